@@ -1,0 +1,67 @@
+#include "platform/core/log.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace arbook {
+namespace {
+std::mutex& LogMutex() {
+    static std::mutex m;
+    return m;
+}
+std::vector<LogEntry>& Store() {
+    static std::vector<LogEntry> entries;
+    return entries;
+}
+bool g_echo = false;
+}  // namespace
+
+const char* Log::LevelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Info: return "info";
+        case LogLevel::Warning: return "warning";
+        case LogLevel::Error: return "error";
+    }
+    return "?";
+}
+
+void Log::Write(LogLevel level, std::string_view text) {
+    std::lock_guard lock(LogMutex());
+    Store().push_back({level, std::string(text)});
+    if (g_echo) {
+        std::printf("[%s] %.*s\n", LevelName(level), static_cast<int>(text.size()), text.data());
+        std::fflush(stdout);
+    }
+}
+
+void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
+void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+
+const std::vector<LogEntry>& Log::Entries() { return Store(); }
+
+void Log::Clear() {
+    std::lock_guard lock(LogMutex());
+    Store().clear();
+}
+
+int Log::Count(LogLevel level, std::string_view text, bool prefix) {
+    std::lock_guard lock(LogMutex());
+    int n = 0;
+    for (const auto& e : Store()) {
+        if (e.level != level) continue;
+        if (prefix ? std::string_view(e.text).starts_with(text) : e.text == text) ++n;
+    }
+    return n;
+}
+
+bool Log::Contains(std::string_view text) {
+    std::lock_guard lock(LogMutex());
+    for (const auto& e : Store())
+        if (e.text.find(text) != std::string::npos) return true;
+    return false;
+}
+
+void Log::SetEcho(bool on) { g_echo = on; }
+
+}  // namespace arbook

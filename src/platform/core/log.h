@@ -1,0 +1,37 @@
+#pragma once
+// The engine log: information, warning and error lines.
+// Tests read the exact texts through Log::Entries(); the command prints them to standard output.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace arbook {
+
+enum class LogLevel { Info, Warning, Error };
+
+struct LogEntry {
+    LogLevel level;
+    std::string text;
+};
+
+class Log {
+public:
+    static void Info(std::string_view text);
+    static void Warning(std::string_view text);
+    static void Error(std::string_view text);
+    static void Write(LogLevel level, std::string_view text);
+
+    // Every entry since the last Clear(), in order.
+    static const std::vector<LogEntry>& Entries();
+    static void Clear();
+    // Count of entries of a level whose text equals (or starts with, if prefix) the given text.
+    static int Count(LogLevel level, std::string_view text, bool prefix = false);
+    static bool Contains(std::string_view text);
+
+    // Echo every entry to standard output as "[info] text" (the command turns this on).
+    static void SetEcho(bool on);
+    static const char* LevelName(LogLevel level);
+};
+
+}  // namespace arbook

@@ -1,0 +1,41 @@
+#include "platform/core/main_thread.h"
+
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace arbook {
+namespace {
+std::mutex g_mutex;
+std::deque<std::function<void()>> g_queue;
+std::thread::id g_main = std::this_thread::get_id();
+}  // namespace
+
+void MainThread::Post(std::function<void()> fn) {
+    std::lock_guard lock(g_mutex);
+    g_queue.push_back(std::move(fn));
+}
+
+void MainThread::Drain() {
+    std::deque<std::function<void()>> batch;
+    {
+        std::lock_guard lock(g_mutex);
+        batch.swap(g_queue);
+    }
+    for (auto& fn : batch) fn();
+}
+
+std::size_t MainThread::Pending() {
+    std::lock_guard lock(g_mutex);
+    return g_queue.size();
+}
+
+bool MainThread::IsMainThread() { return std::this_thread::get_id() == g_main; }
+void MainThread::MarkMain() { g_main = std::this_thread::get_id(); }
+
+void MainThread::Reset() {
+    std::lock_guard lock(g_mutex);
+    g_queue.clear();
+}
+
+}  // namespace arbook

@@ -1,0 +1,41 @@
+#include "platform/core/paths.h"
+
+#include <cstdlib>
+#include <system_error>
+
+namespace arbook {
+namespace {
+std::filesystem::path g_content;
+std::filesystem::path g_data;
+}  // namespace
+
+std::filesystem::path Paths::Content() {
+    if (g_content.empty()) {
+        const char* env = std::getenv("ARBOOK_CONTENT");
+        g_content = env && *env ? std::filesystem::path(env) : std::filesystem::path("content");
+    }
+    return g_content;
+}
+
+void Paths::SetContent(std::filesystem::path dir) { g_content = std::move(dir); }
+
+std::filesystem::path Paths::Data() {
+    if (g_data.empty()) {
+        if (const char* env = std::getenv("ARBOOK_DATA"); env && *env) {
+            g_data = env;
+        } else if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+            g_data = std::filesystem::path(xdg) / "arbook";
+        } else if (const char* home = std::getenv("HOME"); home && *home) {
+            g_data = std::filesystem::path(home) / ".local/share/arbook";
+        } else {
+            g_data = "arbook-data";
+        }
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(g_data, ec);
+    return g_data;
+}
+
+void Paths::SetData(std::filesystem::path dir) { g_data = std::move(dir); }
+
+}  // namespace arbook
