@@ -1,0 +1,112 @@
+#pragma once
+// Component: a piece of behaviour or data attached to a GameObject.
+// The engine calls a component only for the lifecycle steps its class overrides (found at compile time
+// when the component is made), in the frame order written down in docs/architecture.md.
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/core/object.h"
+
+namespace arbook {
+
+class GameObject;
+class Transform;
+
+namespace lifecycle {
+enum Step : std::uint32_t {
+    kAwake = 1u << 0,
+    kOnEnable = 1u << 1,
+    kStart = 1u << 2,
+    kUpdate = 1u << 3,
+    kLateUpdate = 1u << 4,
+    kFixedUpdate = 1u << 5,
+    kOnDisable = 1u << 6,
+    kOnDestroy = 1u << 7,
+    kOnPause = 1u << 8,
+    kOnFocus = 1u << 9,
+};
+}
+
+class Component : public Object {
+public:
+    Component();
+    ~Component() override;
+
+    GameObject* gameObject() const { return gameObject_; }
+    Transform* transform() const;
+    // The registered type name of this component ("" if its class is not registered).
+    const std::string& TypeName() const;
+
+    // Enabled flag; components that are not behaviours are always enabled.
+    bool enabled() const { return enabled_; }
+    // Enabled and on an object that is active in the hierarchy.
+    bool isActiveAndEnabled() const;
+    bool HasStarted() const { return started_; }
+
+    // Same-object component lookups (see GameObject for the full set).
+    template <class T>
+    Ref<T> GetComponent() const;
+
+    // Lifecycle. Override what the class needs; leave the rest alone so the engine skips it.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void FixedUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnApplicationFocus(bool /*focused*/) {}
+
+    // Which lifecycle steps the class overrides (set when the component is made).
+    std::uint32_t callbackMask() const { return mask_; }
+    void SetCallbackMask(std::uint32_t m) { mask_ = m; }
+
+protected:
+    void SetEnabledInternal(bool value);
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    GameObject* gameObject_ = nullptr;
+    std::uint32_t mask_ = 0;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool enableNotified_ = false;  // OnEnable ran and OnDisable has not yet
+    bool started_ = false;
+    bool runnable_ = false;  // alive, started, enabled and active: may get update calls
+    bool inStartList_ = false;
+    bool finalized_ = false;
+};
+
+// A component with a designer-visible enabled flag.
+class Behaviour : public Component {
+public:
+    void SetEnabled(bool value) { SetEnabledInternal(value); }
+};
+
+// The lifecycle steps a class overrides, read off its member types.
+template <class T>
+constexpr std::uint32_t CallbackMaskOf() {
+    using namespace lifecycle;
+    std::uint32_t m = 0;
+#define ARBOOK_OVERRIDES(fn, bit) \
+    if constexpr (!std::is_same_v<decltype(&T::fn), decltype(&Component::fn)>) m |= bit;
+    ARBOOK_OVERRIDES(Awake, kAwake)
+    ARBOOK_OVERRIDES(OnEnable, kOnEnable)
+    ARBOOK_OVERRIDES(Start, kStart)
+    ARBOOK_OVERRIDES(Update, kUpdate)
+    ARBOOK_OVERRIDES(LateUpdate, kLateUpdate)
+    ARBOOK_OVERRIDES(FixedUpdate, kFixedUpdate)
+    ARBOOK_OVERRIDES(OnDisable, kOnDisable)
+    ARBOOK_OVERRIDES(OnDestroy, kOnDestroy)
+    ARBOOK_OVERRIDES(OnApplicationPause, kOnPause)
+    ARBOOK_OVERRIDES(OnApplicationFocus, kOnFocus)
+#undef ARBOOK_OVERRIDES
+    return m;
+}
+
+}  // namespace arbook

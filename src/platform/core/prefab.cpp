@@ -1,0 +1,67 @@
+#include "platform/core/prefab.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/paths.h"
+
+namespace arbook {
+namespace {
+
+// A content-relative path that stays inside the content folder.
+bool ReadContentFile(const std::string& path, std::string& text, std::string& file, std::string& error) {
+    std::filesystem::path rel(path);
+    if (rel.is_absolute() || path.find("..") != std::string::npos) {
+        error = "asset path \"" + path + "\" must stay inside the content folder";
+        return false;
+    }
+    std::filesystem::path full = Paths::Content() / rel;
+    std::ifstream in(full, std::ios::binary);
+    if (!in) {
+        error = "cannot read \"" + full.string() + "\"";
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+    file = full.string();
+    return true;
+}
+
+}  // namespace
+
+void RegisterCoreAssetLoaders() {
+    AssetDatabase::RegisterLoader<Prefab>([](const std::string& path, std::string& error) -> std::shared_ptr<Asset> {
+        std::string text, file;
+        std::string rel = path.ends_with(".json") ? path : path + ".json";
+        if (!ReadContentFile(rel, text, file, error)) return nullptr;
+        auto prefab = std::make_shared<Prefab>();
+        JsonWithLines doc;
+        std::string parseError;
+        if (!ParseJsonWithLines(text, doc, parseError)) {
+            error = file + ": " + parseError;
+            return nullptr;
+        }
+        const auto& root = doc.root;
+        if (!root.is_object() || !root.contains("format") || root["format"] != 1 || !root.contains("object") ||
+            !root["object"].is_object()) {
+            error = file + ": a template file is {\"format\": 1, \"object\": {...}}";
+            return nullptr;
+        }
+        // Keep the object's own lines: re-root the pointers under "/object".
+        prefab->data.root = root["object"];
+        for (auto& [pointer, line] : doc.lines)
+            if (pointer.rfind("/object", 0) == 0) prefab->data.lines[pointer.substr(7)] = line;
+        prefab->file = file;
+        return prefab;
+    });
+    AssetDatabase::RegisterLoader<TextAsset>([](const std::string& path, std::string& error) -> std::shared_ptr<Asset> {
+        std::string text, file;
+        if (!ReadContentFile(path, text, file, error)) return nullptr;
+        auto asset = std::make_shared<TextAsset>();
+        asset->text = std::move(text);
+        return asset;
+    });
+}
+
+}  // namespace arbook

@@ -1,0 +1,355 @@
+#include "platform/core/scene_data.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/core/engine.h"
+#include "platform/core/prefab.h"
+#include "platform/core/registry.h"
+#include "platform/core/scene.h"
+
+namespace arbook {
+namespace {
+
+using nlohmann::json;
+
+const std::unordered_set<std::string> kObjectKeys = {"id",    "name",     "tag",   "layer",      "active",  "position",
+                                                     "rotation", "scale", "components", "children", "prefab"};
+const std::unordered_set<std::string> kComponentKeys = {"type", "enabled", "fields"};
+
+struct Source {
+    const JsonWithLines* doc;
+    std::string file;
+};
+
+class Builder {
+public:
+    Builder(std::string idSuffix, bool allowOutside) : idSuffix_(std::move(idSuffix)), allowOutside_(allowOutside) {}
+
+    std::shared_ptr<GameObject> Build(const Source& src, const std::string& pointer, const std::string& parentPath,
+                                      const std::string& idPrefix) {
+        ReadContext ctx = Context(src, pointer, parentPath);
+        const json& j = src.doc->root.at(json::json_pointer(pointer));
+        if (!j.is_object()) ctx.Fail("an object {\"name\", \"components\", ...}", j);
+        for (auto& [key, _] : j.items())
+            if (!kObjectKeys.count(key)) ctx.At(key).FailText("unknown key \"" + key + "\" in an object");
+        if (j.contains("prefab")) return BuildTemplateInstance(src, pointer, parentPath, idPrefix, j, ctx);
+        std::string name = "GameObject";
+        if (j.contains("name")) FieldCodec<std::string>::Read(name, j["name"], Named(ctx, "name"));
+        auto go = std::make_shared<GameObject>(name);
+        std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+        ctx.objectPath = path;
+        AssignId(*go, j, ctx, idPrefix);
+        ApplyObjectKeys(*go, j, ctx);
+
+        if (j.contains("components")) {
+            const json& comps = j["components"];
+            ReadContext cctx = ctx.At("components");
+            if (!comps.is_array()) cctx.Fail("a list of components", comps);
+            for (std::size_t i = 0; i < comps.size(); ++i) BuildComponent(*go, comps[i], cctx.At(i));
+        }
+        if (j.contains("children")) {
+            const json& kids = j["children"];
+            ReadContext kctx = ctx.At("children");
+            if (!kids.is_array()) kctx.Fail("a list of objects", kids);
+            for (std::size_t i = 0; i < kids.size(); ++i) {
+                auto child = Build(src, kctx.At(i).pointer, path, idPrefix);
+                child->transform()->SetParent(go->transform(), false);
+            }
+        }
+        return go;
+    }
+
+    void Resolve() {
+        for (std::size_t i = 0; i < fixups_.size(); ++i) fixups_[i]();
+    }
+
+private:
+    ReadContext Context(const Source& src, const std::string& pointer, const std::string& objectPath) {
+        ReadContext ctx;
+        ctx.file = src.file;
+        ctx.lines = &src.doc->lines;
+        ctx.pointer = pointer;
+        ctx.objectPath = objectPath;
+        ctx.fixups = &fixups_;
+        ctx.findObject = [this](const std::string& id) { return Find(id); };
+        return ctx;
+    }
+
+    static ReadContext Named(const ReadContext& ctx, const std::string& key) {
+        ReadContext c = ctx.At(key);
+        return c;
+    }
+
+    GameObject* Find(const std::string& id) {
+        auto it = ids_.find(id);
+        if (it != ids_.end()) return it->second;
+        if (!idSuffix_.empty()) {
+            auto copy = ids_.find(id + idSuffix_);
+            if (copy != ids_.end()) return copy->second;
+        }
+        if (allowOutside_) return Engine::Get().FindById(id).get();
+        return nullptr;
+    }
+
+    void AssignId(GameObject& go, const json& j, const ReadContext& ctx, const std::string& idPrefix) {
+        std::string id;
+        if (j.contains("id")) {
+            FieldCodec<std::string>::Read(id, j["id"], Named(ctx, "id"));
+            if (id.empty()) ctx.At("id").FailText("an object id cannot be empty");
+            id = idPrefix + id;
+        } else {
+            id = Engine::Get().NewObjectId();
+        }
+        std::string key = id;
+        id += idSuffix_;
+        if (ids_.count(key) || ids_.count(id)) ctx.At("id").FailText("duplicate object id \"" + key + "\"");
+        go.sceneId = id;
+        ids_[key] = &go;
+        if (!idSuffix_.empty()) ids_[id] = &go;
+    }
+
+    void ApplyObjectKeys(GameObject& go, const json& j, const ReadContext& ctx) {
+        if (j.contains("tag")) FieldCodec<std::string>::Read(go.tag, j["tag"], Named(ctx, "tag"));
+        if (j.contains("layer")) {
+            FieldCodec<int>::Read(go.layer, j["layer"], Named(ctx, "layer"));
+            if (go.layer < 0 || go.layer > 31) ctx.At("layer").Fail("a layer 0..31", j["layer"]);
+        }
+        if (j.contains("active")) {
+            bool active = true;
+            FieldCodec<bool>::Read(active, j["active"], Named(ctx, "active"));
+            go.SetActive(active);
+        }
+        Transform* t = go.transform();
+        if (j.contains("position")) {
+            Vec3 p;
+            FieldCodec<Vec3>::Read(p, j["position"], Named(ctx, "position"));
+            t->SetLocalPosition(p);
+        }
+        if (j.contains("rotation")) {
+            Quat q;
+            FieldCodec<Quat>::Read(q, j["rotation"], Named(ctx, "rotation"));
+            t->SetLocalRotation(q);
+        }
+        if (j.contains("scale")) {
+            Vec3 s;
+            FieldCodec<Vec3>::Read(s, j["scale"], Named(ctx, "scale"));
+            t->SetLocalScale(s);
+        }
+    }
+
+    void BuildComponent(GameObject& go, const json& j, ReadContext ctx) {
+        if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
+            ctx.Fail("a component {\"type\", \"fields\"}", j);
+        for (auto& [key, _] : j.items())
+            if (!kComponentKeys.count(key)) ctx.At(key).FailText("unknown key \"" + key + "\" in a component");
+        std::string typeName = j["type"].get<std::string>();
+        ctx.component = typeName;
+        const TypeInfo* type = Registry::Get().Find(typeName);
+        if (!type) ctx.At("type").FailText("unknown component type \"" + typeName + "\"");
+        if (typeName == "Transform")
+            ctx.At("type").FailText("the transform is set by the object's position, rotation and scale");
+        if (!type->create) ctx.At("type").FailText(typeName + " cannot be placed on an object");
+        Component* c = go.Attach(type->create(), false);
+        if (j.contains("enabled")) {
+            bool enabled = true;
+            FieldCodec<bool>::Read(enabled, j["enabled"], Named(ctx, "enabled"));
+            if (!enabled) {
+                auto* b = dynamic_cast<Behaviour*>(c);
+                if (!b) ctx.At("enabled").FailText(typeName + " cannot be disabled");
+                b->SetEnabled(false);
+            }
+        }
+        if (!j.contains("fields")) return;
+        const json& fields = j["fields"];
+        ReadContext fctx = ctx.At("fields");
+        if (!fields.is_object()) fctx.Fail("an object of field values", fields);
+        for (auto& [key, value] : fields.items()) {
+            ReadContext vctx = fctx.At(key);
+            vctx.field = key;
+            const FieldInfo* f = type->FindField(key);
+            if (!f) vctx.FailText(typeName + " has no field \"" + key + "\"");
+            f->read(*c, value, vctx);
+        }
+    }
+
+    std::shared_ptr<GameObject> BuildTemplateInstance(const Source& src, const std::string& pointer,
+                                                      const std::string& parentPath, const std::string& idPrefix,
+                                                      const json& j, const ReadContext& ctx) {
+        for (const char* key : {"components", "children"})
+            if (j.contains(key)) ctx.At(key).FailText("a template instance cannot add " + std::string(key));
+        Ref<Prefab> prefab;
+        json ref = {{"prefab", j["prefab"]}};
+        FieldCodec<Ref<Prefab>>::Read(prefab, ref, Named(ctx, "prefab"));
+        if (++depth_ > 16) ctx.At("prefab").FailText("templates nest too deeply (a template that contains itself?)");
+        std::string entryId;
+        if (j.contains("id")) FieldCodec<std::string>::Read(entryId, j["id"], Named(ctx, "id"));
+        else entryId = Engine::Get().NewObjectId();
+        keep_.push_back(prefab);
+        Source inner{&prefab->data, prefab->file};
+        auto go = Build(inner, "", parentPath, idPrefix + entryId + "/");
+        --depth_;
+        // The entry's own id names the instance's root too.
+        if (!ids_.count(idPrefix + entryId)) ids_[idPrefix + entryId] = go.get();
+        if (j.contains("name")) {
+            FieldCodec<std::string>::Read(go->name, j["name"], Named(ctx, "name"));
+        }
+        ReadContext instanceCtx = ctx;
+        instanceCtx.objectPath = parentPath.empty() ? go->name : parentPath + "/" + go->name;
+        ApplyObjectKeys(*go, j, instanceCtx);
+        (void)pointer;
+        (void)src;
+        return go;
+    }
+
+    std::string idSuffix_;
+    bool allowOutside_;
+    std::unordered_map<std::string, GameObject*> ids_;
+    std::vector<std::function<void()>> fixups_;
+    std::vector<Ref<Prefab>> keep_;
+    int depth_ = 0;
+};
+
+json RoundAngles(const Vec3& e) {
+    json out = json::array();
+    for (int i = 0; i < 3; ++i) {
+        double v = std::round(static_cast<double>(e[i]) * 1e4) / 1e4;
+        if (v >= 360.0) v -= 360.0;
+        if (v == 0.0) v = 0.0;  // no "-0"
+        out.push_back(v);
+    }
+    return out;
+}
+
+}  // namespace
+
+bool SceneData::BuildScene(const std::string& text, const std::string& file, BuiltScene& out, std::string& error) {
+    JsonWithLines doc;
+    std::string parseError;
+    if (!ParseJsonWithLines(text, doc, parseError)) {
+        // "line N: ..." becomes "file:N: ..."
+        if (parseError.rfind("line ", 0) == 0) {
+            auto colon = parseError.find(':');
+            error = file + ":" + parseError.substr(5, colon - 5) + ":" + parseError.substr(colon + 1);
+        } else {
+            error = file + ": " + parseError;
+        }
+        return false;
+    }
+    try {
+        ReadContext ctx;
+        ctx.file = file;
+        ctx.lines = &doc.lines;
+        const json& root = doc.root;
+        if (!root.is_object()) ctx.Fail("a scene {\"format\", \"scene\", \"objects\"}", root);
+        for (auto& [key, _] : root.items())
+            if (key != "format" && key != "scene" && key != "objects")
+                ctx.At(key).FailText("unknown key \"" + key + "\" in a scene");
+        if (!root.contains("format")) ctx.FailText("a scene file starts with its \"format\" version");
+        if (!root["format"].is_number_integer() || root["format"].get<int>() != kSceneFormatVersion)
+            ctx.At("format").Fail("format " + std::to_string(kSceneFormatVersion), root["format"]);
+        if (!root.contains("scene") || !root["scene"].is_string())
+            ctx.FailText("a scene needs its \"scene\" name as text");
+        if (!root.contains("objects") || !root["objects"].is_array())
+            ctx.FailText("a scene needs an \"objects\" list");
+        out = BuiltScene{};
+        out.name = root["scene"].get<std::string>();
+        Builder builder("", false);
+        Source src{&doc, file};
+        for (std::size_t i = 0; i < root["objects"].size(); ++i)
+            out.roots.push_back(builder.Build(src, "/objects/" + std::to_string(i), "", ""));
+        builder.Resolve();
+    } catch (const SceneDataError& e) {
+        error = e.message;
+        out = BuiltScene{};
+        return false;
+    }
+    return true;
+}
+
+bool SceneData::BuildObject(const JsonWithLines& doc, const std::string& pointer, const std::string& file,
+                            const std::string& idSuffix, std::shared_ptr<GameObject>& out, std::string& error) {
+    try {
+        Builder builder(idSuffix, true);
+        Source src{&doc, file};
+        out = builder.Build(src, pointer, "", "");
+        builder.Resolve();
+    } catch (const SceneDataError& e) {
+        error = e.message;
+        out.reset();
+        return false;
+    }
+    return true;
+}
+
+json SceneData::DumpComponent(const Component& c) {
+    json fields = json::object();
+    const TypeInfo* type = Registry::Get().TypeOf(c);
+    WriteContext wctx;
+    if (type)
+        for (const FieldInfo* f : type->AllFields()) fields[f->name] = f->write(c, wctx);
+    return fields;
+}
+
+json SceneData::DumpObject(const GameObject& go) {
+    const Transform* t = go.transform();
+    Vec3 p = t->localPosition(), s = t->localScale();
+    json j{{"id", go.sceneId},
+           {"name", go.name},
+           {"tag", go.tag},
+           {"layer", go.layer},
+           {"active", go.activeSelf()},
+           {"position", {p.x, p.y, p.z}},
+           {"rotation", RoundAngles(t->localEulerAngles())},
+           {"scale", {s.x, s.y, s.z}}};
+    json comps = json::array();
+    for (const auto& c : go.components()) {
+        if (!c->IsAlive() || c.get() == static_cast<const Component*>(t)) continue;
+        const TypeInfo* type = Registry::Get().TypeOf(*c);
+        if (!type) continue;
+        comps.push_back({{"type", type->name}, {"enabled", c->enabled()}, {"fields", DumpComponent(*c)}});
+    }
+    j["components"] = std::move(comps);
+    json kids = json::array();
+    for (Transform* child : t->children())
+        if (child->gameObject()->IsAlive()) kids.push_back(DumpObject(*child->gameObject()));
+    j["children"] = std::move(kids);
+    return j;
+}
+
+json SceneData::DumpScene(const Scene& scene) {
+    json objects = json::array();
+    for (const auto& root : scene.roots())
+        if (root->IsAlive()) objects.push_back(DumpObject(*root));
+    return {{"format", kSceneFormatVersion}, {"scene", scene.name}, {"objects", std::move(objects)}};
+}
+
+bool SceneData::SetField(Component& c, const std::string& field, const json& value, std::string& error) {
+    const TypeInfo* type = Registry::Get().TypeOf(c);
+    const FieldInfo* f = type ? type->FindField(field) : nullptr;
+    if (!f) {
+        error = (type ? type->name : std::string("component")) + " has no field \"" + field + "\"";
+        return false;
+    }
+    std::vector<std::function<void()>> fixups;
+    ReadContext ctx;
+    ctx.file = "set";
+    ctx.component = type->name;
+    ctx.field = field;
+    ctx.objectPath = c.gameObject() ? c.gameObject()->Path() : "";
+    ctx.fixups = &fixups;
+    ctx.findObject = [](const std::string& id) { return Engine::Get().FindById(id).get(); };
+    try {
+        f->read(c, value, ctx);
+        for (auto& fix : fixups) fix();
+    } catch (const SceneDataError& e) {
+        error = e.message;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace arbook

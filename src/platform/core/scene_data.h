@@ -1,0 +1,47 @@
+#pragma once
+// Scene data: JSON scene files into detached object trees, and scene state back into JSON.
+//
+// {"format": 1, "scene": "Name", "objects": [ object, ... ]}
+// object: {"id", "name", "tag", "layer", "active", "position", "rotation", "scale",
+//          "components": [{"type", "enabled", "fields": {...}}], "children": [object, ...]}
+//   or a template instance: {"prefab": "prefabs/x.json", "id", and any of name/tag/layer/active/position/rotation/scale}
+// A bad file is refused whole with one error: file:line, object path, component, field, expected and found.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/game_object.h"
+#include "platform/core/json_lines.h"
+
+namespace arbook {
+
+class Scene;
+
+constexpr int kSceneFormatVersion = 1;
+
+struct BuiltScene {
+    std::string name;
+    std::vector<std::shared_ptr<GameObject>> roots;
+};
+
+class SceneData {
+public:
+    // Parse and build a scene file's objects, detached (no lifecycle calls yet).
+    static bool BuildScene(const std::string& text, const std::string& file, BuiltScene& out, std::string& error);
+    // Build one object tree. With idSuffix, every id gets it appended (copies); references to ids outside the
+    // tree are looked up among the live objects.
+    static bool BuildObject(const JsonWithLines& doc, const std::string& pointer, const std::string& file,
+                            const std::string& idSuffix, std::shared_ptr<GameObject>& out, std::string& error);
+
+    // State of a scene / object tree as scene data (a dump loads back to the same dump).
+    static nlohmann::json DumpScene(const Scene& scene);
+    static nlohmann::json DumpObject(const GameObject& go);
+    // Registered fields of one component.
+    static nlohmann::json DumpComponent(const Component& c);
+    // Set a registered field of a live component from JSON (references resolve among live objects).
+    static bool SetField(Component& c, const std::string& field, const nlohmann::json& value, std::string& error);
+};
+
+}  // namespace arbook
