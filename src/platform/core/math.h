@@ -40,6 +40,7 @@ float Clamp01(float v);
 // Linear interpolation with the fraction clamped to 0..1.
 float Lerp(float a, float b, float t);
 float LerpUnclamped(float a, float b, float t);
+// Fraction of v between a and b, clamped to 0..1 (0 when a == b).
 float InverseLerp(float a, float b, float v);
 // v wrapped into [0, length).
 float Repeat(float v, float length);
@@ -47,7 +48,9 @@ float PingPong(float v, float length);
 // Shortest signed difference of two angles in degrees, in (-180, 180].
 float DeltaAngle(float from, float to);
 float LerpAngle(float a, float b, float t);
+// current moved toward target by at most maxDelta, never past it.
 float MoveTowards(float current, float target, float maxDelta);
+// Equal within float rounding noise (relative 1e-6, and absolute 1e-6 near zero).
 bool Approximately(float a, float b);
 
 Vec3 Lerp(const Vec3& a, const Vec3& b, float t);
@@ -73,14 +76,20 @@ Quat Slerp(const Quat& a, const Quat& b, float t);
 Quat Lerp(const Quat& a, const Quat& b, float t);
 // Angle between two rotations in degrees.
 float Angle(const Quat& a, const Quat& b);
+// from turned toward to by at most maxDegrees, never past it.
 Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees);
 Quat Inverse(const Quat& q);
 Vec3 Rotate(const Quat& q, const Vec3& v);
+// Unit-length copies. A (near) zero quaternion, e.g. an all-zero rotation never written, gives the identity;
+// a (near) zero vector stays zero.
+Quat Normalize(const Quat& q);
+Vec3 Normalize(const Vec3& v);
 
 // Translation * rotation * scale.
 Mat4 TRS(const Vec3& t, const Quat& r, const Vec3& s);
 // Position and rotation carried by a 4x4 pose (column-major, translation in column 3).
 Vec3 PositionOf(const Mat4& m);
+// RotationOf ignores scale: it looks along column 2 with column 1 as up.
 Quat RotationOf(const Mat4& m);
 
 }  // namespace math
