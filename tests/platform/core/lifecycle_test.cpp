@@ -77,6 +77,7 @@ TEST_F(Lifecycle, FixedStepsFollowAccumulatedTime) {
 TEST_F(Lifecycle, ObjectCreatedDuringUpdateStartsNextFrame) {
     auto a = MakeProbe("a");
     Ref<Probe> made;
+    Frames(1);
     a->onUpdate = [&](Probe&) {
         if (!made) {
             auto go = GameObject::Create("b");
@@ -84,7 +85,6 @@ TEST_F(Lifecycle, ObjectCreatedDuringUpdateStartsNextFrame) {
             made->label = "b";
         }
     };
-    Frames(1);
     Calls().clear();
     Frames(1);  // b made here: Awake/OnEnable at once, nothing more this frame
     EXPECT_EQ(Calls(), (Strings{"a:FixedUpdate", "a:Update", "probe:Awake", "probe:OnEnable", "a:LateUpdate"}));

@@ -1,0 +1,38 @@
+#pragma once
+// Timed input for `arbook play --script FILE`: each action is {"at": seconds, "do": "kind", ...}.
+// Subsystems add their own kinds (pages, gaze, taps, ...) next to the core ones (call, activate,
+// deactivate, set, load). A kind checks its action when the script is read, so a bad script is refused
+// before anything runs, and runs it when its time comes.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace arbook {
+
+struct ScriptActionKind {
+    std::string name;
+    std::string help;  // one line for the docs and the error text
+    // Check an action; false with the reason. Runs when the script is read.
+    std::function<bool(const nlohmann::json& action, std::string& error)> check;
+    // Carry it out; false with the reason (logged as an error, the run goes on).
+    std::function<bool(const nlohmann::json& action, std::string& error)> run;
+};
+
+class ScriptActions {
+public:
+    static void Register(ScriptActionKind kind);
+    static const ScriptActionKind* Find(const std::string& name);
+    static std::vector<std::string> Names();
+};
+
+// The core kinds: call, activate, deactivate, set, load, pause, resume, log.
+void RegisterCoreScriptActions();
+
+// Helpers for kinds: read a required member of an action, with a clear error.
+bool ScriptString(const nlohmann::json& action, const char* key, std::string& out, std::string& error);
+bool ScriptNumber(const nlohmann::json& action, const char* key, float& out, std::string& error);
+bool ScriptVec3(const nlohmann::json& action, const char* key, float out[3], std::string& error);
+
+}  // namespace arbook
