@@ -1,10 +1,59 @@
 #include "app/command.h"
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/demo.h"
+#include "app/play.h"
 
 namespace arbook::app {
-int RunCommand(int, char**) {
-    std::puts("usage: arbook play|demo|admin");
+namespace {
+
+const char* kUsage =
+    "usage: arbook <command> [options]\n"
+    "  play    run the app from a content folder (arbook play --help)\n"
+    "  demo    the scripted headless tour\n";
+
+int Play(int argc, char** argv) {
+    CLI::App cli{"arbook play: run the app from a content folder"};
+    PlayOptions o;
+    cli.add_option("--content", o.content, "content folder (default: content)");
+    cli.add_option("--data", o.data, "data folder (default: $ARBOOK_DATA or ~/.local/share/arbook)");
+    cli.add_option("--scene", o.scene, "start in this scene instead of the content's start scene");
+    cli.add_flag("--headless", o.headless, "no window, no sound device, no camera");
+    cli.add_option("--frames", o.frames, "number of frames to run");
+    cli.add_option("--seconds", o.seconds, "seconds of game time to run (default 10)");
+    cli.add_option("--dt", o.dt, "seconds per frame (default 1/60)");
+    cli.add_option("--script", o.script, "timed input (docs/play.md)");
+    cli.add_option("--dump", o.dump, "write the final scene state as JSON");
+    cli.add_option("--shots", o.shots, "write rendered frames into this folder");
+    cli.add_flag("--quiet", o.quiet, "do not print the log");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e) == 0 ? 0 : 2;
+    }
+    return RunPlay(o);
+}
+
+}  // namespace
+
+int RunCommand(int argc, char** argv) {
+    if (argc < 2) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    std::string cmd = argv[1];
+    if (cmd == "play") return Play(argc - 1, argv + 1);
+    if (cmd == "demo") return RunDemo(argc - 1, argv + 1);
+    if (cmd == "--help" || cmd == "-h" || cmd == "help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    std::fprintf(stderr, "arbook: unknown command \"%s\"\n%s", cmd.c_str(), kUsage);
     return 2;
 }
+
 }  // namespace arbook::app

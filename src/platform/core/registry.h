@@ -96,7 +96,7 @@ constexpr ArgKind ArgKindOf() {
 
 // Turn a stored argument into the parameter type of the method.
 template <class A>
-A ConvertArg(const MethodArg& arg) {
+std::remove_cvref_t<A> ConvertArg(const MethodArg& arg) {
     using D = std::remove_cvref_t<A>;
     if constexpr (std::is_same_v<D, bool>) {
         return std::holds_alternative<bool>(arg) ? std::get<bool>(arg) : false;

@@ -1,0 +1,88 @@
+#include "app/play.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/play_script.h"
+#include "app/registration.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/paths.h"
+#include "platform/core/scene_data.h"
+
+namespace arbook::app {
+namespace {
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "arbook play: %s\n", message.c_str());
+    return 2;
+}
+
+// The scene the app starts in: content/app.json {"startScene": "..."}.
+std::string StartScene(const std::filesystem::path& content) {
+    std::ifstream in(content / "app.json");
+    if (!in) return "";
+    auto j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_discarded() || !j.is_object() || !j.contains("startScene") || !j["startScene"].is_string()) return "";
+    return j["startScene"].get<std::string>();
+}
+
+bool WriteDump(const std::string& path) {
+    Engine& e = Engine::Get();
+    nlohmann::json persistent = nlohmann::json::array();
+    for (const auto& r : e.PersistentScene().roots())
+        if (r->IsAlive()) persistent.push_back(SceneData::DumpObject(*r));
+    nlohmann::json out{{"time", Time::time},
+                       {"frames", Time::frameCount},
+                       {"active", SceneData::DumpScene(e.ActiveScene())},
+                       {"persistent", persistent}};
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    if (!f) return false;
+    f << out.dump(2) << "\n";
+    return static_cast<bool>(f);
+}
+
+}  // namespace
+
+int RunPlay(const PlayOptions& o) {
+    if (o.dt <= 0 || o.dt > 1) return Fail("--dt must be in (0, 1] seconds");
+    if (o.frames >= 0 && o.seconds >= 0) return Fail("give --frames or --seconds, not both");
+    std::error_code ec;
+    if (!std::filesystem::is_directory(o.content, ec)) return Fail("no content folder \"" + o.content + "\"");
+    Paths::SetContent(o.content);
+    if (!o.data.empty()) Paths::SetData(o.data);
+    Log::SetEcho(!o.quiet);
+    RegisterAllTypes();
+
+    PlayScript script;
+    if (!o.script.empty()) {
+        std::string error;
+        if (!script.Load(o.script, error)) return Fail(error);
+    }
+    std::string scene = o.scene.empty() ? StartScene(o.content) : o.scene;
+    if (scene.empty()) return Fail("no --scene given and the content names no \"startScene\" in app.json");
+    Engine& engine = Engine::Get();
+    if (!engine.SceneExists(scene)) return Fail("unknown scene \"" + scene + "\"");
+    if (!o.headless) Log::Info("No display backend in this build: running headless");
+
+    int frames = o.frames;
+    if (frames < 0) {
+        float seconds = o.seconds >= 0 ? o.seconds : 10.0f;
+        frames = static_cast<int>(std::ceil(seconds / o.dt - 1e-4f));
+    }
+    if (!engine.LoadSceneNow(scene)) return Fail("scene \"" + scene + "\" did not load (see the log)");
+    for (int i = 0; i < frames; ++i) {
+        script.RunDue(Time::time);
+        engine.Step(o.dt);
+    }
+    script.RunDue(Time::time);
+    if (script.Remaining() > 0)
+        Log::Warning("Script: " + std::to_string(script.Remaining()) + " action(s) after the end of the run were not used");
+    if (!o.dump.empty() && !WriteDump(o.dump)) return Fail("cannot write the dump \"" + o.dump + "\"");
+    return 0;
+}
+
+}  // namespace arbook::app

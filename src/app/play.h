@@ -1,0 +1,24 @@
+#pragma once
+// `arbook play`: run the app from a content folder, headless for tests and demos.
+#include <string>
+
+namespace arbook::app {
+
+struct PlayOptions {
+    std::string content = "content";
+    std::string data;     // data folder; empty: the default
+    std::string scene;    // empty: the content's start scene
+    bool headless = false;
+    int frames = -1;
+    float seconds = -1;
+    float dt = 1.0f / 60.0f;
+    std::string script;
+    std::string dump;
+    std::string shots;
+    bool quiet = false;
+};
+
+// Exit codes: 0 ran, 2 bad arguments, script or scene.
+int RunPlay(const PlayOptions& options);
+
+}  // namespace arbook::app

@@ -1,0 +1,82 @@
+#include "app/play_script.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/json_lines.h"
+#include "platform/core/log.h"
+#include "platform/core/script_actions.h"
+
+namespace arbook::app {
+
+bool PlayScript::Load(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot read the script";
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return Parse(ss.str(), path, error);
+}
+
+bool PlayScript::Parse(const std::string& text, const std::string& label, std::string& error) {
+    file = label;
+    actions.clear();
+    next = 0;
+    JsonWithLines doc;
+    std::string parseError;
+    if (!ParseJsonWithLines(text, doc, parseError)) {
+        error = label + ": " + parseError;
+        return false;
+    }
+    auto lineOf = [&](const std::string& pointer) {
+        auto it = doc.lines.find(pointer);
+        return it == doc.lines.end() ? 0 : it->second;
+    };
+    auto fail = [&](const std::string& pointer, const std::string& why) {
+        error = label + ":" + std::to_string(lineOf(pointer)) + ": " + why;
+        return false;
+    };
+    const auto& root = doc.root;
+    if (!root.is_object() || !root.contains("format") || root["format"] != 1)
+        return fail("", "a script is {\"format\": 1, \"actions\": [...]}");
+    for (auto& [key, _] : root.items())
+        if (key != "format" && key != "actions") return fail("/" + key, "unknown key \"" + key + "\" in a script");
+    if (!root.contains("actions") || !root["actions"].is_array()) return fail("", "a script needs an \"actions\" list");
+    const auto& list = root["actions"];
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        std::string pointer = "/actions/" + std::to_string(i);
+        const auto& a = list[i];
+        if (!a.is_object()) return fail(pointer, "an action is {\"at\": seconds, \"do\": kind, ...}");
+        if (!a.contains("at") || !a["at"].is_number() || a["at"].get<double>() < 0)
+            return fail(pointer, "an action needs \"at\": seconds of game time (0 or more)");
+        if (!a.contains("do") || !a["do"].is_string()) return fail(pointer, "an action needs \"do\": its kind");
+        std::string kind = a["do"].get<std::string>();
+        const ScriptActionKind* k = ScriptActions::Find(kind);
+        if (!k) {
+            std::string known;
+            for (const auto& n : ScriptActions::Names()) known += (known.empty() ? "" : ", ") + n;
+            return fail(pointer + "/do", "unknown action \"" + kind + "\" (known: " + known + ")");
+        }
+        std::string why;
+        if (k->check && !k->check(a, why)) return fail(pointer, "\"" + kind + "\": " + why);
+        actions.push_back({a["at"].get<float>(), kind, a, lineOf(pointer)});
+    }
+    std::stable_sort(actions.begin(), actions.end(), [](const auto& x, const auto& y) { return x.at < y.at; });
+    return true;
+}
+
+void PlayScript::RunDue(float now) {
+    // A little slack: game time is a sum of float steps.
+    while (next < actions.size() && actions[next].at <= now + 1e-4f) {
+        const PlayAction& a = actions[next++];
+        const ScriptActionKind* k = ScriptActions::Find(a.kind);
+        std::string why;
+        if (k && !k->run(a.data, why))
+            Log::Error("Script " + file + ":" + std::to_string(a.line) + ": \"" + a.kind + "\" failed: " + why);
+    }
+}
+
+}  // namespace arbook::app
