@@ -1,0 +1,99 @@
+// `arbook play` and `arbook demo` as a user runs them.
+#include <gtest/gtest.h>
+
+#include "support/engine_fixture.h"
+#include "support/run_arbook.h"
+
+using namespace arbook::testing;
+
+namespace {
+
+TEST(Play, RunsAContentSceneWithAScriptAndDumpsItsState) {
+    TempDir dir;
+    std::string script = (dir.path() / "s.json").string();
+    WriteFile(script, R"({"format": 1, "actions": [
+        {"at": 0.5, "do": "call", "object": "Greeter", "component": "LogMessage", "method": "Say", "arg": "hello"},
+        {"at": 1.0, "do": "activate", "object": "Page/Note"},
+        {"at": 1.5, "do": "set", "object": "greeter", "component": "LogMessage", "field": "message", "value": "bye"},
+        {"at": 1.5, "do": "deactivate", "object": "Page"}]})");
+    std::string dump = (dir.path() / "dump.json").string();
+    auto r = RunArbook({"play", "--content", ARBOOK_CONTENT_DIR, "--scene", "Demo", "--headless", "--seconds", "2",
+                        "--dt", "0.05", "--script", script, "--dump", dump, "--data", dir.path().string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(r.Has("[info] Demo scene started\n"));
+    EXPECT_TRUE(r.Has("[info] hello\n"));
+    EXPECT_TRUE(r.Has("[info] The note was switched on\n"));
+    // Lines come in time order: the note after the call at 0.5.
+    EXPECT_LT(r.output.find("hello"), r.output.find("The note was switched on"));
+    auto state = ReadJsonFile(dump);
+    ASSERT_FALSE(state.is_discarded());
+    EXPECT_EQ(state["frames"], 40);
+    EXPECT_EQ(state["active"]["scene"], "Demo");
+    const auto& objects = state["active"]["objects"];
+    EXPECT_EQ(objects[0]["components"][0]["fields"]["message"], "bye");
+    EXPECT_EQ(objects[1]["name"], "Page");
+    EXPECT_EQ(objects[1]["active"], false);
+    EXPECT_EQ(objects[1]["children"][0]["active"], true);
+}
+
+TEST(Play, BadInputIsAClearErrorWithExitCodeTwo) {
+    TempDir dir;
+    struct Case {
+        const char* what;
+        std::string script;  // empty: no script
+        std::vector<std::string> extra;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"unknown scene", "", {"--scene", "Nowhere"}, "unknown scene \"Nowhere\""},
+        {"unknown action", R"({"format": 1, "actions": [
+{"at": 1, "do": "fly"}]})", {}, "s.json:2: unknown action \"fly\""},
+        {"action without time", R"({"format": 1, "actions": [{"do": "log", "text": "x"}]})", {},
+         "an action needs \"at\""},
+        {"action missing its object", R"({"format": 1, "actions": [{"at": 0, "do": "activate"}]})", {},
+         "\"activate\": needs \"object\""},
+        {"not json", "{oops", {}, "s.json: line 1: syntax error"},
+        {"bad dt", "", {"--dt", "0"}, "--dt must be in (0, 1] seconds"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"play", "--content", ARBOOK_CONTENT_DIR, "--headless", "--frames", "2",
+                                      "--data", dir.path().string()};
+        if (!c.script.empty()) {
+            std::string path = (dir.path() / "s.json").string();
+            WriteFile(path, c.script);
+            args.insert(args.end(), {"--script", path});
+        }
+        bool hasScene = false;
+        for (auto& e : c.extra) hasScene |= e == "--scene";
+        if (!hasScene) args.insert(args.end(), {"--scene", "Demo"});
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        auto r = RunArbook(args);
+        EXPECT_EQ(r.exitCode, 2) << c.what << "\n" << r.output;
+        EXPECT_TRUE(r.Has(c.expected)) << c.what << "\n" << r.output;
+    }
+}
+
+TEST(Play, AFailingActionIsLoggedAndTheRunGoesOn) {
+    TempDir dir;
+    std::string script = (dir.path() / "s.json").string();
+    WriteFile(script, R"({"format": 1, "actions": [
+        {"at": 0, "do": "activate", "object": "Ghost"},
+        {"at": 0.1, "do": "call", "object": "Greeter", "component": "LogMessage", "method": "Shout"},
+        {"at": 0.2, "do": "log", "text": "still running"}]})");
+    auto r = RunArbook({"play", "--content", ARBOOK_CONTENT_DIR, "--scene", "Demo", "--headless", "--seconds", "1",
+                        "--script", script, "--data", dir.path().string()});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(r.Has("\"activate\" failed: no object \"Ghost\"")) << r.output;
+    EXPECT_TRUE(r.Has("LogMessage has no method \"Shout\"")) << r.output;
+    EXPECT_TRUE(r.Has("[info] still running"));
+}
+
+TEST(Demo, RunsHeadlessAndWritesItsState) {
+    TempDir dir;
+    auto r = RunArbook({"demo", "--content", ARBOOK_CONTENT_DIR, "--out", dir.path().string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(r.Has("Demo scene started"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "demo-dump.json"));
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#pragma once
+// Runs the built arbook command and collects what it prints and its exit code.
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace arbook::testing {
+
+struct CommandResult {
+    int exitCode = -1;
+    std::string output;  // standard output and standard error
+    bool Has(const std::string& text) const { return output.find(text) != std::string::npos; }
+    int Count(const std::string& text) const {
+        int n = 0;
+        for (std::size_t p = output.find(text); p != std::string::npos; p = output.find(text, p + 1)) ++n;
+        return n;
+    }
+};
+
+inline std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// args are passed through a shell here, quoted one by one (test code only).
+inline CommandResult RunArbook(const std::vector<std::string>& args, const std::string& stdinText = "") {
+    std::string cmd = Quote(ARBOOK_BIN);
+    for (const auto& a : args) cmd += " " + Quote(a);
+    cmd += " 2>&1";
+    if (!stdinText.empty()) cmd = "printf '%s' " + Quote(stdinText) + " | " + cmd;
+    CommandResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    std::size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
+    int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return r;
+}
+
+inline nlohmann::json ReadJsonFile(const std::string& path) {
+    std::ifstream in(path);
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+inline void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+}  // namespace arbook::testing
