@@ -3,7 +3,9 @@
 #include "platform/core/diagnostics.h"
 #include "platform/core/registry.h"
 #include "platform/core/script_actions.h"
+#include "platform/device/permissions.h"
 #include "platform/physics/physics.h"
+#include "platform/tracker/register_types.h"
 
 namespace arbook::app {
 
@@ -13,8 +15,14 @@ void RegisterAllTypes() {
     RegisterDiagnosticTypes(r);
     RegisterCoreScriptActions();
     RegisterPhysicsTypes(r);
+    RegisterPermissionTypes(r);
+    RegisterTrackerTypes(r);
 }
 
-void ResetAllStatics() { ResetPhysicsStatics(); }
+void ResetAllStatics() {
+    ResetPhysicsStatics();
+    ResetPermissionStatics();
+    ResetTrackerStatics();
+}
 
 }  // namespace arbook::app
