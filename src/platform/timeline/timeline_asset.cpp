@@ -1,0 +1,54 @@
+#include "platform/timeline/timeline_asset.h"
+
+#include <algorithm>
+
+#include "platform/audio/media_description.h"
+
+namespace arbook {
+
+bool TimelineAsset::Parse(const std::string& text, const std::string& file, TimelineAsset& out, std::string& error) {
+    double duration = 0;
+    std::vector<TimelineEvent> events;
+    bool ok = media::ReadDescription(text, file, [&](const nlohmann::json& root, const ReadContext& ctx) {
+        media::OnlyKeys(root, ctx, {"format", "duration", "events"});
+        media::ReadKey(root, ctx, "duration", duration, true);
+        if (duration < 0) ctx.At("duration").Fail("a duration in seconds, 0 or more", root["duration"]);
+        if (!root.contains("events")) return;
+        const auto& list = root["events"];
+        if (!list.is_array()) ctx.At("events").Fail("a list of events", list);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            ReadContext at = ctx.At("events").At(i);
+            const auto& e = list[i];
+            if (!e.is_object()) at.Fail("an event {\"time\", \"name\"}", e);
+            media::OnlyKeys(e, at, {"time", "name"});
+            TimelineEvent ev;
+            media::ReadKey(e, at, "time", ev.time, true);
+            media::ReadKey(e, at, "name", ev.name, true);
+            if (ev.time < 0 || ev.time > duration)
+                at.At("time").Fail("a time from 0 to the duration " + std::to_string(duration), e["time"]);
+            if (ev.name.empty()) at.At("name").FailText("an event needs a name");
+            events.push_back(std::move(ev));
+        }
+    }, error);
+    if (!ok) return false;
+    std::stable_sort(events.begin(), events.end(),
+                     [](const TimelineEvent& a, const TimelineEvent& b) { return a.time < b.time; });
+    out.duration = duration;
+    out.events = std::move(events);
+    return true;
+}
+
+std::shared_ptr<TimelineAsset> TimelineAsset::Load(const std::string& path, std::string& error) {
+    if (path.rfind("timelines/", 0) != 0) {
+        error = "a timeline is named \"timelines/NAME\", not \"" + path + "\"";
+        return nullptr;
+    }
+    std::string rel = path.ends_with(".json") ? path : path + ".json";
+    std::string text;
+    if (!media::ReadContentText(rel, text, error)) return nullptr;
+    auto asset = std::make_shared<TimelineAsset>();
+    if (!Parse(text, rel, *asset, error)) return nullptr;
+    return asset;
+}
+
+}  // namespace arbook

@@ -1,0 +1,50 @@
+#include "platform/video/video_clip.h"
+
+#include <cmath>
+
+#include "platform/audio/media_description.h"
+
+namespace arbook {
+
+std::int64_t VideoClip::frameCount() const {
+    return static_cast<std::int64_t>(std::ceil(length * frameRate - 1e-9));
+}
+
+bool VideoClip::Parse(const std::string& text, const std::string& file, VideoClip& out, std::string& error) {
+    VideoClip clip;
+    bool ok = media::ReadDescription(text, file, [&](const nlohmann::json& root, const ReadContext& ctx) {
+        media::OnlyKeys(root, ctx, {"format", "file", "length", "width", "height", "frameRate"});
+        media::ReadKey(root, ctx, "file", clip.file, true);
+        media::ReadKey(root, ctx, "length", clip.length, true);
+        if (!(clip.length > 0)) ctx.At("length").Fail("a length in seconds above 0", root["length"]);
+        media::ReadKey(root, ctx, "width", clip.width, true);
+        if (clip.width <= 0) ctx.At("width").Fail("a width in pixels above 0", root["width"]);
+        media::ReadKey(root, ctx, "height", clip.height, true);
+        if (clip.height <= 0) ctx.At("height").Fail("a height in pixels above 0", root["height"]);
+        media::ReadKey(root, ctx, "frameRate", clip.frameRate);
+        if (!(clip.frameRate > 0)) ctx.At("frameRate").Fail("frames per second above 0", root["frameRate"]);
+    }, error);
+    if (ok) {
+        out.file = clip.file;
+        out.length = clip.length;
+        out.width = clip.width;
+        out.height = clip.height;
+        out.frameRate = clip.frameRate;
+    }
+    return ok;
+}
+
+std::shared_ptr<VideoClip> VideoClip::Load(const std::string& path, std::string& error) {
+    if (path.rfind("video/", 0) != 0) {
+        error = "a video clip is named \"video/NAME\", not \"" + path + "\"";
+        return nullptr;
+    }
+    std::string rel = path.ends_with(".json") ? path : path + ".json";
+    std::string text;
+    if (!media::ReadContentText(rel, text, error)) return nullptr;
+    auto clip = std::make_shared<VideoClip>();
+    if (!Parse(text, rel, *clip, error)) return nullptr;
+    return clip;
+}
+
+}  // namespace arbook

@@ -1,0 +1,41 @@
+#pragma once
+// What a video player shows, and the decoder behind it.
+//
+// The test backend (the default) is synthetic: it opens any clip and reports frame numbers and sizes,
+// without pixels. A real backend (frames decoded from the clip's file) plugs in with SetVideoDecoderFactory
+// and fills VideoFrame::rgba; the render folder turns the frame into a texture.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace arbook {
+
+class VideoClip;
+
+// The picture a player shows now: its current texture until a real texture type takes its place.
+struct VideoFrame {
+    int width = 0;
+    int height = 0;
+    std::int64_t index = 0;  // frame number in the clip
+    double time = 0;         // seconds into the clip
+    std::vector<std::uint8_t> rgba;  // width * height * 4 bytes from a real decoder; empty in the test backend
+};
+
+class VideoDecoder {
+public:
+    virtual ~VideoDecoder() = default;
+    // Open a clip for playing; false with the reason.
+    virtual bool Open(const VideoClip& clip, std::string& error) = 0;
+    // Fill `frame` with the picture at `seconds` into the clip.
+    virtual void Decode(double seconds, VideoFrame& frame) = 0;
+};
+
+using VideoDecoderFactory = std::function<std::unique_ptr<VideoDecoder>()>;
+
+// Which decoder players use from now on; an empty factory puts the synthetic one back.
+void SetVideoDecoderFactory(VideoDecoderFactory factory);
+std::unique_ptr<VideoDecoder> MakeVideoDecoder();
+
+}  // namespace arbook

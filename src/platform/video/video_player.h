@@ -1,0 +1,67 @@
+#pragma once
+// VideoPlayer: plays a video clip by game time.
+//
+//   Prepare()   opens the clip; it reports isPrepared from the next frame on (never without a clip, or
+//               when the decoder cannot open it: one error is logged).
+//   Play()      plays (preparing first when needed); isPlaying is true from the call until the clip's end
+//               (unless isLooping), Stop(), or the player is disabled. Play after the end starts over.
+//   Stop()      ends playing, rewinds to 0 and releases the clip: it must be prepared again.
+//   texture()   the current frame while prepared (null otherwise).
+// Playing advances once per frame (the video service, frame step 5), never in the frame it started.
+// Disabling the player (or its object) stops it; a Prepare asked for while disabled is done once enabled.
+#include <cstdint>
+#include <memory>
+
+#include "platform/core/component.h"
+#include "platform/core/event_list.h"
+#include "platform/video/video_clip.h"
+#include "platform/video/video_decoder.h"
+
+namespace arbook {
+
+class VideoPlayer : public Behaviour {
+public:
+    bool isLooping = false;
+    bool playOnAwake = false;  // play whenever it becomes enabled
+    EventList loopPointReached;  // the clip reached its end (every lap when looping)
+
+    Ref<VideoClip> clip() const { return clip_; }
+    // A different clip stops what plays now.
+    void SetClip(Ref<VideoClip> clip);
+
+    void Prepare();
+    bool isPrepared() const { return prepared_; }
+    void Play();
+    void Pause();
+    void Stop();
+    bool isPlaying() const { return playing_ && !paused_; }
+    bool isPaused() const { return playing_ && paused_; }
+    double time() const { return time_; }
+    // Jump within the clip (clamped to its length).
+    void SetTime(double seconds);
+    std::int64_t frame() const { return frame_ ? frame_->index : 0; }
+    double length() const { return clip_ ? clip_->length : 0; }
+    std::shared_ptr<const VideoFrame> texture() const { return frame_; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // The video service's per-frame step.
+    void Advance(float dt);
+
+private:
+    bool Open();
+    void ShowFrame();
+
+    Ref<VideoClip> clip_;
+    std::unique_ptr<VideoDecoder> decoder_;
+    std::shared_ptr<VideoFrame> frame_;
+    double time_ = 0;
+    bool preparing_ = false;
+    bool prepared_ = false;
+    bool playing_ = false;
+    bool paused_ = false;
+    int requestFrame_ = -1;  // frame of the last Prepare/Play, which does not advance
+};
+
+}  // namespace arbook
