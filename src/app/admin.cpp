@@ -105,7 +105,7 @@ int RunAdmin(int argc, char** argv, AdminIo io) {
     cli.require_subcommand(1);
 
     try {
-        cli.parse(argc - 1, argv + 1);
+        cli.parse(argc, argv);  // argv[0], "admin", stands as the program name
     } catch (const CLI::ParseError& e) {
         return cli.exit(e, io.out, io.err);
     }

@@ -51,6 +51,10 @@ public:
         Check(sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
         return *this;
     }
+    Statement& BindBlob(int i, const std::string& bytes) {
+        Check(sqlite3_bind_blob(stmt_, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC));
+        return *this;
+    }
     Statement& Bind(int i, std::int64_t v) {
         Check(sqlite3_bind_int64(stmt_, i, v));
         return *this;
@@ -65,6 +69,10 @@ public:
     std::string Text(int col) const {
         auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
         return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))) : std::string();
+    }
+    std::string_view Blob(int col) const {
+        auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, col));
+        return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))) : std::string_view();
     }
     std::int64_t Int(int col) const { return sqlite3_column_int64(stmt_, col); }
     void Done() {
@@ -142,7 +150,7 @@ void SqliteStore::CreateSchema() {
                 collection TEXT NOT NULL,
                 id TEXT NOT NULL,
                 owner TEXT NOT NULL,
-                body TEXT NOT NULL,
+                body BLOB NOT NULL,
                 UNIQUE(collection, id));
             CREATE INDEX IF NOT EXISTS documents_by_owner ON documents(collection, owner, id);
             CREATE TABLE IF NOT EXISTS accounts(
@@ -215,7 +223,7 @@ std::optional<ValueMap> SqliteStore::GetDocument(const std::string& collection, 
     Reset<Statement> r{s};
     s.Bind(1, collection).Bind(2, id);
     if (!s.Step()) return std::nullopt;
-    return DecodeFields(s.Text(0));
+    return DecodeFields(s.Blob(0));
 }
 
 void SqliteStore::PutDocument(const std::string& collection, const std::string& id, const std::string& owner,
@@ -225,7 +233,7 @@ void SqliteStore::PutDocument(const std::string& collection, const std::string& 
         "INSERT INTO documents(collection, id, owner, body) VALUES(?1, ?2, ?3, ?4) "
         "ON CONFLICT(collection, id) DO UPDATE SET owner = excluded.owner, body = excluded.body");
     Reset<Statement> r{s};
-    s.Bind(1, collection).Bind(2, id).Bind(3, owner).Bind(4, body).Step();
+    s.Bind(1, collection).Bind(2, id).Bind(3, owner).BindBlob(4, body).Step();
 }
 
 std::vector<StoredDocument> SqliteStore::Query(const std::string& collection, const std::optional<std::string>& owner,
@@ -237,7 +245,7 @@ std::vector<StoredDocument> SqliteStore::Query(const std::string& collection, co
     if (owner) s.Bind(2, *owner);
     std::vector<StoredDocument> out;
     while (s.Step()) {
-        ValueMap fields = DecodeFields(s.Text(1));
+        ValueMap fields = DecodeFields(s.Blob(1));
         if (MatchesAll(fields, filters)) out.push_back({s.Text(0), std::move(fields)});
     }
     return out;

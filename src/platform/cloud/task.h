@@ -62,9 +62,13 @@ class Task {
 public:
     using Continuation = std::function<void(const Task<T>&)>;
 
+    // A task of no call: it never finishes and its continuations never run.
     Task() = default;
 
-    TaskStatus Status() const { return Locked([](auto& s) { return s.status; }); }
+    TaskStatus Status() const {
+        if (!state_) return TaskStatus::Running;
+        return Locked([](auto& s) { return s.status; });
+    }
     // Finished successfully; Result() may be read.
     bool IsCompleted() const { return Status() == TaskStatus::Completed; }
     bool IsCanceled() const { return Status() == TaskStatus::Canceled; }
@@ -73,13 +77,20 @@ public:
     bool IsDone() const { return Status() != TaskStatus::Running; }
 
     // The full text of the failure of a faulted task ("" otherwise).
-    std::string Exception() const { return Locked([](auto& s) { return s.exception; }); }
-    ErrorCode Error() const { return Locked([](auto& s) { return s.error; }); }
+    std::string Exception() const {
+        if (!state_) return {};
+        return Locked([](auto& s) { return s.exception; });
+    }
+    ErrorCode Error() const {
+        if (!state_) return ErrorCode::None;
+        return Locked([](auto& s) { return s.error; });
+    }
 
     // The result of a completed task. Reading it from a task that did not complete is a
     // programming error and throws std::logic_error.
     template <class U = T, class = std::enable_if_t<!std::is_void_v<U>>>
     const U& Result() const {
+        if (!state_) throw std::logic_error("cloud task result read from a task of no call");
         std::lock_guard lock(state_->mutex);
         if (state_->status != TaskStatus::Completed)
             throw std::logic_error("cloud task result read before the task completed");
@@ -89,6 +100,7 @@ public:
     // Runs fn(task) on the main thread at the end of the frame in which the task has finished
     // (or of the next frame if it has finished already).
     void ContinueWithOnMainThread(Continuation fn) const {
+        if (!state_) return;
         auto state = state_;
         auto call = [state, fn = std::move(fn)]() { fn(Task<T>(state)); };
         {
@@ -104,6 +116,7 @@ public:
     // Blocks until the task has finished or the timeout passes; true if finished.
     // For tools and tests only: code that runs in a frame never waits.
     bool Wait(std::chrono::milliseconds timeout = std::chrono::milliseconds(30000)) const {
+        if (!state_) return false;
         std::unique_lock lock(state_->mutex);
         return state_->done.wait_for(lock, timeout, [&] { return state_->status != TaskStatus::Running; });
     }

@@ -1,7 +1,9 @@
 #pragma once
-// The stored form of document fields: JSON text that keeps every value's type (integers stay
-// integers, doubles keep their fraction mark, so 1 and 1.0 read back as they were written).
-// Values a store cannot hold exactly are refused before anything is written.
+// The stored form of document fields in the embedded store: a compact binary encoding that keeps every
+// value's type exactly (1, 1.0, true and "1" all read back as written), with text and names
+// length-prefixed so nothing is escaped or scanned. A leading format byte leaves room for change.
+// Values that not every backend can hold (a server database keeps JSON) are refused before anything
+// is written, so the rules are the same whichever store sits below.
 #include <string>
 #include <string_view>
 
@@ -17,8 +19,8 @@ inline constexpr int kMaxValueDepth = 20;
 // text or a field name that is not UTF-8, an empty field name, nesting deeper than kMaxValueDepth,
 // or a document larger than kMaxDocumentBytes.
 std::string EncodeFields(const ValueMap& fields);
-// Throws CloudError(DataLoss) for text that is not an encoded document.
-ValueMap DecodeFields(std::string_view text);
+// Throws CloudError(DataLoss) for bytes that are not an encoded document.
+ValueMap DecodeFields(std::string_view bytes);
 
 bool IsValidUtf8(std::string_view text);
 

@@ -70,6 +70,16 @@ TEST_F(TaskTest, EndsOnceAsCompletedCancelledOrFaulted) {
     EXPECT_THROW(c.Result(), std::logic_error);
 }
 
+TEST_F(TaskTest, TaskOfNoCallIsSafeToAsk) {
+    Task<int> none;
+    EXPECT_FALSE(none.Valid());
+    EXPECT_FALSE(none.IsDone());
+    EXPECT_FALSE(none.Wait(std::chrono::milliseconds(1)));
+    EXPECT_THROW(none.Result(), std::logic_error);
+    none.ContinueWithOnMainThread([](const Task<int>&) { ADD_FAILURE() << "ran"; });
+    MainThread::Drain();
+}
+
 class CloudTaskTest : public CloudTest {};
 
 // A real call: the work runs on the instance's worker, the continuation only in the drain.

@@ -107,13 +107,32 @@ TEST(ValueCodec, RefusesValuesNoStoreCanHold) {
     }
 }
 
-TEST(ValueCodec, UnreadableStoredTextIsDataLoss) {
-    for (const char* text : {"", "[1]", "{\"a\":", "not json"}) {
+TEST(ValueCodec, DamagedBytesAreDataLossNeverACrash) {
+    const ValueMap doc{{"ParentId", "p1"},
+                       {"n", 12},
+                       {"d", 0.5},
+                       {"m", ValueMap{{"a", ValueList{1, "x", ValueMap{{"b", true}}}}, {"c", Value()}}},
+                       {"Experiments", R"({"Experiments":{"E":{"TotalExperiments":50}}})"}};
+    const std::string good = EncodeFields(doc);
+    ASSERT_EQ(DecodeFields(good), doc);
+    auto survives = [](const std::string& bytes) {
         try {
-            DecodeFields(text);
-            ADD_FAILURE() << text;
+            DecodeFields(bytes);
         } catch (const CloudError& e) {
             EXPECT_EQ(e.code(), ErrorCode::DataLoss);
         }
+    };
+    for (const char* text : {"", "[1]", "{\"a\":", "not json"}) {
+        EXPECT_THROW(DecodeFields(text), CloudError) << text;
     }
+    for (std::size_t n = 0; n < good.size(); ++n) EXPECT_THROW(DecodeFields(good.substr(0, n)), CloudError) << n;
+    for (std::size_t i = 0; i < good.size(); ++i) {
+        for (unsigned char b : {0x00, 0x01, 0x07, 0x7f, 0x80, 0xff}) {
+            std::string bad = good;
+            bad[i] = static_cast<char>(b);
+            survives(bad);
+        }
+    }
+    // A count far beyond the bytes that follow is refused before anything is allocated for it.
+    survives(std::string("\x01\xff\xff\xff\xff\xff\xff\xff\xff\x7f", 10));
 }
