@@ -229,11 +229,19 @@ std::optional<ValueMap> SqliteStore::GetDocument(const std::string& collection, 
 void SqliteStore::PutDocument(const std::string& collection, const std::string& id, const std::string& owner,
                               const ValueMap& fields) {
     std::string body = EncodeFields(fields);
-    auto& s = Prepared(
-        "INSERT INTO documents(collection, id, owner, body) VALUES(?1, ?2, ?3, ?4) "
-        "ON CONFLICT(collection, id) DO UPDATE SET owner = excluded.owner, body = excluded.body");
+    {
+        // The update sets the body alone: assigning the owner, even to the same value, would rewrite
+        // the owner index on every write.
+        auto& s = Prepared(
+            "INSERT INTO documents(collection, id, owner, body) VALUES(?1, ?2, ?3, ?4) "
+            "ON CONFLICT(collection, id) DO UPDATE SET body = excluded.body");
+        Reset<Statement> r{s};
+        s.Bind(1, collection).Bind(2, id).Bind(3, owner).BindBlob(4, body).Step();
+    }
+    // Matches no row, and writes nothing, unless the owner really changes.
+    auto& s = Prepared("UPDATE documents SET owner = ?3 WHERE collection = ?1 AND id = ?2 AND owner <> ?3");
     Reset<Statement> r{s};
-    s.Bind(1, collection).Bind(2, id).Bind(3, owner).BindBlob(4, body).Step();
+    s.Bind(1, collection).Bind(2, id).Bind(3, owner).Step();
 }
 
 std::vector<StoredDocument> SqliteStore::Query(const std::string& collection, const std::optional<std::string>& owner,

@@ -40,19 +40,20 @@ struct TaskState {
     std::string exception;
     std::vector<std::function<void()>> continuations;
 
-    // Moves the task to its final state once; later calls are ignored.
+    // Moves the task to its final state once; later calls are ignored. The continuations are queued
+    // for the main thread before anyone can see the task finished, so a drain that follows a finished
+    // Wait() always runs them. (Lock order: task, then main-thread queue; never the reverse.)
     template <class Fill>
     void Finish(TaskStatus s, Fill fill) {
-        std::vector<std::function<void()>> run;
         {
             std::lock_guard lock(mutex);
             if (status != TaskStatus::Running) return;
             fill(*this);
             status = s;
-            run.swap(continuations);
+            for (auto& c : continuations) MainThread::Post(std::move(c));
+            continuations.clear();
         }
         done.notify_all();
-        for (auto& c : run) MainThread::Post(std::move(c));
     }
 };
 }  // namespace detail

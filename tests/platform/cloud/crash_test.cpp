@@ -2,6 +2,7 @@
 // over. After each kill the store must pass SQLite's integrity check, hold every write whose task had
 // completed, and be exactly the state after some prefix of the stream (no torn or half-merged write).
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,9 +91,9 @@ TEST_F(CloudTest, KilledWriterLeavesEveryAcknowledgedWriteAndNoTornState) {
     MainThread::Drain();
 
     std::mt19937 rng(20240611);
-    std::uniform_int_distribution<int> delayUs(500, 60000);
+    std::uniform_int_distribution<int> delayUs(0, 40000);
     Documents model;  // the store's state before the round
-    int roundsWithWrites = 0, unacknowledgedSeen = 0;
+    int unacknowledgedSeen = 0;
 
     for (int round = 0; round < kRounds; ++round) {
         int fds[2];
@@ -104,6 +105,11 @@ TEST_F(CloudTest, KilledWriterLeavesEveryAcknowledgedWriteAndNoTornState) {
             RunWriter(round, fds[1], Options(), TestBackend(), uid);
         }
         close(fds[1]);
+        // The kill comes at a random time after the first acknowledged write, however slow the start.
+        std::vector<std::int32_t> acks;
+        std::int32_t seq;
+        pollfd first{fds[0], POLLIN, 0};
+        if (poll(&first, 1, 20000) == 1 && read(fds[0], &seq, sizeof seq) == sizeof seq) acks.push_back(seq);
         usleep(static_cast<useconds_t>(delayUs(rng)));
         kill(pid, SIGKILL);
         int status = 0;
@@ -111,12 +117,11 @@ TEST_F(CloudTest, KilledWriterLeavesEveryAcknowledgedWriteAndNoTornState) {
         ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
             << "writer failed with status " << status;
 
-        std::vector<std::int32_t> acks;
-        std::int32_t seq;
         while (read(fds[0], &seq, sizeof seq) == sizeof seq) acks.push_back(seq);
         close(fds[0]);
         for (std::size_t i = 0; i < acks.size(); ++i) ASSERT_EQ(acks[i], static_cast<std::int32_t>(i));
         const int acknowledged = static_cast<int>(acks.size());
+        ASSERT_GT(acknowledged, 0) << "the writer died before its first write";
 
         SqliteStore store(StoreFile());
         ASSERT_EQ(store.IntegrityCheck(), "ok") << "round " << round;
@@ -130,11 +135,8 @@ TEST_F(CloudTest, KilledWriterLeavesEveryAcknowledgedWriteAndNoTornState) {
             Apply(expected, WriteOf(round, m++, uid));
         ASSERT_EQ(actual, expected) << "round " << round << ": the store is not the state after any prefix of "
                                     << acknowledged << ".." << acknowledged + kInFlight << " writes";
-        if (acknowledged > 0) ++roundsWithWrites;
         if (m > acknowledged) ++unacknowledgedSeen;
         model = actual;
     }
-    // The kills landed inside the stream, not only before it started.
-    EXPECT_GE(roundsWithWrites, kRounds / 2);
     RecordProperty("rounds_with_unacknowledged_commits", unacknowledgedSeen);
 }
