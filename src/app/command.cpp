@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/admin.h"
 #include "app/demo.h"
 #include "app/play.h"
 
@@ -14,7 +15,8 @@ namespace {
 const char* kUsage =
     "usage: arbook <command> [options]\n"
     "  play    run the app from a content folder (arbook play --help)\n"
-    "  demo    the scripted headless tour\n";
+    "  demo    the scripted headless tour\n"
+    "  admin   manage parent accounts and children in the store (arbook admin --help)\n";
 
 int Play(int argc, char** argv) {
     CLI::App cli{"arbook play: run the app from a content folder"};
@@ -48,6 +50,7 @@ int RunCommand(int argc, char** argv) {
     std::string cmd = argv[1];
     if (cmd == "play") return Play(argc - 1, argv + 1);
     if (cmd == "demo") return RunDemo(argc - 1, argv + 1);
+    if (cmd == "admin") return RunAdmin(argc - 1, argv + 1);
     if (cmd == "--help" || cmd == "-h" || cmd == "help") {
         std::fputs(kUsage, stdout);
         return 0;

@@ -11,6 +11,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
+#include "platform/cloud/app.h"
 #include "platform/core/scene_data.h"
 
 namespace arbook::app {
@@ -81,7 +82,10 @@ int RunPlay(const PlayOptions& o) {
     script.RunDue(Time::time);
     if (script.Remaining() > 0)
         Log::Warning("Script: " + std::to_string(script.Remaining()) + " action(s) after the end of the run were not used");
-    if (!o.dump.empty() && !WriteDump(o.dump)) return Fail("cannot write the dump \"" + o.dump + "\"");
+    bool dumped = o.dump.empty() || WriteDump(o.dump);
+    // Cloud workers stop before the process's statics go.
+    cloud::App::DestroyAll();
+    if (!dumped) return Fail("cannot write the dump \"" + o.dump + "\"");
     return 0;
 }
 
