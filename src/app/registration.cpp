@@ -3,7 +3,12 @@
 #include "platform/core/diagnostics.h"
 #include "platform/core/registry.h"
 #include "platform/core/script_actions.h"
+#include "platform/audio/register_types.h"
+#include "platform/device/permissions.h"
 #include "platform/physics/physics.h"
+#include "platform/timeline/register_types.h"
+#include "platform/tracker/register_types.h"
+#include "platform/video/register_types.h"
 
 namespace arbook::app {
 
@@ -13,8 +18,20 @@ void RegisterAllTypes() {
     RegisterDiagnosticTypes(r);
     RegisterCoreScriptActions();
     RegisterPhysicsTypes(r);
+    RegisterPermissionTypes(r);
+    RegisterTrackerTypes(r);
+    RegisterAudioTypes(r);
+    RegisterVideoTypes(r);
+    RegisterTimelineTypes(r);
 }
 
-void ResetAllStatics() { ResetPhysicsStatics(); }
+void ResetAllStatics() {
+    ResetPhysicsStatics();
+    ResetPermissionStatics();
+    ResetTrackerStatics();
+    ResetAudioStatics();
+    ResetVideoStatics();
+    ResetTimelineStatics();
+}
 
 }  // namespace arbook::app

@@ -26,7 +26,7 @@ bool ReadDescription(const std::string& text, const std::string& file,
             ctx.At("format").Fail("\"format\": 1", root.contains("format") ? root["format"] : nlohmann::json());
         read(root, ctx);
     } catch (const SceneDataError& e) {
-        error = e.message;
+        error = e.Text();
         return false;
     }
     return true;

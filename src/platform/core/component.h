@@ -77,7 +77,6 @@ private:
     bool awoken_ = false;
     bool enableNotified_ = false;  // OnEnable ran and OnDisable has not yet
     bool started_ = false;
-    bool runnable_ = false;  // alive, started, enabled and active: may get update calls
     bool inStartList_ = false;
     bool finalized_ = false;
 };

@@ -26,20 +26,8 @@ void WalkAll(GameObject& go, F&& fn) {
     for (Transform* c : kids) WalkAll(*c->gameObject(), fn);
 }
 
-// Drop the references held by registered fields, so objects that point at each other are freed.
-void ReleaseReferences(Component& c) {
-    const TypeInfo* type = Registry::Get().TypeOf(c);
-    if (!type) return;
-    for (const FieldInfo* f : type->AllFields())
-        if (f->clear) f->clear(c);
-}
-
-void ReleaseDetached(const std::vector<std::shared_ptr<GameObject>>& roots) {
-    for (const auto& r : roots)
-        WalkAll(*r, [](GameObject& g) {
-            for (const auto& c : g.components()) ReleaseReferences(*c);
-        });
-}
+void ReleaseReferences(Component& c) { SceneData::ReleaseReferences(c); }
+void ReleaseDetached(const std::vector<std::shared_ptr<GameObject>>& roots) { SceneData::ReleaseTree(roots); }
 }  // namespace
 
 Engine::Engine()
@@ -395,10 +383,8 @@ void Engine::DetachFromParent(GameObject& go) {
         auto& owned = p->gameObject()->ownedChildren_;
         owned.erase(std::remove(owned.begin(), owned.end(), self), owned.end());
         go.transform_->parent_ = nullptr;
-    } else if (go.scene_) {
-        auto& roots = go.scene_->roots_;
-        roots.erase(std::remove(roots.begin(), roots.end(), self), roots.end());
     }
+    // Roots leave their scene in one sweep at the end of ProcessDestroyed.
 }
 
 void Engine::FinalizeComponent(Component& c, std::vector<std::shared_ptr<Object>>& keep) {
@@ -442,6 +428,8 @@ void Engine::ProcessDestroyed() {
         needsCompact_ = true;
     }
     if (needsCompact_) Compact();
+    for (Scene* s : {active_.get(), persistent_.get()})
+        std::erase_if(s->roots_, [](const std::shared_ptr<GameObject>& r) { return !r->inScene_; });
     for (auto& o : keep)
         if (auto* c = dynamic_cast<Component*>(o.get())) ReleaseReferences(*c);
 }

@@ -18,6 +18,13 @@ namespace arbook {
 
 class Prefab;
 
+// Looks up objects by scene id while references are resolved.
+class ObjectFinder {
+public:
+    virtual ~ObjectFinder() = default;
+    virtual GameObject* Find(const std::string& id) = 0;
+};
+
 // Where in a scene file a value is; every error text starts with it.
 struct ReadContext {
     std::string file;
@@ -28,20 +35,32 @@ struct ReadContext {
     std::string field;
     // Reference fields are resolved once the whole tree exists.
     std::vector<std::function<void()>>* fixups = nullptr;
-    std::function<GameObject*(const std::string& id)> findObject;
+    ObjectFinder* finder = nullptr;
 
+    GameObject* FindObject(const std::string& id) const { return finder ? finder->Find(id) : nullptr; }
+    // The line of the value when the line map is known, else 0.
     int Line() const;
-    std::string Where() const;
     ReadContext At(const std::string& key) const;
     ReadContext At(std::size_t index) const;
     [[noreturn]] void Fail(const std::string& expected, const nlohmann::json& found) const;
     [[noreturn]] void FailText(const std::string& message) const;
 };
 
-// The error a scene file is refused with.
+// The error a scene file is refused with: where it is, and what is wrong.
 struct SceneDataError {
-    std::string message;
+    std::string file;
+    int line = 0;  // 0: not yet known (filled in from the pointer by whoever has the line map)
+    std::string pointer;
+    std::string objectPath;
+    std::string component;
+    std::string field;
+    std::string detail;
+    // "file:line: object "A/B", component X, field "y" detail"
+    std::string Text() const;
 };
+
+// The line of a JSON pointer, or of the nearest enclosing value that has one.
+int LineOfPointer(const std::unordered_map<std::string, int>& lines, const std::string& pointer);
 
 struct WriteContext {};
 
@@ -239,7 +258,7 @@ struct FieldCodec<Ref<T>> {
             Ref<T>* target = &m;
             ReadContext where = ctx;
             ctx.fixups->push_back([target, id, type, where] {
-                GameObject* go = where.findObject(id);
+                GameObject* go = where.FindObject(id);
                 if (!go) where.FailText("no object with id \"" + id + "\"");
                 if constexpr (std::is_same_v<T, GameObject>) {
                     if (!type.empty()) where.FailText("a reference to an object takes no component");

@@ -47,7 +47,8 @@ private:
 
 class LineSax {
 public:
-    LineSax(const std::string& text, Cursor& cursor, JsonWithLines& out) : cursor_(cursor), out_(out) {
+    LineSax(const std::string& text, Cursor& cursor, JsonWithLines& out, bool track)
+        : cursor_(cursor), out_(out), track_(track) {
         lineStarts_.push_back(0);
         for (std::size_t i = 0; i < text.size(); ++i)
             if (text[i] == '\n') lineStarts_.push_back(i + 1);
@@ -61,8 +62,8 @@ public:
     bool string(std::string& v) { return Value(v); }
     bool binary(json::binary_t&) { return false; }
     bool start_object(std::size_t) {
-        stack_.push_back({json::object(), ChildPointer(), ""});
-        out_.lines[stack_.back().pointer] = Line();
+        stack_.push_back({json::object(), track_ ? ChildPointer() : std::string(), ""});
+        if (track_) out_.lines[stack_.back().pointer] = Line();
         return true;
     }
     bool key(std::string& k) {
@@ -71,8 +72,8 @@ public:
     }
     bool end_object() { return Close(); }
     bool start_array(std::size_t) {
-        stack_.push_back({json::array(), ChildPointer(), ""});
-        out_.lines[stack_.back().pointer] = Line();
+        stack_.push_back({json::array(), track_ ? ChildPointer() : std::string(), ""});
+        if (track_) out_.lines[stack_.back().pointer] = Line();
         return true;
     }
     bool end_array() { return Close(); }
@@ -131,7 +132,7 @@ private:
         return true;
     }
     bool Value(json v) {
-        out_.lines[ChildPointer()] = Line();
+        if (track_) out_.lines[ChildPointer()] = Line();
         return Insert(std::move(v));
     }
     bool Close() {
@@ -142,16 +143,17 @@ private:
 
     Cursor& cursor_;
     JsonWithLines& out_;
+    bool track_;
     std::vector<Frame> stack_;
     std::vector<std::size_t> lineStarts_;
 };
 
 }  // namespace
 
-bool ParseJsonWithLines(const std::string& text, JsonWithLines& out, std::string& error) {
+bool ParseJsonWithLines(const std::string& text, JsonWithLines& out, std::string& error, bool trackLines) {
     out = JsonWithLines{};
     Cursor cursor;
-    LineSax sax(text, cursor, out);
+    LineSax sax(text, cursor, out, trackLines);
     const char* b = text.data();
     bool ok = json::sax_parse(TrackingIterator(b, b, &cursor), TrackingIterator(b, b + text.size(), &cursor), &sax);
     if (!ok) {

@@ -13,7 +13,8 @@ struct JsonWithLines {
     std::unordered_map<std::string, int> lines;
 };
 
-// False with "line N: what is wrong" on a syntax error.
-bool ParseJsonWithLines(const std::string& text, JsonWithLines& out, std::string& error);
+// False with "line N: what is wrong" on a syntax error or a duplicate key.
+// Without trackLines the line map stays empty (faster; errors still name their line).
+bool ParseJsonWithLines(const std::string& text, JsonWithLines& out, std::string& error, bool trackLines = true);
 
 }  // namespace arbook

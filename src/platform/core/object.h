@@ -16,6 +16,14 @@ public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
+private:
+    // Kept first, beside the vtable pointer: the frame loop reads `runnable_` of every component.
+    bool alive_ = true;
+
+protected:
+    bool runnable_ = false;  // components: alive, started, enabled and active (may get update calls)
+
+public:
     std::string name;
 
     std::uint64_t InstanceId() const { return instanceId_; }
@@ -28,7 +36,6 @@ protected:
 
 private:
     std::uint64_t instanceId_;
-    bool alive_ = true;
 };
 
 template <class T>

@@ -129,27 +129,27 @@ const std::string& RegisteredTypeName(const Component& c) { return c.TypeName();
 
 // ---- reading context ---------------------------------------------------------------------------
 
-int ReadContext::Line() const {
-    if (!lines) return 0;
-    // The value itself, or the nearest enclosing one that has a line.
+int LineOfPointer(const std::unordered_map<std::string, int>& lines, const std::string& pointer) {
     std::string p = pointer;
     while (true) {
-        auto it = lines->find(p);
-        if (it != lines->end()) return it->second;
+        auto it = lines.find(p);
+        if (it != lines.end()) return it->second;
         auto slash = p.rfind('/');
         if (slash == std::string::npos) return 0;
         p.resize(slash);
     }
 }
 
-std::string ReadContext::Where() const {
+int ReadContext::Line() const { return lines ? LineOfPointer(*lines, pointer) : 0; }
+
+std::string SceneDataError::Text() const {
     std::string s = file;
-    if (int line = Line(); line > 0) s += ":" + std::to_string(line);
+    if (line > 0) s += ":" + std::to_string(line);
     s += ":";
     if (!objectPath.empty()) s += " object \"" + objectPath + "\"";
-    if (!component.empty()) s += ", component " + component;
+    if (!component.empty()) s += (objectPath.empty() ? " component " : ", component ") + component;
     if (!field.empty()) s += ", field \"" + field + "\"";
-    return s;
+    return s + " " + detail;
 }
 
 ReadContext ReadContext::At(const std::string& key) const {
@@ -183,10 +183,12 @@ std::string DescribeJson(const nlohmann::json& v) {
 }
 
 void ReadContext::Fail(const std::string& expected, const nlohmann::json& found) const {
-    throw SceneDataError{Where() + " expected " + expected + ", found " + DescribeJson(found)};
+    FailText("expected " + expected + ", found " + DescribeJson(found));
 }
 
-void ReadContext::FailText(const std::string& message) const { throw SceneDataError{Where() + " " + message}; }
+void ReadContext::FailText(const std::string& message) const {
+    throw SceneDataError{file, Line(), pointer, objectPath, component, field, message};
+}
 
 // ---- colours and events ------------------------------------------------------------------------
 
@@ -287,13 +289,13 @@ void FieldCodec<EventList>::Read(EventList& m, const nlohmann::json& v, const Re
         std::string argRef = (method->arg == ArgKind::Object && arg && arg->is_object()) ? (*arg)["ref"].get<std::string>() : "";
         EventBinding* target = &b;
         ctx.fixups->push_back([target, objectId, argRef, item, argCtx] {
-            GameObject* go = item.findObject(objectId);
+            GameObject* go = item.FindObject(objectId);
             if (!go) item.At("object").FailText("no object with id \"" + objectId + "\"");
             if (!Registry::Get().FindComponent(*go, target->component))
                 item.At("component").FailText("object \"" + objectId + "\" has no " + target->component);
             target->target = Ref<GameObject>(go);
             if (!argRef.empty()) {
-                GameObject* a = item.findObject(argRef);
+                GameObject* a = item.FindObject(argRef);
                 if (!a) argCtx.FailText("no object with id \"" + argRef + "\"");
                 target->arg = Ref<Object>(a);
             }

@@ -25,7 +25,7 @@ struct Source {
     std::string file;
 };
 
-class Builder {
+class Builder : public ObjectFinder {
 public:
     Builder(std::string idSuffix, bool allowOutside) : idSuffix_(std::move(idSuffix)), allowOutside_(allowOutside) {}
 
@@ -75,7 +75,7 @@ private:
         ctx.pointer = pointer;
         ctx.objectPath = objectPath;
         ctx.fixups = &fixups_;
-        ctx.findObject = [this](const std::string& id) { return Find(id); };
+        ctx.finder = this;
         return ctx;
     }
 
@@ -84,7 +84,7 @@ private:
         return c;
     }
 
-    GameObject* Find(const std::string& id) {
+    GameObject* Find(const std::string& id) override {
         auto it = ids_.find(id);
         if (it != ids_.end()) return it->second;
         if (!idSuffix_.empty()) {
@@ -227,9 +227,10 @@ json RoundAngles(const Vec3& e) {
 }  // namespace
 
 bool SceneData::BuildScene(const std::string& text, const std::string& file, BuiltScene& out, std::string& error) {
+    // Lines are only needed for an error text: parse without them, and again with them on failure.
     JsonWithLines doc;
     std::string parseError;
-    if (!ParseJsonWithLines(text, doc, parseError)) {
+    if (!ParseJsonWithLines(text, doc, parseError, false)) {
         // "line N: ..." becomes "file:N: ..."
         if (parseError.rfind("line ", 0) == 0) {
             auto colon = parseError.find(':');
@@ -242,7 +243,6 @@ bool SceneData::BuildScene(const std::string& text, const std::string& file, Bui
     try {
         ReadContext ctx;
         ctx.file = file;
-        ctx.lines = &doc.lines;
         const json& root = doc.root;
         if (!root.is_object()) ctx.Fail("a scene {\"format\", \"scene\", \"objects\"}", root);
         for (auto& [key, _] : root.items())
@@ -262,8 +262,14 @@ bool SceneData::BuildScene(const std::string& text, const std::string& file, Bui
         for (std::size_t i = 0; i < root["objects"].size(); ++i)
             out.roots.push_back(builder.Build(src, "/objects/" + std::to_string(i), "", ""));
         builder.Resolve();
-    } catch (const SceneDataError& e) {
-        error = e.message;
+    } catch (SceneDataError& e) {
+        if (e.line == 0 && e.file == file) {
+            JsonWithLines withLines;
+            std::string ignored;
+            if (ParseJsonWithLines(text, withLines, ignored)) e.line = LineOfPointer(withLines.lines, e.pointer);
+        }
+        error = e.Text();
+        SceneData::ReleaseTree(out.roots);
         out = BuiltScene{};
         return false;
     }
@@ -278,11 +284,29 @@ bool SceneData::BuildObject(const JsonWithLines& doc, const std::string& pointer
         out = builder.Build(src, pointer, "", "");
         builder.Resolve();
     } catch (const SceneDataError& e) {
-        error = e.message;
+        error = e.Text();
         out.reset();
         return false;
     }
     return true;
+}
+
+void SceneData::ReleaseReferences(Component& c) {
+    const TypeInfo* type = Registry::Get().TypeOf(c);
+    if (!type) return;
+    for (const FieldInfo* f : type->AllFields())
+        if (f->clear) f->clear(c);
+}
+
+void SceneData::ReleaseTree(const std::vector<std::shared_ptr<GameObject>>& roots) {
+    for (const auto& r : roots) {
+        if (!r) continue;
+        for (const auto& c : r->components()) ReleaseReferences(*c);
+        std::vector<std::shared_ptr<GameObject>> kids;
+        for (Transform* t : r->transform()->children())
+            kids.push_back(std::static_pointer_cast<GameObject>(t->gameObject()->shared_from_this()));
+        ReleaseTree(kids);
+    }
 }
 
 json SceneData::DumpComponent(const Component& c) {
@@ -341,12 +365,15 @@ bool SceneData::SetField(Component& c, const std::string& field, const json& val
     ctx.field = field;
     ctx.objectPath = c.gameObject() ? c.gameObject()->Path() : "";
     ctx.fixups = &fixups;
-    ctx.findObject = [](const std::string& id) { return Engine::Get().FindById(id).get(); };
+    struct LiveObjects : ObjectFinder {
+        GameObject* Find(const std::string& id) override { return Engine::Get().FindById(id).get(); }
+    } live;
+    ctx.finder = &live;
     try {
         f->read(c, value, ctx);
         for (auto& fix : fixups) fix();
     } catch (const SceneDataError& e) {
-        error = e.message;
+        error = e.Text();
         return false;
     }
     return true;

@@ -40,6 +40,10 @@ public:
     static nlohmann::json DumpObject(const GameObject& go);
     // Registered fields of one component.
     static nlohmann::json DumpComponent(const Component& c);
+    // Drop the references that registered fields of a detached tree hold (a tree that will never be placed),
+    // so objects that point at each other are freed.
+    static void ReleaseTree(const std::vector<std::shared_ptr<GameObject>>& roots);
+    static void ReleaseReferences(Component& c);
     // Set a registered field of a live component from JSON (references resolve among live objects).
     static bool SetField(Component& c, const std::string& field, const nlohmann::json& value, std::string& error);
 };

@@ -1,0 +1,193 @@
+#include "platform/cloud/cloud_service.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/cloud/error.h"
+#include "platform/cloud/ids.h"
+#include "platform/cloud/merge.h"
+#include "platform/cloud/value_codec.h"
+
+namespace arbook::cloud {
+namespace {
+
+constexpr const char* kOwnerField = "ParentId";
+constexpr std::size_t kMaxSegmentBytes = 1500;
+
+[[noreturn]] void Deny() {
+    throw CloudError(ErrorCode::PermissionDenied,
+                     "Missing or insufficient permissions: a signed-in parent may only read and write documents "
+                     "whose \"ParentId\" is its own user id.");
+}
+
+bool OwnedBy(const ValueMap& fields, const std::string& userId) {
+    auto it = fields.find(kOwnerField);
+    return it != fields.end() && it->second.IsString() && it->second.AsString() == userId;
+}
+
+}  // namespace
+
+std::int64_t BlockAfterFailures(int failures) {
+    if (failures <= kFreeFailedSignIns) return 0;
+    int doublings = failures - kFreeFailedSignIns - 1;
+    if (doublings >= 20) return kLongestBlockMs;
+    return std::min(kFirstBlockMs << doublings, kLongestBlockMs);
+}
+
+std::string FoldEmail(const std::string& email) {
+    std::string key = email;
+    for (auto& c : key)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return key;
+}
+
+void CheckPathSegment(const std::string& segment, const char* what) {
+    auto refuse = [&](const std::string& why) {
+        throw CloudError(ErrorCode::InvalidArgument, std::string("a ") + what + " " + why);
+    };
+    if (segment.empty()) refuse("must not be empty");
+    if (segment.size() > kMaxSegmentBytes) refuse("may have at most " + std::to_string(kMaxSegmentBytes) + " bytes");
+    if (segment.find('/') != std::string::npos) refuse("must not contain \"/\"");
+    if (segment == "." || segment == "..") refuse("must not be \".\" or \"..\"");
+    if (!IsValidUtf8(segment)) refuse("must be UTF-8 text");
+}
+
+void EnsureProject(DocumentStore& store, const AppOptions& options) {
+    if (options.ProjectId.empty() || options.ApiKey.empty())
+        throw CloudError(ErrorCode::InvalidSettings, "the app's cloud settings lack a project id or an API key");
+    std::string digest = DigestHex(options.ApiKey);
+    InWriteTransaction(store, [&] {
+        auto project = store.GetMeta("project_id");
+        if (!project) {
+            store.PutMeta("project_id", options.ProjectId);
+            store.PutMeta("api_key_digest", digest);
+            return;
+        }
+        if (*project != options.ProjectId)
+            throw CloudError(ErrorCode::InvalidSettings, "the cloud store holds project \"" + *project +
+                                                             "\", not the project \"" + options.ProjectId +
+                                                             "\" of the app's settings");
+        auto stored = store.GetMeta("api_key_digest");
+        if (!stored || !ConstantTimeEquals(*stored, digest))
+            throw CloudError(ErrorCode::InvalidApiKey,
+                             "the API key in the app's cloud settings is not the key of project \"" +
+                                 options.ProjectId + "\"");
+    });
+}
+
+CloudService::CloudService(std::unique_ptr<DocumentStore> store, const AppOptions& options, ServiceConfig config)
+    : store_(std::move(store)), config_(std::move(config)) {
+    EnsureProject(*store_, options);
+}
+
+std::int64_t CloudService::Now() const {
+    if (config_.nowMs) return config_.nowMs();
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+SignInResult CloudService::SignIn(const std::string& email, const Secret& password) {
+    // Checked before any lookup or hashing: an absurd password costs nothing.
+    if (password.size() > kMaxPasswordBytes)
+        throw CloudError(ErrorCode::InvalidArgument,
+                         "The password is too long (more than " + std::to_string(kMaxPasswordBytes) + " bytes).");
+    if (email.empty()) throw CloudError(ErrorCode::InvalidArgument, "An e-mail address must be given.");
+    if (password.empty()) throw CloudError(ErrorCode::InvalidArgument, "A password must be given.");
+
+    auto account = store_->FindAccountByEmail(FoldEmail(email));
+    if (!account)
+        throw CloudError(ErrorCode::UserNotFound,
+                         "There is no user record corresponding to this identifier. No parent account has this "
+                         "e-mail address.");
+    std::int64_t now = Now();
+    auto throttled = [](std::int64_t waitMs) {
+        std::int64_t seconds = (waitMs + 999) / 1000;
+        return CloudError(ErrorCode::TooManyRequests,
+                          "Too many failed sign-in attempts for this account. Try again in " + std::to_string(seconds) +
+                              (seconds == 1 ? " second." : " seconds."));
+    };
+    if (account->blockedUntilMs > now) throw throttled(account->blockedUntilMs - now);
+
+    // Hashing is slow on purpose: it runs outside the write transaction so other writers go on.
+    const bool ok = VerifyPassword(account->passwordHash, password.view());
+    std::string rehash;
+    if (ok && NeedsRehash(account->passwordHash, config_.hashCost))
+        rehash = HashPassword(password.view(), config_.hashCost);
+
+    std::string token = ok ? GenerateToken() : std::string();
+    auto blockedMs = InWriteTransaction(*store_, [&]() -> std::int64_t {
+        auto fresh = store_->FindAccountById(account->userId);
+        if (!fresh)
+            throw CloudError(ErrorCode::UserNotFound, "There is no user record corresponding to this identifier. "
+                                                      "The account was removed.");
+        if (!ok) {
+            fresh->failedSignIns += 1;
+            std::int64_t block = BlockAfterFailures(fresh->failedSignIns);
+            if (block > 0) fresh->blockedUntilMs = now + block;
+            store_->PutAccount(*fresh);
+            return block;
+        }
+        fresh->failedSignIns = 0;
+        fresh->blockedUntilMs = 0;
+        if (!rehash.empty()) fresh->passwordHash = rehash;
+        store_->PutAccount(*fresh);
+        store_->PutSession(DigestHex(token), fresh->userId, now);
+        account = fresh;
+        return 0;
+    });
+    if (!ok) {
+        if (blockedMs > 0) throw throttled(blockedMs);
+        throw CloudError(ErrorCode::WrongPassword, "The password is invalid for this account.");
+    }
+    return {account->userId, account->email, token};
+}
+
+void CloudService::SignOut(const std::string& token) {
+    if (token.empty()) return;
+    InWriteTransaction(*store_, [&] { store_->DeleteSession(DigestHex(token)); });
+}
+
+std::string CloudService::Authenticate(const std::string& token) {
+    if (token.empty()) throw CloudError(ErrorCode::Unauthenticated, "No parent is signed in.");
+    auto user = store_->FindSession(DigestHex(token));
+    if (!user)
+        throw CloudError(ErrorCode::Unauthenticated,
+                         "The sign-in has ended (signed out elsewhere or the password was reset); sign in again.");
+    return *user;
+}
+
+void CloudService::Set(const std::string& token, const std::string& collection, const std::string& id,
+                       const ValueMap& fields, bool merge) {
+    CheckPathSegment(collection, "collection name");
+    CheckPathSegment(id, "document id");
+    InWriteTransaction(*store_, [&] {
+        std::string user = Authenticate(token);
+        auto stored = store_->GetDocument(collection, id);
+        if (stored && !OwnedBy(*stored, user)) Deny();
+        ValueMap result;
+        if (merge && stored) {
+            result = std::move(*stored);
+            MergeFields(result, fields);
+        } else {
+            result = fields;
+        }
+        if (!OwnedBy(result, user)) Deny();
+        store_->PutDocument(collection, id, user, result);
+    });
+}
+
+std::vector<StoredDocument> CloudService::Query(const std::string& token, const std::string& collection,
+                                                const std::vector<FieldFilter>& filters) {
+    CheckPathSegment(collection, "collection name");
+    std::string user = Authenticate(token);
+    bool own = false;
+    for (const auto& f : filters) {
+        if (f.field.empty()) throw CloudError(ErrorCode::InvalidArgument, "a query field name must not be empty");
+        if (f.field == kOwnerField && f.value.IsString() && f.value.AsString() == user) own = true;
+    }
+    // Only a query bound to the caller's own "ParentId" can be answered without showing others' data.
+    if (!own) Deny();
+    return store_->Query(collection, user, filters);
+}
+
+}  // namespace arbook::cloud

@@ -1,0 +1,62 @@
+#pragma once
+// The rules of a cloud project, written once over the narrow DocumentStore so that every storage
+// backend keeps them the same:
+//  - the app's API key must be the project's (recorded by the first client of a new store);
+//  - sign-in by e-mail (compared case-insensitively) and an argon2id password hash, with a growing
+//    block of an account after repeated failures;
+//  - access: a signed-in user queries and writes only documents whose "ParentId" is its own user id;
+//  - set with merge (MergeFields) runs inside one write transaction.
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/cloud/service.h"
+
+namespace arbook::cloud {
+
+struct ServiceConfig {
+    HashCost hashCost = HashCost::Interactive;
+    // Milliseconds since the epoch; tests move it to see throttling end.
+    std::function<std::int64_t()> nowMs;
+};
+
+// Failed sign-ins allowed before an account is blocked, and the block: 1 s after the third
+// failure in a row, doubling with each further failure, at most 5 minutes.
+inline constexpr int kFreeFailedSignIns = 2;
+inline constexpr std::int64_t kFirstBlockMs = 1000;
+inline constexpr std::int64_t kLongestBlockMs = 5 * 60 * 1000;
+std::int64_t BlockAfterFailures(int failures);
+
+// The e-mail as compared: ASCII letters folded to lower case.
+std::string FoldEmail(const std::string& email);
+
+// Records the project in a new store, or checks that the store is this project's.
+// Throws InvalidSettings (no project id or key, another project) or InvalidApiKey.
+void EnsureProject(DocumentStore& store, const AppOptions& options);
+
+// Checks a collection name or document id; throws InvalidArgument.
+void CheckPathSegment(const std::string& segment, const char* what);
+
+class CloudService : public Service {
+public:
+    // Checks the project (EnsureProject) at once.
+    CloudService(std::unique_ptr<DocumentStore> store, const AppOptions& options, ServiceConfig config);
+
+    SignInResult SignIn(const std::string& email, const Secret& password) override;
+    void SignOut(const std::string& token) override;
+    void Set(const std::string& token, const std::string& collection, const std::string& id, const ValueMap& fields,
+             bool merge) override;
+    std::vector<StoredDocument> Query(const std::string& token, const std::string& collection,
+                                      const std::vector<FieldFilter>& filters) override;
+
+    DocumentStore& Store() { return *store_; }
+
+private:
+    std::string Authenticate(const std::string& token);
+    std::int64_t Now() const;
+
+    std::unique_ptr<DocumentStore> store_;
+    ServiceConfig config_;
+};
+
+}  // namespace arbook::cloud

@@ -1,0 +1,98 @@
+#pragma once
+// The narrow storage interface every cloud backend implements (embedded SQLite now, a server database
+// later). It stores and finds; it decides nothing. The rules (merge, access, sign-in, throttling) live
+// above it in CloudService and run unchanged over any store.
+//
+// One store object is one connection, used by one thread at a time. Calls outside a write transaction
+// see committed data; a write transaction sees its own writes. Failures throw CloudError:
+// Unavailable (busy, I/O), DataLoss (unreadable data), AlreadyExists (an e-mail taken).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/cloud/value.h"
+
+namespace arbook::cloud {
+
+struct StoredDocument {
+    std::string id;
+    ValueMap fields;
+};
+
+// A top-level field equal to a value, type-strictly; a missing field equals nothing, not even null.
+struct FieldFilter {
+    std::string field;
+    Value value;
+};
+
+bool MatchesAll(const ValueMap& fields, const std::vector<FieldFilter>& filters);
+
+struct Account {
+    std::string userId;
+    std::string email;      // as it was given
+    std::string emailKey;   // folded for comparison; unique
+    std::string passwordHash;
+    int failedSignIns = 0;
+    std::int64_t blockedUntilMs = 0;  // sign-ins refused until then (ms since the epoch)
+    std::int64_t createdMs = 0;
+};
+
+class DocumentStore {
+public:
+    virtual ~DocumentStore() = default;
+
+    // A write transaction; Begin waits a bounded time for other writers, then throws Unavailable.
+    virtual void BeginWrite() = 0;
+    // Durable once it returns.
+    virtual void Commit() = 0;
+    virtual void Rollback() noexcept = 0;
+
+    // Small facts about the store itself (schema version, project id, key digest).
+    virtual std::optional<std::string> GetMeta(const std::string& key) = 0;
+    virtual void PutMeta(const std::string& key, const std::string& value) = 0;
+
+    // A document belongs to an owner (a user id, or "" for none); the owner narrows queries.
+    virtual std::optional<ValueMap> GetDocument(const std::string& collection, const std::string& id) = 0;
+    virtual void PutDocument(const std::string& collection, const std::string& id, const std::string& owner,
+                             const ValueMap& fields) = 0;
+    // Documents of `collection` (only those of `owner` when given) that match every filter, by id.
+    virtual std::vector<StoredDocument> Query(const std::string& collection, const std::optional<std::string>& owner,
+                                              const std::vector<FieldFilter>& filters) = 0;
+
+    virtual std::optional<Account> FindAccountByEmail(const std::string& emailKey) = 0;
+    virtual std::optional<Account> FindAccountById(const std::string& userId) = 0;
+    // Ordered by e-mail.
+    virtual std::vector<Account> ListAccounts() = 0;
+    // Inserts or replaces by user id; AlreadyExists if another account has the e-mail key.
+    virtual void PutAccount(const Account& account) = 0;
+
+    // Sessions are kept by the digest of their token, never the token.
+    virtual void PutSession(const std::string& tokenDigest, const std::string& userId, std::int64_t createdMs) = 0;
+    // The user id of a live session.
+    virtual std::optional<std::string> FindSession(const std::string& tokenDigest) = 0;
+    virtual void DeleteSession(const std::string& tokenDigest) = 0;
+    virtual void DeleteSessionsOf(const std::string& userId) = 0;
+};
+
+// Runs a write transaction: commits when the body returns, rolls back when it throws.
+template <class F>
+auto InWriteTransaction(DocumentStore& store, F&& body) {
+    store.BeginWrite();
+    try {
+        if constexpr (std::is_void_v<decltype(body())>) {
+            body();
+            store.Commit();
+        } else {
+            auto r = body();
+            store.Commit();
+            return r;
+        }
+    } catch (...) {
+        store.Rollback();
+        throw;
+    }
+}
+
+}  // namespace arbook::cloud

@@ -1,0 +1,50 @@
+#include "platform/cloud/ids.h"
+
+#include <sodium.h>
+
+#include <stdexcept>
+
+namespace arbook::cloud {
+
+void EnsureSodium() {
+    static const bool ok = sodium_init() >= 0;
+    if (!ok) throw std::runtime_error("libsodium could not be initialised");
+}
+
+std::string GenerateId(std::size_t length) {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    EnsureSodium();
+    std::string id(length, '0');
+    for (auto& c : id) c = kAlphabet[randombytes_uniform(sizeof kAlphabet - 1)];
+    return id;
+}
+
+static std::string Hex(const unsigned char* bytes, std::size_t n) {
+    std::string out(n * 2 + 1, '\0');
+    sodium_bin2hex(out.data(), out.size(), bytes, n);
+    out.pop_back();
+    return out;
+}
+
+std::string GenerateToken() {
+    EnsureSodium();
+    unsigned char bytes[32];
+    randombytes_buf(bytes, sizeof bytes);
+    std::string t = Hex(bytes, sizeof bytes);
+    sodium_memzero(bytes, sizeof bytes);
+    return t;
+}
+
+std::string DigestHex(std::string_view secret) {
+    EnsureSodium();
+    unsigned char out[crypto_generichash_BYTES];
+    crypto_generichash(out, sizeof out, reinterpret_cast<const unsigned char*>(secret.data()), secret.size(), nullptr, 0);
+    return Hex(out, sizeof out);
+}
+
+bool ConstantTimeEquals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    return a.empty() || sodium_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+}  // namespace arbook::cloud

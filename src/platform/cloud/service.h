@@ -1,0 +1,40 @@
+#pragma once
+// What a cloud project answers, call by call. One Service is one connection, made for and used by one
+// worker thread; calls block that thread (never the main one) and fail by throwing CloudError or
+// CallCanceled. A Backend makes the connections of an app instance.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/cloud/app_options.h"
+#include "platform/cloud/document_store.h"
+#include "platform/cloud/password.h"
+
+namespace arbook::cloud {
+
+struct SignInResult {
+    std::string userId;
+    std::string email;  // as the account has it
+    std::string token;  // the session's bearer token; proves who calls from now on
+};
+
+class Service {
+public:
+    virtual ~Service() = default;
+    virtual SignInResult SignIn(const std::string& email, const Secret& password) = 0;
+    virtual void SignOut(const std::string& token) = 0;
+    // Sets a document (merge or whole) as the user of `token`.
+    virtual void Set(const std::string& token, const std::string& collection, const std::string& id,
+                     const ValueMap& fields, bool merge) = 0;
+    virtual std::vector<StoredDocument> Query(const std::string& token, const std::string& collection,
+                                              const std::vector<FieldFilter>& filters) = 0;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // Called on the worker thread that will use the connection. Throws CloudError.
+    virtual std::unique_ptr<Service> Connect(const AppOptions& options) = 0;
+};
+
+}  // namespace arbook::cloud

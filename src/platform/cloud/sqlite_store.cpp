@@ -1,0 +1,362 @@
+#include "platform/cloud/sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include <system_error>
+
+#include "platform/cloud/error.h"
+#include "platform/cloud/value_codec.h"
+
+namespace arbook::cloud {
+namespace {
+
+constexpr int kSchemaVersion = 1;
+constexpr int kBusyTimeoutMs = 5000;
+
+[[noreturn]] void Fail(sqlite3* db, int rc, const std::string& what) {
+    std::string text = what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: throw CloudError(ErrorCode::Unavailable, "the cloud store is busy (" + text + ")");
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB: throw CloudError(ErrorCode::DataLoss, "the cloud store is damaged (" + text + ")");
+        case SQLITE_CONSTRAINT: throw CloudError(ErrorCode::AlreadyExists, text);
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+        case SQLITE_CANTOPEN:
+        case SQLITE_READONLY:
+        case SQLITE_PERM: throw CloudError(ErrorCode::Unavailable, "the cloud store cannot be used (" + text + ")");
+        default: throw CloudError(ErrorCode::Internal, text);
+    }
+}
+
+// Resets a statement however its scope is left, so no statement keeps a read open between calls.
+template <class S>
+struct Reset {
+    S& s;
+    ~Reset() { s.Done(); }
+};
+
+}  // namespace
+
+class SqliteStore::Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : db_(db) {
+        int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
+        if (rc != SQLITE_OK) Fail(db, rc, "prepare");
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+
+    Statement& Bind(int i, const std::string& text) {
+        Check(sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement& BindBlob(int i, const std::string& bytes) {
+        Check(sqlite3_bind_blob(stmt_, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC));
+        return *this;
+    }
+    Statement& Bind(int i, std::int64_t v) {
+        Check(sqlite3_bind_int64(stmt_, i, v));
+        return *this;
+    }
+    // True while there is a row.
+    bool Step() {
+        int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        Fail(db_, rc, "statement");
+    }
+    std::string Text(int col) const {
+        auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))) : std::string();
+    }
+    std::string_view Blob(int col) const {
+        auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, col));
+        return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))) : std::string_view();
+    }
+    std::int64_t Int(int col) const { return sqlite3_column_int64(stmt_, col); }
+    void Done() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+
+private:
+    void Check(int rc) {
+        if (rc != SQLITE_OK) Fail(db_, rc, "bind");
+    }
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+SqliteStore::SqliteStore(const std::filesystem::path& file) : file_(file) {
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw CloudError(ErrorCode::Unavailable, "the cloud store " + file.string() + " cannot be opened: " + why);
+    }
+    try {
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        sqlite3_extended_result_codes(db_, 1);
+        // WAL keeps readers and the writer apart; FULL syncs the log at every commit, so an
+        // acknowledged write survives a crash or power cut.
+        {
+            Statement wal(db_, "PRAGMA journal_mode=WAL");
+            if (!wal.Step() || wal.Text(0) != "wal")
+                throw CloudError(ErrorCode::Unavailable, "the cloud store cannot use write-ahead logging");
+            wal.Done();
+        }
+        Exec("PRAGMA synchronous=FULL");
+        CreateSchema();
+    } catch (...) {
+        statements_.clear();
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+SqliteStore::~SqliteStore() {
+    if (inTransaction_) Rollback();
+    statements_.clear();
+    sqlite3_close(db_);
+}
+
+void SqliteStore::Exec(const char* sql) {
+    char* err = nullptr;
+    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &err);
+    sqlite3_free(err);
+    if (rc != SQLITE_OK) Fail(db_, rc, "statement");
+}
+
+SqliteStore::Statement& SqliteStore::Prepared(const char* sql) {
+    auto it = statements_.find(sql);
+    if (it == statements_.end()) it = statements_.emplace(sql, std::make_unique<Statement>(db_, sql)).first;
+    return *it->second;
+}
+
+void SqliteStore::CreateSchema() {
+    BeginWrite();
+    try {
+        Exec(R"sql(
+            CREATE TABLE IF NOT EXISTS meta(
+                key TEXT PRIMARY KEY,
+                value TEXT NOT NULL) WITHOUT ROWID;
+            CREATE TABLE IF NOT EXISTS documents(
+                collection TEXT NOT NULL,
+                id TEXT NOT NULL,
+                owner TEXT NOT NULL,
+                body BLOB NOT NULL,
+                UNIQUE(collection, id));
+            CREATE INDEX IF NOT EXISTS documents_by_owner ON documents(collection, owner, id);
+            CREATE TABLE IF NOT EXISTS accounts(
+                user_id TEXT PRIMARY KEY,
+                email TEXT NOT NULL,
+                email_key TEXT NOT NULL UNIQUE,
+                password_hash TEXT NOT NULL,
+                failed_sign_ins INTEGER NOT NULL,
+                blocked_until_ms INTEGER NOT NULL,
+                created_ms INTEGER NOT NULL) WITHOUT ROWID;
+            CREATE TABLE IF NOT EXISTS sessions(
+                token_digest TEXT PRIMARY KEY,
+                user_id TEXT NOT NULL,
+                created_ms INTEGER NOT NULL) WITHOUT ROWID;
+            CREATE INDEX IF NOT EXISTS sessions_by_user ON sessions(user_id);
+        )sql");
+        auto version = GetMeta("schema");
+        if (!version) {
+            PutMeta("schema", std::to_string(kSchemaVersion));
+        } else if (*version != std::to_string(kSchemaVersion)) {
+            throw CloudError(ErrorCode::DataLoss, "the cloud store " + file_.string() + " has schema version " +
+                                                      *version + "; this build reads version " +
+                                                      std::to_string(kSchemaVersion));
+        }
+        Commit();
+    } catch (...) {
+        Rollback();
+        throw;
+    }
+}
+
+void SqliteStore::BeginWrite() {
+    // IMMEDIATE takes the write lock at once (waiting for other writers up to the busy timeout),
+    // so a read-merge-write never has to be retried after another writer slipped in.
+    auto& s = Prepared("BEGIN IMMEDIATE");
+    Reset<Statement> r{s};
+    s.Step();
+    inTransaction_ = true;
+}
+
+void SqliteStore::Commit() {
+    auto& s = Prepared("COMMIT");
+    Reset<Statement> r{s};
+    s.Step();
+    inTransaction_ = false;
+}
+
+void SqliteStore::Rollback() noexcept {
+    if (!inTransaction_) return;
+    inTransaction_ = false;
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+std::optional<std::string> SqliteStore::GetMeta(const std::string& key) {
+    auto& s = Prepared("SELECT value FROM meta WHERE key = ?1");
+    Reset<Statement> r{s};
+    s.Bind(1, key);
+    if (!s.Step()) return std::nullopt;
+    return s.Text(0);
+}
+
+void SqliteStore::PutMeta(const std::string& key, const std::string& value) {
+    auto& s = Prepared("INSERT INTO meta(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    Reset<Statement> r{s};
+    s.Bind(1, key).Bind(2, value).Step();
+}
+
+std::optional<ValueMap> SqliteStore::GetDocument(const std::string& collection, const std::string& id) {
+    auto& s = Prepared("SELECT body FROM documents WHERE collection = ?1 AND id = ?2");
+    Reset<Statement> r{s};
+    s.Bind(1, collection).Bind(2, id);
+    if (!s.Step()) return std::nullopt;
+    return DecodeFields(s.Blob(0));
+}
+
+void SqliteStore::PutDocument(const std::string& collection, const std::string& id, const std::string& owner,
+                              const ValueMap& fields) {
+    std::string body = EncodeFields(fields);
+    {
+        // The update sets the body alone: assigning the owner, even to the same value, would rewrite
+        // the owner index on every write.
+        auto& s = Prepared(
+            "INSERT INTO documents(collection, id, owner, body) VALUES(?1, ?2, ?3, ?4) "
+            "ON CONFLICT(collection, id) DO UPDATE SET body = excluded.body");
+        Reset<Statement> r{s};
+        s.Bind(1, collection).Bind(2, id).Bind(3, owner).BindBlob(4, body).Step();
+    }
+    // Matches no row, and writes nothing, unless the owner really changes.
+    auto& s = Prepared("UPDATE documents SET owner = ?3 WHERE collection = ?1 AND id = ?2 AND owner <> ?3");
+    Reset<Statement> r{s};
+    s.Bind(1, collection).Bind(2, id).Bind(3, owner).Step();
+}
+
+std::vector<StoredDocument> SqliteStore::Query(const std::string& collection, const std::optional<std::string>& owner,
+                                               const std::vector<FieldFilter>& filters) {
+    auto& s = owner ? Prepared("SELECT id, body FROM documents WHERE collection = ?1 AND owner = ?2 ORDER BY id")
+                    : Prepared("SELECT id, body FROM documents WHERE collection = ?1 ORDER BY id");
+    Reset<Statement> r{s};
+    s.Bind(1, collection);
+    if (owner) s.Bind(2, *owner);
+    std::vector<StoredDocument> out;
+    while (s.Step()) {
+        ValueMap fields = DecodeFields(s.Blob(1));
+        if (MatchesAll(fields, filters)) out.push_back({s.Text(0), std::move(fields)});
+    }
+    return out;
+}
+
+namespace {
+constexpr const char* kAccountColumns =
+    "user_id, email, email_key, password_hash, failed_sign_ins, blocked_until_ms, created_ms";
+
+template <class S>
+Account ReadAccount(const S& s) {
+    Account a;
+    a.userId = s.Text(0);
+    a.email = s.Text(1);
+    a.emailKey = s.Text(2);
+    a.passwordHash = s.Text(3);
+    a.failedSignIns = static_cast<int>(s.Int(4));
+    a.blockedUntilMs = s.Int(5);
+    a.createdMs = s.Int(6);
+    return a;
+}
+}  // namespace
+
+std::optional<Account> SqliteStore::FindAccountByEmail(const std::string& emailKey) {
+    static const std::string sql = std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE email_key = ?1";
+    auto& s = Prepared(sql.c_str());
+    Reset<Statement> r{s};
+    s.Bind(1, emailKey);
+    if (!s.Step()) return std::nullopt;
+    return ReadAccount(s);
+}
+
+std::optional<Account> SqliteStore::FindAccountById(const std::string& userId) {
+    static const std::string sql = std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE user_id = ?1";
+    auto& s = Prepared(sql.c_str());
+    Reset<Statement> r{s};
+    s.Bind(1, userId);
+    if (!s.Step()) return std::nullopt;
+    return ReadAccount(s);
+}
+
+std::vector<Account> SqliteStore::ListAccounts() {
+    static const std::string sql = std::string("SELECT ") + kAccountColumns + " FROM accounts ORDER BY email_key";
+    auto& s = Prepared(sql.c_str());
+    Reset<Statement> r{s};
+    std::vector<Account> out;
+    while (s.Step()) out.push_back(ReadAccount(s));
+    return out;
+}
+
+void SqliteStore::PutAccount(const Account& a) {
+    auto& s = Prepared(
+        "INSERT INTO accounts(user_id, email, email_key, password_hash, failed_sign_ins, blocked_until_ms, created_ms) "
+        "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT(user_id) DO UPDATE SET email = excluded.email, "
+        "email_key = excluded.email_key, password_hash = excluded.password_hash, "
+        "failed_sign_ins = excluded.failed_sign_ins, blocked_until_ms = excluded.blocked_until_ms");
+    Reset<Statement> r{s};
+    s.Bind(1, a.userId).Bind(2, a.email).Bind(3, a.emailKey).Bind(4, a.passwordHash);
+    s.Bind(5, static_cast<std::int64_t>(a.failedSignIns)).Bind(6, a.blockedUntilMs).Bind(7, a.createdMs);
+    try {
+        s.Step();
+    } catch (const CloudError& e) {
+        if (e.code() == ErrorCode::AlreadyExists)
+            throw CloudError(ErrorCode::AlreadyExists, "an account with this e-mail address exists already");
+        throw;
+    }
+}
+
+void SqliteStore::PutSession(const std::string& tokenDigest, const std::string& userId, std::int64_t createdMs) {
+    auto& s = Prepared("INSERT OR REPLACE INTO sessions(token_digest, user_id, created_ms) VALUES(?1, ?2, ?3)");
+    Reset<Statement> r{s};
+    s.Bind(1, tokenDigest).Bind(2, userId).Bind(3, createdMs).Step();
+}
+
+std::optional<std::string> SqliteStore::FindSession(const std::string& tokenDigest) {
+    auto& s = Prepared("SELECT user_id FROM sessions WHERE token_digest = ?1");
+    Reset<Statement> r{s};
+    s.Bind(1, tokenDigest);
+    if (!s.Step()) return std::nullopt;
+    return s.Text(0);
+}
+
+void SqliteStore::DeleteSession(const std::string& tokenDigest) {
+    auto& s = Prepared("DELETE FROM sessions WHERE token_digest = ?1");
+    Reset<Statement> r{s};
+    s.Bind(1, tokenDigest).Step();
+}
+
+void SqliteStore::DeleteSessionsOf(const std::string& userId) {
+    auto& s = Prepared("DELETE FROM sessions WHERE user_id = ?1");
+    Reset<Statement> r{s};
+    s.Bind(1, userId).Step();
+}
+
+std::string SqliteStore::IntegrityCheck() {
+    Statement s(db_, "PRAGMA integrity_check");
+    std::string out;
+    while (s.Step()) {
+        if (!out.empty()) out += "\n";
+        out += s.Text(0);
+    }
+    s.Done();
+    return out;
+}
+
+}  // namespace arbook::cloud

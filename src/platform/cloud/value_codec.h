@@ -1,0 +1,30 @@
+#pragma once
+// The stored form of document fields in the embedded store: a compact binary encoding that keeps every
+// value's type exactly (1, 1.0, true and "1" all read back as written), with text and names
+// length-prefixed so nothing is escaped or scanned. A leading format byte leaves room for change.
+// Values that not every backend can hold (a server database keeps JSON) are refused before anything
+// is written, so the rules are the same whichever store sits below.
+#include <string>
+#include <string_view>
+
+#include "platform/cloud/value.h"
+
+namespace arbook::cloud {
+
+// Largest encoded document, and deepest nesting of maps and lists.
+inline constexpr std::size_t kMaxDocumentBytes = 1024 * 1024;
+inline constexpr int kMaxValueDepth = 20;
+
+// Throws CloudError(InvalidArgument) for a value no store can hold: a double that is not finite,
+// text or a field name that is not UTF-8, an empty field name, nesting deeper than kMaxValueDepth,
+// or a document larger than kMaxDocumentBytes.
+std::string EncodeFields(const ValueMap& fields);
+// Throws CloudError(DataLoss) for bytes that are not an encoded document.
+ValueMap DecodeFields(std::string_view bytes);
+
+bool IsValidUtf8(std::string_view text);
+
+// JSON for display; never throws (bad text shows as replacement characters).
+std::string EncodeValueForDisplay(const Value& value);
+
+}  // namespace arbook::cloud

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "cloud_fixture.h"
+#include "platform/cloud/cloud_service.h"
+#include "platform/cloud/session_file.h"
+
+using namespace arbook;
+using namespace arbook::cloud;
+using namespace arbook::cloud::testing;
+
+class AuthTest : public CloudTest {
+protected:
+    void SetUp() override {
+        CloudTest::SetUp();
+        uid_ = CreateParent("Parent@Example.com");
+        app_ = App::Create(Options(), "Secondary", TestBackend([this] { return now_.load(); }));
+        auth_ = app_->GetAuth();
+    }
+    Task<User> SignIn(const std::string& email, const std::string& password) {
+        return Await(auth_.SignInWithEmailAndPasswordAsync(email, password));
+    }
+    Account StoredAccount() { return OpenPortal()->Parent("parent@example.com"); }
+
+    std::atomic<std::int64_t> now_{1'700'000'000'000};
+    std::string uid_;
+    std::shared_ptr<App> app_;
+    Auth auth_;
+};
+
+TEST_F(AuthTest, SignsInWithEmailInAnyCase) {
+    EXPECT_FALSE(auth_.CurrentUser());
+    auto t = SignIn("pARENT@example.COM", kPassword);
+    ASSERT_TRUE(t.IsCompleted()) << t.Exception();
+    EXPECT_EQ(t.Result().UserId, uid_);
+    EXPECT_EQ(t.Result().Email, "Parent@Example.com");
+    ASSERT_TRUE(auth_.CurrentUser());
+    EXPECT_EQ(auth_.CurrentUser()->UserId, uid_);
+}
+
+TEST_F(AuthTest, FailuresCarryTheServiceTexts) {
+    auto unknown = SignIn("nobody@example.com", kPassword);
+    ASSERT_TRUE(unknown.IsFaulted());
+    EXPECT_NE(unknown.Exception().find("There is no user record corresponding to this identifier"), std::string::npos)
+        << unknown.Exception();
+    EXPECT_EQ(unknown.Exception().find("password is invalid"), std::string::npos);
+
+    auto wrong = SignIn("parent@example.com", "not the password");
+    ASSERT_TRUE(wrong.IsFaulted());
+    EXPECT_NE(wrong.Exception().find("The password is invalid"), std::string::npos) << wrong.Exception();
+    EXPECT_EQ(wrong.Exception().find("There is no user record"), std::string::npos);
+    EXPECT_FALSE(auth_.CurrentUser());
+}
+
+TEST_F(AuthTest, RepeatedFailuresBlockTheAccountForAGrowingTime) {
+    for (int i = 0; i < kFreeFailedSignIns; ++i) EXPECT_EQ(SignIn("parent@example.com", "wrong-1").Error(), ErrorCode::WrongPassword);
+
+    auto blocked = SignIn("parent@example.com", "wrong-1");
+    EXPECT_EQ(blocked.Error(), ErrorCode::TooManyRequests);
+    EXPECT_NE(blocked.Exception().find("Try again in 1 second."), std::string::npos) << blocked.Exception();
+    // Neither sign-in phrase: the login screen shows nothing special for a block.
+    EXPECT_EQ(blocked.Exception().find("password is invalid"), std::string::npos);
+    EXPECT_EQ(blocked.Exception().find("There is no user record"), std::string::npos);
+
+    // Even the right password waits out the block, and the waiting attempt does not count.
+    EXPECT_EQ(SignIn("parent@example.com", kPassword).Error(), ErrorCode::TooManyRequests);
+    EXPECT_EQ(StoredAccount().failedSignIns, kFreeFailedSignIns + 1);
+
+    now_ += 1000;
+    auto longer = SignIn("parent@example.com", "wrong-2");
+    EXPECT_EQ(longer.Error(), ErrorCode::TooManyRequests);
+    EXPECT_NE(longer.Exception().find("Try again in 2 seconds."), std::string::npos) << longer.Exception();
+    now_ += 2000;
+    auto longest = SignIn("parent@example.com", "wrong-3");
+    EXPECT_NE(longest.Exception().find("Try again in 4 seconds."), std::string::npos) << longest.Exception();
+
+    now_ += 4000;
+    EXPECT_TRUE(SignIn("parent@example.com", kPassword).IsCompleted());
+    EXPECT_EQ(StoredAccount().failedSignIns, 0);
+    EXPECT_EQ(SignIn("parent@example.com", "wrong-4").Error(), ErrorCode::WrongPassword) << "success resets the count";
+}
+
+TEST(SignInThrottle, BlockDoublesUpToFiveMinutes) {
+    EXPECT_EQ(BlockAfterFailures(kFreeFailedSignIns), 0);
+    EXPECT_EQ(BlockAfterFailures(kFreeFailedSignIns + 1), 1000);
+    EXPECT_EQ(BlockAfterFailures(kFreeFailedSignIns + 2), 2000);
+    EXPECT_EQ(BlockAfterFailures(kFreeFailedSignIns + 9), 256000);
+    EXPECT_EQ(BlockAfterFailures(kFreeFailedSignIns + 10), kLongestBlockMs);
+    EXPECT_EQ(BlockAfterFailures(1000000), kLongestBlockMs);
+}
+
+TEST_F(AuthTest, AbsurdPasswordIsRefusedAndNotCounted) {
+    auto t = SignIn("parent@example.com", std::string(kMaxPasswordBytes + 1, 'x'));
+    EXPECT_EQ(t.Error(), ErrorCode::InvalidArgument);
+    EXPECT_NE(t.Exception().find("too long"), std::string::npos);
+    EXPECT_EQ(StoredAccount().failedSignIns, 0);
+    EXPECT_EQ(SignIn("parent@example.com", std::string(kMaxPasswordBytes, 'x')).Error(), ErrorCode::WrongPassword);
+}
+
+TEST_F(AuthTest, CurrentUserIsKeptAcrossARestart) {
+    ASSERT_TRUE(SignIn("parent@example.com", kPassword).IsCompleted());
+    auth_ = Auth();
+    app_.reset();
+    App::DestroyAll();
+    MainThread::Drain();
+
+    // The next run of the app: the instance knows its user before any call.
+    auto restarted = App::Create(Options(), "Secondary", TestBackend());
+    auto user = restarted->GetAuth().CurrentUser();
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->UserId, uid_);
+    auto q = Await(restarted->GetDatabase().Collection("ChildInfo").WhereEqualTo("ParentId", uid_).GetSnapshotAsync());
+    EXPECT_TRUE(q.IsCompleted()) << q.Exception();
+
+    // Another instance name has its own sign-in.
+    EXPECT_FALSE(App::Create(Options(), "Elsewhere", TestBackend())->GetAuth().CurrentUser());
+
+    const std::string saved = ReadFile(SessionFile(DataDir(), "Secondary"));
+    EXPECT_NE(saved.find(uid_), std::string::npos);
+    EXPECT_EQ(saved.find(kPassword), std::string::npos);
+}
+
+TEST_F(AuthTest, SignOutIsKeptAcrossARestart) {
+    ASSERT_TRUE(SignIn("parent@example.com", kPassword).IsCompleted());
+    auth_.SignOut();
+    EXPECT_FALSE(auth_.CurrentUser());
+    auth_ = Auth();
+    app_.reset();
+    App::DestroyAll();
+    MainThread::Drain();
+    EXPECT_FALSE(App::Create(Options(), "Secondary", TestBackend())->GetAuth().CurrentUser());
+}
+
+TEST_F(AuthTest, PasswordResetEndsTheSignIn) {
+    ASSERT_TRUE(SignIn("parent@example.com", kPassword).IsCompleted());
+    OpenPortal()->ResetPassword("parent@example.com", Secret("a brand new password"));
+    auto q = Await(app_->GetDatabase().Collection("ChildInfo").WhereEqualTo("ParentId", uid_).GetSnapshotAsync());
+    EXPECT_EQ(q.Error(), ErrorCode::Unauthenticated);
+    EXPECT_FALSE(auth_.CurrentUser());
+    EXPECT_EQ(SignIn("parent@example.com", kPassword).Error(), ErrorCode::WrongPassword);
+    EXPECT_TRUE(SignIn("parent@example.com", "a brand new password").IsCompleted());
+}
+
+TEST_F(AuthTest, ForgedSessionFileSignsNobodyIn) {
+    WriteFile(SessionFile(DataDir(), "Forged"),
+              R"({"UserId": ")" + uid_ + R"(", "Email": "x", "Token": "00ff", "ProjectId": ")" + kProject + R"("})");
+    auto forged = App::Create(Options(), "Forged", TestBackend());
+    ASSERT_TRUE(forged->GetAuth().CurrentUser());
+    auto q = Await(forged->GetDatabase().Collection("ChildInfo").WhereEqualTo("ParentId", uid_).GetSnapshotAsync());
+    EXPECT_EQ(q.Error(), ErrorCode::Unauthenticated);
+    EXPECT_FALSE(forged->GetAuth().CurrentUser());
+}
+
+// Real accounts hash with argon2id at libsodium's interactive limits, and nothing keeps the password.
+TEST_F(CloudTest, PasswordsAreStoredOnlyAsInteractiveArgon2idHashes) {
+    const std::string password = "Plaintext-Never-Stored-91";
+    Account a = OpenPortal(HashCost::Interactive)->CreateParent("hash@example.com", Secret(password));
+    EXPECT_EQ(a.passwordHash.rfind("$argon2id$v=19$m=65536,t=2,p=1$", 0), 0u) << a.passwordHash;
+
+    auto app = App::Create(Options(), "Secondary", MakeEmbeddedBackend({StoreFile(), HashCost::Interactive, {}}));
+    ASSERT_TRUE(Await(app->GetAuth().SignInWithEmailAndPasswordAsync("hash@example.com", password)).IsCompleted());
+    App::DestroyAll();
+    MainThread::Drain();
+
+    for (const auto& file : std::filesystem::recursive_directory_iterator(root_)) {
+        if (!file.is_regular_file()) continue;
+        EXPECT_EQ(ReadFile(file.path()).find(password), std::string::npos) << file.path();
+    }
+    for (const auto& e : Log::Entries()) EXPECT_EQ(e.text.find(password), std::string::npos) << e.text;
+}
+
+// A hash made at another cost is brought to the service's cost at the next good sign-in.
+TEST_F(CloudTest, WeakerHashIsUpgradedAtSignIn) {
+    CreateParent("old@example.com");  // test-only cost
+    auto app = App::Create(Options(), "Secondary", MakeEmbeddedBackend({StoreFile(), HashCost::Interactive, {}}));
+    ASSERT_TRUE(Await(app->GetAuth().SignInWithEmailAndPasswordAsync("old@example.com", kPassword)).IsCompleted());
+    EXPECT_FALSE(NeedsRehash(OpenPortal()->Parent("old@example.com").passwordHash, HashCost::Interactive));
+}

@@ -1,0 +1,142 @@
+// What every DocumentStore must do, run against each store this build has (a server store joins the
+// list when it exists).
+#include <gtest/gtest.h>
+
+#include "cloud_fixture.h"
+#include "platform/cloud/error.h"
+
+using namespace arbook::cloud;
+using namespace arbook::cloud::testing;
+
+namespace {
+
+struct StoreKind {
+    const char* name;
+    std::function<std::unique_ptr<DocumentStore>(const std::filesystem::path& dir)> open;
+};
+
+const StoreKind kStores[] = {
+    {"sqlite", [](const std::filesystem::path& dir) { return std::make_unique<SqliteStore>(dir / "store.sqlite"); }},
+};
+
+class DocumentStoreContract : public ::testing::TestWithParam<StoreKind> {
+protected:
+    void SetUp() override {
+        dir_ = MakeTempDir();
+        store_ = GetParam().open(dir_);
+    }
+    void TearDown() override {
+        store_.reset();
+        std::filesystem::remove_all(dir_);
+    }
+    void Put(const std::string& collection, const std::string& id, const std::string& owner, ValueMap fields) {
+        InWriteTransaction(*store_, [&] { store_->PutDocument(collection, id, owner, fields); });
+    }
+    std::vector<std::string> Ids(const std::string& collection, std::optional<std::string> owner,
+                                 std::vector<FieldFilter> filters = {}) {
+        std::vector<std::string> ids;
+        for (const auto& d : store_->Query(collection, owner, filters)) ids.push_back(d.id);
+        return ids;
+    }
+    std::filesystem::path dir_;
+    std::unique_ptr<DocumentStore> store_;
+};
+
+}  // namespace
+
+TEST_P(DocumentStoreContract, DocumentsByCollectionOwnerAndFilters) {
+    Put("C", "b", "u1", {{"k", 1}});
+    Put("C", "a", "u1", {{"k", 2}});
+    Put("C", "c", "u2", {{"k", 1}});
+    Put("D", "a", "u1", {{"k", 1}});
+    EXPECT_EQ(Ids("C", std::nullopt), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(Ids("C", "u1"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(Ids("C", std::nullopt, {{"k", 1}}), (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(Ids("C", "u1", {{"k", 1}}), (std::vector<std::string>{"b"}));
+    EXPECT_EQ(Ids("C", "u3"), std::vector<std::string>{});
+    EXPECT_EQ(store_->GetDocument("D", "a"), (ValueMap{{"k", 1}}));
+    EXPECT_FALSE(store_->GetDocument("D", "b"));
+}
+
+TEST_P(DocumentStoreContract, PutReplacesBodyAndOwner) {
+    Put("C", "x", "u1", {{"v", 1}});
+    Put("C", "x", "u1", {{"w", 2}});
+    EXPECT_EQ(store_->GetDocument("C", "x"), (ValueMap{{"w", 2}}));
+    Put("C", "x", "u2", {{"w", 3}});
+    EXPECT_EQ(Ids("C", "u1"), std::vector<std::string>{});
+    EXPECT_EQ(Ids("C", "u2"), std::vector<std::string>{"x"});
+}
+
+TEST_P(DocumentStoreContract, RolledBackWritesLeaveNothing) {
+    Put("C", "x", "u1", {{"v", 1}});
+    EXPECT_THROW(InWriteTransaction(*store_,
+                                    [&] {
+                                        store_->PutDocument("C", "x", "u1", {{"v", 2}});
+                                        store_->PutDocument("C", "y", "u1", {{"v", 2}});
+                                        throw CloudError(ErrorCode::PermissionDenied, "no");
+                                    }),
+                 CloudError);
+    EXPECT_EQ(store_->GetDocument("C", "x"), (ValueMap{{"v", 1}}));
+    EXPECT_FALSE(store_->GetDocument("C", "y"));
+}
+
+TEST_P(DocumentStoreContract, AccountsAndSessions) {
+    Account a{"uid1", "Mum@Example.com", "mum@example.com", "$hash", 0, 0, 1};
+    Account b{"uid2", "dad@example.com", "dad@example.com", "$hash", 0, 0, 2};
+    InWriteTransaction(*store_, [&] {
+        store_->PutAccount(a);
+        store_->PutAccount(b);
+    });
+    EXPECT_EQ(store_->FindAccountByEmail("mum@example.com")->userId, "uid1");
+    EXPECT_EQ(store_->FindAccountById("uid2")->email, "dad@example.com");
+    EXPECT_FALSE(store_->FindAccountByEmail("Mum@Example.com"));  // the caller folds; the store compares keys
+    EXPECT_EQ(store_->ListAccounts().size(), 2u);
+
+    Account clash = b;
+    clash.userId = "uid3";
+    try {
+        InWriteTransaction(*store_, [&] { store_->PutAccount(clash); });
+        ADD_FAILURE() << "a second account got the same e-mail";
+    } catch (const CloudError& e) {
+        EXPECT_EQ(e.code(), ErrorCode::AlreadyExists);
+    }
+
+    InWriteTransaction(*store_, [&] {
+        store_->PutSession("d1", "uid1", 1);
+        store_->PutSession("d2", "uid1", 1);
+        store_->PutSession("d3", "uid2", 1);
+    });
+    EXPECT_EQ(store_->FindSession("d1"), "uid1");
+    InWriteTransaction(*store_, [&] { store_->DeleteSessionsOf("uid1"); });
+    EXPECT_FALSE(store_->FindSession("d1"));
+    EXPECT_FALSE(store_->FindSession("d2"));
+    EXPECT_EQ(store_->FindSession("d3"), "uid2");
+    InWriteTransaction(*store_, [&] { store_->DeleteSession("d3"); });
+    EXPECT_FALSE(store_->FindSession("d3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, DocumentStoreContract, ::testing::ValuesIn(kStores),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SqliteStore, RefusesFilesThatAreNotItsStores) {
+    auto dir = MakeTempDir();
+    WriteFile(dir / "junk.sqlite", std::string(8192, 'j'));
+    try {
+        SqliteStore junk(dir / "junk.sqlite");
+        ADD_FAILURE() << "opened a file that is not a database";
+    } catch (const CloudError& e) {
+        EXPECT_EQ(e.code(), ErrorCode::DataLoss) << e.what();
+    }
+    {
+        SqliteStore store(dir / "future.sqlite");
+        InWriteTransaction(store, [&] { store.PutMeta("schema", "99"); });
+    }
+    try {
+        SqliteStore future(dir / "future.sqlite");
+        ADD_FAILURE() << "opened a store of a later schema";
+    } catch (const CloudError& e) {
+        EXPECT_EQ(e.code(), ErrorCode::DataLoss);
+        EXPECT_NE(std::string(e.what()).find("schema version 99"), std::string::npos) << e.what();
+    }
+    std::filesystem::remove_all(dir);
+}
