@@ -11,6 +11,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
+#include "platform/audio/audio_toolkit.h"
 #include "platform/cloud/app.h"
 #include "platform/core/scene_data.h"
 
@@ -57,6 +58,7 @@ int RunPlay(const PlayOptions& o) {
     if (!o.data.empty()) Paths::SetData(o.data);
     Log::SetEcho(!o.quiet);
     RegisterAllTypes();
+    AudioToolkit::OpenFromContent();
 
     PlayScript script;
     if (!o.script.empty()) {

@@ -3,8 +3,10 @@
 #include "platform/core/diagnostics.h"
 #include "platform/core/registry.h"
 #include "platform/core/script_actions.h"
+#include "platform/animation/register_types.h"
 #include "platform/audio/register_types.h"
 #include "platform/device/permissions.h"
+#include "platform/particles/register_types.h"
 #include "platform/physics/physics.h"
 #include "platform/timeline/register_types.h"
 #include "platform/tracker/register_types.h"
@@ -23,6 +25,8 @@ void RegisterAllTypes() {
     RegisterAudioTypes(r);
     RegisterVideoTypes(r);
     RegisterTimelineTypes(r);
+    RegisterAnimationTypes(r);
+    RegisterParticleTypes(r);
 }
 
 void ResetAllStatics() {
@@ -32,6 +36,8 @@ void ResetAllStatics() {
     ResetAudioStatics();
     ResetVideoStatics();
     ResetTimelineStatics();
+    ResetAnimationStatics();
+    ResetParticleStatics();
 }
 
 }  // namespace arbook::app
