@@ -6,10 +6,13 @@
 #include "platform/animation/register_types.h"
 #include "platform/audio/register_types.h"
 #include "platform/device/permissions.h"
+#include "platform/device/register_types.h"
 #include "platform/particles/register_types.h"
 #include "platform/physics/physics.h"
+#include "platform/render/register_types.h"
 #include "platform/timeline/register_types.h"
 #include "platform/tracker/register_types.h"
+#include "platform/ui/register_types.h"
 #include "platform/video/register_types.h"
 
 namespace arbook::app {
@@ -27,6 +30,9 @@ void RegisterAllTypes() {
     RegisterTimelineTypes(r);
     RegisterAnimationTypes(r);
     RegisterParticleTypes(r);
+    RegisterRenderTypes(r);
+    RegisterUiTypes(r);
+    RegisterDeviceTypes(r);
 }
 
 void ResetAllStatics() {
@@ -38,6 +44,9 @@ void ResetAllStatics() {
     ResetTimelineStatics();
     ResetAnimationStatics();
     ResetParticleStatics();
+    ResetRenderStatics();
+    ResetUiStatics();
+    ResetDeviceStatics();
 }
 
 }  // namespace arbook::app
