@@ -72,7 +72,10 @@ TweenData* TweenService::Make(TweenKind kind, const TweenTarget& target, float t
         Log::Error("Cannot tween \"" + target.object()->name + "\": it is not a scene object or component");
         return nullptr;
     }
-    auto keep = target.object()->weak_from_this().lock();
+    // A transform tween lives as long as the scene object, whichever of its components named it.
+    Object* life = needsTransform ? static_cast<Object*>(target.gameObject()) : target.object();
+    if (!life->IsAlive()) return nullptr;
+    auto keep = life->weak_from_this().lock();
     if (!keep) {
         Log::Error("Cannot tween \"" + target.object()->name + "\": it is not an engine object");
         return nullptr;
