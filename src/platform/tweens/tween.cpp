@@ -256,12 +256,12 @@ void TweenService::SchedulerStep() {
         // Tweens made during this pass are appended after n: they first advance next frame.
         for (std::size_t i = 0, n = tweens_.size(); i < n; ++i) {
             TweenData& t = *tweens_[i];
-            if (t.done || t.paused || t.createdFrame >= frame) continue;
+            if (t.done || t.createdFrame >= frame) continue;
             if (t.life && !t.life->IsAlive()) {
-                End(t);  // its target is gone: dropped, no completion
+                End(t);  // what it belongs to is gone: dropped, paused or not, without its completion
                 continue;
             }
-            Advance(t);
+            if (!t.paused) Advance(t);
         }
     }
     Compact();
