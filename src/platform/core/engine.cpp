@@ -137,24 +137,25 @@ void Engine::Step(float dt) {
         Component* c = updates_[i];
         if (c->runnable_) c->Update();
     }
-    // 5. global routines, then tweens
-    for (auto& [o, s] : services_) s->SchedulerStep();
+    // 5. global routines, then tweens. The steps walk copies of the service list: a subsystem may add its
+    // service on first use, from inside a step.
+    for (auto& [o, s] : std::vector(services_)) s->SchedulerStep();
     // 6. routines run by components
-    for (auto& [o, s] : services_) s->ComponentRoutineStep();
+    for (auto& [o, s] : std::vector(services_)) s->ComponentRoutineStep();
     // 7. LateUpdate
     for (std::size_t i = 0, n = lateUpdates_.size(); i < n; ++i) {
         Component* c = lateUpdates_[i];
         if (c->runnable_) c->LateUpdate();
     }
     // 8. render
-    for (auto& [o, s] : services_) s->RenderStep();
+    for (auto& [o, s] : std::vector(services_)) s->RenderStep();
     // 9. end of frame
     EndOfFrame();
     inFrame_ = false;
 }
 
 void Engine::EndOfFrame() {
-    for (auto& [o, s] : services_) s->EndOfFrameStep();
+    for (auto& [o, s] : std::vector(services_)) s->EndOfFrameStep();
     MainThread::Drain();
     if (!timedDestroys_.empty()) {
         auto due = std::move(timedDestroys_);

@@ -260,8 +260,11 @@ void RoutineService::ComponentDestroyed(Component& c) {
 }
 
 void RoutineService::Clear() {
-    StopAll(RunnerKind::Scheduler);
-    StopAll(RunnerKind::Component);
+    // Freed frames may start routines from their destructors: go round until nothing is left (within reason).
+    for (int pass = 0; pass < 8 && !byId_.empty(); ++pass) {
+        StopAll(RunnerKind::Scheduler);
+        StopAll(RunnerKind::Component);
+    }
     for (auto& d : delayed_) {
         d.done = true;
         d.keep.reset();

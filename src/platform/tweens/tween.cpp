@@ -72,7 +72,10 @@ TweenData* TweenService::Make(TweenKind kind, const TweenTarget& target, float t
         Log::Error("Cannot tween \"" + target.object()->name + "\": it is not a scene object or component");
         return nullptr;
     }
-    auto keep = target.object()->weak_from_this().lock();
+    // A transform tween lives as long as the scene object, whichever of its components named it.
+    Object* life = needsTransform ? static_cast<Object*>(target.gameObject()) : target.object();
+    if (!life->IsAlive()) return nullptr;
+    auto keep = life->weak_from_this().lock();
     if (!keep) {
         Log::Error("Cannot tween \"" + target.object()->name + "\": it is not an engine object");
         return nullptr;
@@ -253,12 +256,12 @@ void TweenService::SchedulerStep() {
         // Tweens made during this pass are appended after n: they first advance next frame.
         for (std::size_t i = 0, n = tweens_.size(); i < n; ++i) {
             TweenData& t = *tweens_[i];
-            if (t.done || t.paused || t.createdFrame >= frame) continue;
+            if (t.done || t.createdFrame >= frame) continue;
             if (t.life && !t.life->IsAlive()) {
-                End(t);  // its target is gone: dropped, no completion
+                End(t);  // what it belongs to is gone: dropped, paused or not, without its completion
                 continue;
             }
-            Advance(t);
+            if (!t.paused) Advance(t);
         }
     }
     Compact();

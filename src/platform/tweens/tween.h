@@ -16,7 +16,8 @@
 //  - It completes in the update of the frame at which delay + duration have passed (game time since it was
 //    made): the end value is written, OnUpdate runs, then OnComplete, all inside the tween update.
 //  - A duration of 0 or less jumps to the end value and completes at the start; loops are then ignored.
-//  - A tween whose target (or owner) object has died is dropped at its next update, without its completion.
+//  - A tween is dropped at its next update, without its completion, once what it belongs to has died: the
+//    scene object for transform tweens, the colour component for alpha and colour, the owner given for values.
 //  - Tweens run on inactive objects too; only death, Cancel and Pause stop them.
 #include <functional>
 #include <vector>

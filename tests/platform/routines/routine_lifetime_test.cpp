@@ -143,6 +143,33 @@ TEST_F(RoutineTest, ARoutineThatStopsItsOwnRunnerGoesOnToItsNextWaitAndEndsThere
     }
 }
 
+Routine Inner(Host* host, std::vector<std::string>* out) {
+    out->push_back("inner runs");
+    host->StopAllRoutines();  // the outer routine is on the stack below this one
+    out->push_back("inner goes on");
+    co_await NextFrame{};
+    out->push_back("inner never");
+}
+
+Routine Outer(Host* host, std::vector<std::string>* out, int* live) {
+    FrameGuard guard(live);
+    host->StartRoutine(Inner(host, out));
+    out->push_back("outer goes on");
+    co_await NextFrame{};
+    out->push_back("outer never");
+}
+
+TEST_F(RoutineTest, StoppingRoutinesWhoseCodeIsOnTheStackEndsEachAtItsNextWait) {
+    auto host = MakeHost();
+    std::vector<std::string> out;
+    RoutineHandle h = host->StartRoutine(Outer(host.get(), &out, &live));
+    EXPECT_EQ(out, (std::vector<std::string>{"inner runs", "inner goes on", "outer goes on"}));
+    EXPECT_FALSE(h.IsRunning());
+    EXPECT_EQ(live, 0);
+    Frames(3);
+    EXPECT_EQ(out.size(), 3u);
+}
+
 // ---- the scheduler -------------------------------------------------------------------------------
 
 TEST_F(RoutineTest, ASchedulerRoutineOfADestroyedOwnerIsNeverResumed) {
@@ -258,6 +285,29 @@ TEST_F(RoutineTest, KillAllFromInsideASchedulerRoutine) {
     EXPECT_EQ(after, 2);
     EXPECT_EQ(live, 1);
     EXPECT_EQ(RoutineScheduler::Count(), 1);
+}
+
+// A local whose destructor starts a new routine, as cleanup code may.
+struct RunsWhenFreed {
+    int* ticks;
+    int* live;
+    ~RunsWhenFreed() { RoutineScheduler::Run(Ticker(ticks, live), nullptr); }
+};
+
+Routine LeavesASuccessor(int* ticks, int* live) {
+    RunsWhenFreed successor{ticks, live};
+    for (;;) co_await NextFrame{};
+}
+
+TEST_F(RoutineTest, RoutinesStartedWhileKillAllFreesFramesRunOn) {
+    int ticks = 0;
+    for (int i = 0; i < 50; ++i) RoutineScheduler::Run(LeavesASuccessor(&ticks, &live), nullptr);
+    EXPECT_EQ(live, 0);
+    RoutineScheduler::KillAll();
+    EXPECT_EQ(live, 50);
+    EXPECT_EQ(RoutineScheduler::Count(), 50);
+    Frames(2);
+    EXPECT_EQ(ticks, 100);
 }
 
 // ---- sub-routines and waiting for other routines ----------------------------------------------------

@@ -279,13 +279,18 @@ TEST_F(TweenTest, ATweenWhoseTargetDiesIsDroppedWithoutItsCompletion) {
     auto moving = Tween::Scale(go, Vec3(2), 0.5f).SetOnComplete([&] { ++completions; });
     auto value = Tween::Value(owner, 0.f, 1.f, 0.5f).SetOnComplete([&] { ++completions; });
     auto free = Tween::Value(nullptr, 0.f, 1.f, 0.5f).SetOnComplete([&] { ++completions; });
+    // A transform tween named by one of the object's components belongs to the object.
+    auto named = GameObject::Create("named")->AddComponent<Hook>();
+    auto viaComponent = Tween::Scale(named, Vec3(2), 0.5f).SetOnComplete([&] { ++completions; });
     Frames(5, kDt);
     Destroy(go);
     Destroy(owner);
+    Destroy(named);
+    EXPECT_TRUE(viaComponent.IsTweening());
     EXPECT_FALSE(moving.IsTweening());
     EXPECT_FALSE(Tween::IsTweening(owner));
     Frames(50, kDt);
-    EXPECT_EQ(completions, 1);  // only the tween without an owner
+    EXPECT_EQ(completions, 2);  // the tween without an owner and the one whose object lives
     EXPECT_FALSE(free.IsTweening());
     EXPECT_FALSE(value.IsTweening());
     EXPECT_EQ(Tween::Count(), 0);
