@@ -1,5 +1,8 @@
 #include "app/registration.h"
 
+#include "ar/register_types.h"
+#include "interaction/register_types.h"
+
 #include "platform/core/diagnostics.h"
 #include "platform/core/registry.h"
 #include "platform/core/script_actions.h"
@@ -10,10 +13,13 @@
 #include "platform/particles/register_types.h"
 #include "platform/physics/physics.h"
 #include "platform/render/register_types.h"
+#include "platform/routines/register_types.h"
 #include "platform/timeline/register_types.h"
 #include "platform/tracker/register_types.h"
+#include "platform/tweens/register_types.h"
 #include "platform/ui/register_types.h"
 #include "platform/video/register_types.h"
+#include "vr/register_types.h"
 
 namespace arbook::app {
 
@@ -23,6 +29,8 @@ void RegisterAllTypes() {
     RegisterDiagnosticTypes(r);
     RegisterCoreScriptActions();
     RegisterPhysicsTypes(r);
+    RegisterRoutineTypes(r);
+    RegisterTweenTypes(r);
     RegisterPermissionTypes(r);
     RegisterTrackerTypes(r);
     RegisterAudioTypes(r);
@@ -33,10 +41,15 @@ void RegisterAllTypes() {
     RegisterRenderTypes(r);
     RegisterUiTypes(r);
     RegisterDeviceTypes(r);
+    RegisterInteractionTypes(r);
+    RegisterVrTypes(r);
+    RegisterArTypes(r);
 }
 
 void ResetAllStatics() {
     ResetPhysicsStatics();
+    ResetRoutineStatics();
+    ResetTweenStatics();
     ResetPermissionStatics();
     ResetTrackerStatics();
     ResetAudioStatics();
@@ -47,6 +60,9 @@ void ResetAllStatics() {
     ResetRenderStatics();
     ResetUiStatics();
     ResetDeviceStatics();
+    ResetInteractionStatics();
+    ResetVrStatics();
+    ResetArStatics();
 }
 
 }  // namespace arbook::app

@@ -10,12 +10,16 @@ struct State {
     int targetFrameRate = -1;
     std::unique_ptr<UrlOpener> opener = std::make_unique<RecordingUrlOpener>();
     std::filesystem::path streaming;
+    RuntimePlatform platform = RuntimePlatform::Desktop;
 };
 State& S() {
     static State s;
     return s;
 }
 }  // namespace
+
+RuntimePlatform Application::platform() { return S().platform; }
+void Application::SetPlatform(RuntimePlatform p) { S().platform = p; }
 
 int Application::targetFrameRate() { return S().targetFrameRate; }
 void Application::SetTargetFrameRate(int fps) { S().targetFrameRate = fps > 0 ? fps : -1; }
@@ -55,6 +59,7 @@ void Application::Reset() {
     S().targetFrameRate = -1;
     S().opener = std::make_unique<RecordingUrlOpener>();
     S().streaming.clear();
+    S().platform = RuntimePlatform::Desktop;
 }
 
 }  // namespace arbook

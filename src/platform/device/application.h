@@ -11,8 +11,14 @@
 
 namespace arbook {
 
+// What the app runs on. The desktop build is Desktop; tests set Android to exercise the phone's branches.
+enum class RuntimePlatform { Desktop, Android };
+
 class Application {
 public:
+    static RuntimePlatform platform();
+    static void SetPlatform(RuntimePlatform p);
+
     // -1: the platform's default rate.
     static int targetFrameRate();
     static void SetTargetFrameRate(int fps);

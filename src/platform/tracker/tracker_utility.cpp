@@ -1,5 +1,7 @@
 #include "platform/tracker/tracker_utility.h"
 
+#include "platform/device/application.h"
+
 #include <memory>
 #include <system_error>
 #include <vector>
@@ -82,7 +84,8 @@ ExtractService& Service() {
 
 void RegisterTrackerUtilityService() { Engine::Get().AddService(&Service(), -100); }
 
-std::filesystem::path TrackerUtility::PackagedFolder() { return Paths::Content(); }
+// The app package's streaming assets: the same folder the desktop branch of tracker loading reads.
+std::filesystem::path TrackerUtility::PackagedFolder() { return Application::streamingAssetsPath(); }
 
 bool TrackerUtility::PackagedPath(const std::string& file, std::filesystem::path& out, std::string& error) {
     std::filesystem::path p(file);

@@ -1,8 +1,9 @@
 #pragma once
 // The tracker's file utilities: where packaged files lie, and copying a packaged file out to an ordinary file.
 //
-// On the desktop the package is the content folder, so a packaged name such as "tracker/Pages.json" is
-// content/tracker/Pages.json. A packaged name is always relative and never climbs out of the package.
+// The package is the streaming-assets folder (Application::streamingAssetsPath(), content/streaming on the
+// desktop), so a packaged name such as "tracker/Pages.json" is content/streaming/tracker/Pages.json.
+// A packaged name is always relative and never climbs out of the package.
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -13,7 +14,7 @@ class Object;
 
 class TrackerUtility {
 public:
-    // The folder packaged files are named relative to (the content folder).
+    // The folder packaged files are named relative to (the streaming assets).
     static std::filesystem::path PackagedFolder();
     // The ordinary-file path of a packaged name; false with the reason for an empty, absolute or climbing name.
     static bool PackagedPath(const std::string& file, std::filesystem::path& out, std::string& error);

@@ -11,6 +11,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/paths.h"
+#include "platform/device/application.h"
 #include "platform/tracker/camera_background.h"
 #include "platform/tracker/image_target_handler.h"
 #include "platform/tracker/register_types.h"
@@ -58,12 +59,15 @@ protected:
         RegisterTrackerTypes(Registry::Get());
         Paths::SetContent(content_.path());
         Paths::SetData(data_.path());
+        // The package these tests write into is the temporary content folder itself.
+        Application::SetStreamingAssetsPath(content_.path());
     }
     void TearDown() override {
         ResetTrackerStatics();
         EngineTest::TearDown();
         Paths::SetContent({});
         Paths::SetData({});
+        Application::Reset();
     }
 
     // Write a file below the content folder; returns its full path.
