@@ -101,6 +101,7 @@ void ImageTargetManager::Update() {
     if (target) trackable = *target;
     if (target && target->IsPresent()) {
         if (currentlyTargeted && target->name == currentlyTargeted->targetName) return;
+        if (!currentlyTargeted && target->name == stranger_) return;  // already reported while it stays
         Log::Info("trackable = " + target->name);
         if (currentlyTargeted) currentlyTargeted->OnTrackFail();
         auto it = imageTrackablesMap.find(target->name);
@@ -108,14 +109,17 @@ void ImageTargetManager::Update() {
             // The map should cover every loaded target; raise nothing for a stranger.
             Log::Error("ImageTargetManager: no target handler for \"" + target->name + "\"");
             currentlyTargeted.Reset();
+            stranger_ = target->name;
             return;
         }
+        stranger_.clear();
         currentlyTargeted = it->second;
         currentlyTargeted->OnTrackSuccess(target->id, target->name, target->pose);
         return;
     }
     if (currentlyTargeted) currentlyTargeted->OnTrackFail();
     currentlyTargeted.Reset();
+    stranger_.clear();
 }
 
 void ImageTargetManager::OnApplicationPause(bool paused) {

@@ -51,6 +51,7 @@ private:
     void DisableAllTrackables();
     Routine CopyOutAndLoad(std::string file);
     bool hasCameraBackground_ = false;
+    std::string stranger_;  // a tracked name without a handler, reported once while it stays in view
 };
 
 }  // namespace arbook

@@ -43,8 +43,16 @@ void RegisterArTypes(Registry& r) {
         .Method("ResetExperience", &PageExperience::ResetExperience);
     r.Class<TestPageExperience, PageExperience>("TestPageExperience")
         .Field("content", &TestPageExperience::content)
-        .Field("item", &TestPageExperience::item);
-    r.Class<TestInteractiveItem, InteractiveItem>("TestInteractiveItem");
+        .Field("item", &TestPageExperience::item)
+        .Field("isOn", &TestPageExperience::isOn)
+        .Field("turnOnCount", &TestPageExperience::turnOnCount)
+        .Field("resetCount", &TestPageExperience::resetCount)
+        .Field("lostCount", &TestPageExperience::lostCount);
+    r.Class<TestInteractiveItem, InteractiveItem>("TestInteractiveItem")
+        .Field("hoverCount", &TestInteractiveItem::hoverCount)
+        .Field("endHoverCount", &TestInteractiveItem::endHoverCount)
+        .Field("clickCount", &TestInteractiveItem::clickCount)
+        .Field("lostCount", &TestInteractiveItem::lostCount);
     r.Class<ARBackButtonAnchor, Behaviour>("ARBackButtonAnchor");
     r.Class<ARChoiceButtonAnchor, Behaviour>("ARChoiceButtonAnchor");
     r.Class<ARBackButton, Behaviour>("ARBackButton").Field("sceneName", &ARBackButton::sceneName).Method("Clicked", &ARBackButton::Clicked);

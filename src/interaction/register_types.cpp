@@ -1,6 +1,7 @@
 #include "interaction/register_types.h"
 
 #include "interaction/gaze_raycast.h"
+#include "interaction/gaze_script_actions.h"
 #include "interaction/gaze_reticle.h"
 #include "interaction/interactive_item.h"
 #include "interaction/reticle_interaction.h"
@@ -28,6 +29,7 @@ void RegisterInteractionTypes(Registry& r) {
     r.Class<ReticleInteraction, Behaviour>("ReticleInteraction")
         .Field("hideOnEndHovering", &ReticleInteraction::hideOnEndHovering)
         .Method("Clicked", &ReticleInteraction::Clicked);
+    RegisterGazeScriptActions();
 }
 
 void ResetInteractionStatics() { GazeReticle::ResetStatics(); }

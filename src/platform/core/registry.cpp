@@ -144,7 +144,11 @@ int ReadContext::Line() const { return lines ? LineOfPointer(*lines, pointer) : 
 
 std::string SceneDataError::Text() const {
     std::string s = file;
-    if (line > 0) s += ":" + std::to_string(line);
+    // Appends in steps: GCC 12 misreads `"x" + std::to_string(n)` as an overlapping copy (-Wrestrict).
+    if (line > 0) {
+        s += ':';
+        s += std::to_string(line);
+    }
     s += ":";
     if (!objectPath.empty()) s += " object \"" + objectPath + "\"";
     if (!component.empty()) s += (objectPath.empty() ? " component " : ", component ") + component;
@@ -166,7 +170,8 @@ ReadContext ReadContext::At(const std::string& key) const {
 
 ReadContext ReadContext::At(std::size_t index) const {
     ReadContext c = *this;
-    c.pointer += "/" + std::to_string(index);
+    c.pointer += '/';
+    c.pointer += std::to_string(index);
     return c;
 }
 
