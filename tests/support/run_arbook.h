@@ -34,7 +34,14 @@ inline CommandResult RunArbook(const std::vector<std::string>& args, const std::
     std::string cmd = Quote(ARBOOK_BIN);
     for (const auto& a : args) cmd += " " + Quote(a);
     cmd += " 2>&1";
-    if (!stdinText.empty()) cmd = "printf '%s' " + Quote(stdinText) + " | " + cmd;
+    if (!stdinText.empty()) {
+        // Built by appends: GCC 12 misreads a literal + string chain here as an overlapping copy.
+        std::string piped = "printf '%s' ";
+        piped += Quote(stdinText);
+        piped += " | ";
+        piped += cmd;
+        cmd = std::move(piped);
+    }
     CommandResult r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
