@@ -17,18 +17,6 @@ Transform* GazeCamera(std::string& error) {
     return ray->cameraTransform.get();
 }
 
-GameObject* ObjectAt(const std::string& path) {
-    for (GameObject* root : Engine::Get().Roots()) {
-        GameObject* found = nullptr;
-        root->VisitTree(true, [&](const GameObject& g) {
-            if (g.Path() == path || g.sceneId == path) found = const_cast<GameObject*>(&g);
-            return !found;
-        });
-        if (found) return found;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 void RegisterGazeScriptActions() {
@@ -51,7 +39,7 @@ void RegisterGazeScriptActions() {
              if (!cam) return false;
              if (a.contains("object")) {
                  std::string path = a["object"].get<std::string>();
-                 GameObject* target = ObjectAt(path);
+                 GameObject* target = FindObjectByPath(path);
                  if (!target) {
                      e = "no object \"" + path + "\"";
                      return false;

@@ -93,7 +93,9 @@ TEST(Demo, RunsHeadlessAndWritesItsState) {
     auto r = RunArbook({"demo", "--content", ARBOOK_CONTENT_DIR, "--out", dir.path().string()});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(r.Has("Demo scene started"));
-    EXPECT_TRUE(std::filesystem::exists(dir.path() / "demo-dump.json"));
+    EXPECT_TRUE(r.Has("[info] Menu scene started"));  // the AR leg ends back at the menu
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "Demo-dump.json"));
+    EXPECT_EQ(ReadJsonFile((dir.path() / "ARTest-dump.json").string())["active"]["scene"], "Menu");
 }
 
 }  // namespace

@@ -15,19 +15,6 @@ std::map<std::string, ScriptActionKind>& Kinds() {
     return kinds;
 }
 
-// "Root/Child" path (or a plain name) among the loaded objects, inactive ones included.
-GameObject* FindObjectByPath(const std::string& path) {
-    for (GameObject* root : Engine::Get().Roots()) {
-        GameObject* found = nullptr;
-        root->VisitTree(true, [&](const GameObject& g) {
-            if (g.Path() == path || g.sceneId == path) found = const_cast<GameObject*>(&g);
-            return !found;
-        });
-        if (found) return found;
-    }
-    return nullptr;
-}
-
 bool ObjectOf(const nlohmann::json& a, GameObject*& go, std::string& error) {
     std::string path;
     if (!ScriptString(a, "object", path, error)) return false;
@@ -77,6 +64,18 @@ bool NeedKeys(const nlohmann::json& a, std::initializer_list<const char*> keys, 
 }
 
 }  // namespace
+
+GameObject* FindObjectByPath(const std::string& path) {
+    for (GameObject* root : Engine::Get().Roots()) {
+        GameObject* found = nullptr;
+        root->VisitTree(true, [&](const GameObject& g) {
+            if (g.Path() == path || g.sceneId == path) found = const_cast<GameObject*>(&g);
+            return !found;
+        });
+        if (found) return found;
+    }
+    return nullptr;
+}
 
 void ScriptActions::Register(ScriptActionKind kind) { Kinds()[kind.name] = std::move(kind); }
 

@@ -30,6 +30,10 @@ public:
 // The core kinds: call, activate, deactivate, set, load, pause, resume, log.
 void RegisterCoreScriptActions();
 
+// The object a script names: its "Root/Child" path from the scene root, or its scene id; inactive ones too.
+class GameObject;
+GameObject* FindObjectByPath(const std::string& path);
+
 // Helpers for kinds: read a required member of an action, with a clear error.
 bool ScriptString(const nlohmann::json& action, const char* key, std::string& out, std::string& error);
 bool ScriptNumber(const nlohmann::json& action, const char* key, float& out, std::string& error);

@@ -16,24 +16,11 @@ namespace arbook {
 
 namespace {
 
-// An object by "Root/Child" path or scene id, inactive ones included.
-GameObject* FindObject(const std::string& path) {
-    for (GameObject* root : Engine::Get().Roots()) {
-        GameObject* found = nullptr;
-        root->VisitTree(true, [&](const GameObject& g) {
-            if (g.Path() == path || g.sceneId == path) found = const_cast<GameObject*>(&g);
-            return !found;
-        });
-        if (found) return found;
-    }
-    return nullptr;
-}
-
 template <class T>
 T* ControlOf(const nlohmann::json& a, const char* what, std::string& error) {
     std::string path;
     if (!ScriptString(a, "object", path, error)) return nullptr;
-    GameObject* go = FindObject(path);
+    GameObject* go = FindObjectByPath(path);
     if (!go) {
         error = "no object \"" + path + "\"";
         return nullptr;
