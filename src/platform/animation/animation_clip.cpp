@@ -44,15 +44,8 @@ bool AnimationClip::Parse(const std::string& text, const std::string& file, Anim
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::Load(const std::string& path, std::string& error) {
-    if (path.rfind("animations/", 0) != 0) {
-        error = "an animation clip is named \"animations/NAME\", not \"" + path + "\"";
-        return nullptr;
-    }
-    std::string rel = path.ends_with(".json") ? path : path + ".json";
-    std::string text;
-    if (!media::ReadContentText(rel, text, error)) return nullptr;
-    auto clip = std::make_shared<AnimationClip>();
-    if (!Parse(text, rel, *clip, error)) return nullptr;
+    auto clip = media::LoadNamed<AnimationClip>(path, "animations", "an animation clip", error);
+    if (!clip) return nullptr;
     std::string name = path.substr(path.rfind('/') + 1);
     if (name.ends_with(".json")) name.resize(name.size() - 5);
     clip->name = name;

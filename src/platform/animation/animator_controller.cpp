@@ -79,16 +79,7 @@ bool AnimatorController::Parse(const std::string& text, const std::string& file,
 }
 
 std::shared_ptr<AnimatorController> AnimatorController::Load(const std::string& path, std::string& error) {
-    if (path.rfind("animators/", 0) != 0) {
-        error = "an animator controller is named \"animators/NAME\", not \"" + path + "\"";
-        return nullptr;
-    }
-    std::string rel = path.ends_with(".json") ? path : path + ".json";
-    std::string text;
-    if (!media::ReadContentText(rel, text, error)) return nullptr;
-    auto c = std::make_shared<AnimatorController>();
-    if (!Parse(text, rel, *c, error)) return nullptr;
-    return c;
+    return media::LoadNamed<AnimatorController>(path, "animators", "an animator controller", error);
 }
 
 }  // namespace arbook

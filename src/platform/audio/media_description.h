@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 // Reading the small JSON description files of the media folders (the audio catalogue, video clip
 // sidecars, timelines, animation clips and controllers). Errors say "file:line: what was expected,
 // what was found", through the same reading context that scene data uses.
@@ -20,6 +21,23 @@ bool ReadDescription(const std::string& text, const std::string& file,
 
 // Read a content-relative file as text; the path must stay inside the content folder.
 bool ReadContentText(const std::string& path, std::string& text, std::string& error);
+
+// A description asset named "folder/NAME", read from content/folder/NAME.json with A::Parse(text, file, out, error);
+// `kind` names it in the error ("a timeline").
+template <class A>
+std::shared_ptr<A> LoadNamed(const std::string& path, const std::string& folder, const std::string& kind,
+                             std::string& error) {
+    if (path.rfind(folder + "/", 0) != 0) {
+        error = kind + " is named \"" + folder + "/NAME\", not \"" + path + "\"";
+        return nullptr;
+    }
+    std::string rel = path.ends_with(".json") ? path : path + ".json";
+    std::string text;
+    if (!ReadContentText(rel, text, error)) return nullptr;
+    auto asset = std::make_shared<A>();
+    if (!A::Parse(text, rel, *asset, error)) return nullptr;
+    return asset;
+}
 
 // Refuse keys other than the listed ones (a misspelt key is an error, not a silent default).
 void OnlyKeys(const nlohmann::json& object, const ReadContext& ctx, std::initializer_list<const char*> keys);

@@ -39,16 +39,7 @@ bool TimelineAsset::Parse(const std::string& text, const std::string& file, Time
 }
 
 std::shared_ptr<TimelineAsset> TimelineAsset::Load(const std::string& path, std::string& error) {
-    if (path.rfind("timelines/", 0) != 0) {
-        error = "a timeline is named \"timelines/NAME\", not \"" + path + "\"";
-        return nullptr;
-    }
-    std::string rel = path.ends_with(".json") ? path : path + ".json";
-    std::string text;
-    if (!media::ReadContentText(rel, text, error)) return nullptr;
-    auto asset = std::make_shared<TimelineAsset>();
-    if (!Parse(text, rel, *asset, error)) return nullptr;
-    return asset;
+    return media::LoadNamed<TimelineAsset>(path, "timelines", "a timeline", error);
 }
 
 }  // namespace arbook

@@ -35,16 +35,7 @@ bool VideoClip::Parse(const std::string& text, const std::string& file, VideoCli
 }
 
 std::shared_ptr<VideoClip> VideoClip::Load(const std::string& path, std::string& error) {
-    if (path.rfind("video/", 0) != 0) {
-        error = "a video clip is named \"video/NAME\", not \"" + path + "\"";
-        return nullptr;
-    }
-    std::string rel = path.ends_with(".json") ? path : path + ".json";
-    std::string text;
-    if (!media::ReadContentText(rel, text, error)) return nullptr;
-    auto clip = std::make_shared<VideoClip>();
-    if (!Parse(text, rel, *clip, error)) return nullptr;
-    return clip;
+    return media::LoadNamed<VideoClip>(path, "video", "a video clip", error);
 }
 
 }  // namespace arbook
