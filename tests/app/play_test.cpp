@@ -99,3 +99,38 @@ TEST(Demo, RunsHeadlessAndWritesItsState) {
 }
 
 }  // namespace
+
+namespace {
+
+// The showcase scene puts every platform service on stage: sound, video, timeline, animation, animator,
+// particles, meshes and materials, UI controls, the tracker's components and a tween path.
+TEST(Play, ShowcaseSceneRunsEveryPlatformService) {
+    TempDir dir;
+    std::string dump = (dir.path() / "dump.json").string();
+    auto r = RunArbook({"play", "--content", ARBOOK_CONTENT_DIR, "--scene", "Showcase", "--headless", "--seconds",
+                        "3", "--dt", "0.02", "--script", std::string(ARBOOK_CONTENT_DIR) + "/scripts/showcase.json",
+                        "--dump", dump, "--data", dir.path().string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_FALSE(r.Has("[error]")) << r.output;
+    EXPECT_FALSE(r.Has("[warning]")) << r.output;
+    // In time order: UI input from the script, timeline events at 0.5 and 1.5 s, animation events, the
+    // video's end at 2 s.
+    const char* expected[] = {"Showcase scene started", "Button pressed", "Name entered", "Timeline says hello",
+                              "Viewing mode chosen", "Animation event: the wave is half done", "Timeline says bye",
+                              "Video finished"};
+    std::size_t at = 0;
+    for (const char* line : expected) {
+        auto found = r.output.find(std::string("[info] ") + line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << r.output;
+        at = found;
+    }
+    EXPECT_EQ(r.Count("Animation event: the wave is half done"), 2);  // the clip's own play, then the animator's
+    auto state = ReadJsonFile(dump);
+    const auto& canvas = state["active"]["objects"][10];
+    ASSERT_EQ(canvas["name"], "Canvas");
+    EXPECT_EQ(canvas["children"][3]["name"], "NameField");
+    EXPECT_EQ(canvas["children"][3]["components"][1]["fields"]["text"], "Mia");
+    EXPECT_EQ(canvas["children"][4]["components"][1]["fields"]["value"], 2);
+}
+
+}  // namespace
