@@ -1,0 +1,134 @@
+#include "platform/render/rendering.h"
+
+#include <algorithm>
+
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/transform.h"
+#include "platform/device/screen.h"
+#include "platform/render/camera.h"
+#include "platform/render/renderer.h"
+
+namespace arbook {
+
+namespace {
+
+std::unique_ptr<RenderBackend>& Current() {
+    static std::unique_ptr<RenderBackend> backend = std::make_unique<TestRenderBackend>();
+    return backend;
+}
+
+// Outside the view when all eight corners lie beyond one clip plane.
+bool OutsideFrustum(const Bounds& world, const Mat4& viewProjection) {
+    Vec4 corners[8];
+    for (int i = 0; i < 8; ++i) {
+        Vec3 c = world.center + Vec3(i & 1 ? world.extents.x : -world.extents.x,
+                                     i & 2 ? world.extents.y : -world.extents.y,
+                                     i & 4 ? world.extents.z : -world.extents.z);
+        corners[i] = viewProjection * Vec4(c, 1.0f);
+    }
+    for (int axis = 0; axis < 3; ++axis)
+        for (float side : {-1.0f, 1.0f}) {
+            bool allOut = true;
+            for (const auto& c : corners)
+                if (side * c[axis] <= c.w) {
+                    allOut = false;
+                    break;
+                }
+            if (allOut) return true;
+        }
+    return false;
+}
+
+template <class Hook, class Call>
+void RunHooks(Camera& camera, Call call) {
+    GameObject* go = camera.gameObject();
+    if (!go) return;
+    auto comps = go->components();
+    for (const auto& c : comps) {
+        if (!c->IsAlive() || !c->enabled()) continue;
+        if (auto* h = dynamic_cast<Hook*>(c.get())) call(*h);
+    }
+}
+
+class RenderStepService : public EngineService {
+public:
+    void RenderStep() override { Rendering::RenderFrame(); }
+    void Reset() override { Rendering::Backend().Reset(); }
+};
+
+}  // namespace
+
+RenderBackend& Rendering::Backend() { return *Current(); }
+
+void Rendering::SetBackend(std::unique_ptr<RenderBackend> backend) {
+    Current() = backend ? std::move(backend) : std::make_unique<TestRenderBackend>();
+}
+
+TestRenderBackend* Rendering::Test() { return dynamic_cast<TestRenderBackend*>(Current().get()); }
+
+void Rendering::ScreenSize(int& width, int& height) {
+    width = Screen::width();
+    height = Screen::height();
+}
+
+void Rendering::DrawCamera(Camera& camera) {
+    if (!camera.IsAlive()) return;
+    Ref<Camera> self(&camera);
+    Ref<Camera> previous = Camera::current();
+    Camera::SetCurrent(self);
+    Camera::onPreRender.Invoke(camera);
+    RunHooks<IPreRender>(camera, [](IPreRender& h) { h.OnPreRender(); });
+    if (!camera.IsAlive()) {  // a listener destroyed it
+        Camera::SetCurrent(previous);
+        return;
+    }
+
+    CameraDraw draw;
+    draw.camera = self;
+    if (camera.targetTexture) draw.target = camera.targetTexture;
+    camera.TargetSize(draw.targetWidth, draw.targetHeight);
+    draw.pixelRect = camera.pixelRect();
+    draw.clearFlags = camera.clearFlags;
+    draw.backgroundColor = camera.backgroundColor;
+    draw.view = camera.worldToCameraMatrix();
+    draw.projection = camera.projectionMatrix();
+    if (draw.target && !draw.target->IsCreated()) draw.target->Create();
+
+    const Mat4 viewProjection = draw.projection * draw.view;
+    auto renderers = Renderer::Enabled();
+    for (Renderer* r : renderers) {
+        if (!r->IsAlive() || !r->isActiveAndEnabled() || !r->HasContent()) continue;
+        if (r->shadowCastingMode == ShadowCastingMode::ShadowsOnly) continue;
+        const int layer = r->gameObject()->layer;
+        if (layer < 0 || layer > 31 || !(static_cast<unsigned>(camera.cullingMask) & (1u << layer))) continue;
+        DrawItem item;
+        item.mesh = r->DrawnMesh();
+        if (item.mesh && OutsideFrustum(r->bounds(), viewProjection)) continue;
+        item.renderer = Ref<Renderer>(r);
+        item.materials = r->sharedMaterials;
+        item.localToWorld = r->transform()->localToWorldMatrix();
+        draw.items.push_back(std::move(item));
+    }
+    Backend().DrawCamera(draw);
+
+    RunHooks<IPostRender>(camera, [](IPostRender& h) { h.OnPostRender(); });
+    if (camera.IsAlive()) Camera::onPostRender.Invoke(camera);
+    Camera::SetCurrent(previous);
+}
+
+void Rendering::RenderFrame() {
+    auto cameras = Camera::allCameras();
+    std::stable_sort(cameras.begin(), cameras.end(), [](const Ref<Camera>& a, const Ref<Camera>& b) {
+        return a->depth < b->depth;
+    });
+    for (auto& c : cameras)
+        if (c && c->isActiveAndEnabled()) DrawCamera(*c);
+}
+
+void Rendering::InstallRenderStep() {
+    static RenderStepService service;
+    Engine::Get().AddService(&service, 0);
+}
+
+}  // namespace arbook

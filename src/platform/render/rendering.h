@@ -1,0 +1,30 @@
+#pragma once
+// The rendering backend in use (the test backend unless another is set) and the frame's render step.
+#include <memory>
+
+#include "platform/render/render_backend.h"
+#include "platform/render/test_render_backend.h"
+
+namespace arbook {
+
+class Camera;
+
+class Rendering {
+public:
+    static RenderBackend& Backend();
+    // Null restores the test backend.
+    static void SetBackend(std::unique_ptr<RenderBackend> backend);
+    // The test backend when it is the one in use, else null.
+    static TestRenderBackend* Test();
+    // The screen's size in pixels (from the device's Screen).
+    static void ScreenSize(int& width, int& height);
+
+    // Draw one camera through the backend (notifications included). Used by the render step and Render().
+    static void DrawCamera(Camera& camera);
+    // Draw every enabled camera, by depth (the frame's render step).
+    static void RenderFrame();
+    // Put the render step into the engine's frame (RegisterRenderTypes does).
+    static void InstallRenderStep();
+};
+
+}  // namespace arbook

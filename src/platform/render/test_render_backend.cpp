@@ -1,0 +1,85 @@
+#include "platform/render/test_render_backend.h"
+
+#include <algorithm>
+
+#include "platform/core/game_object.h"
+#include "platform/core/time.h"
+#include "platform/render/camera.h"
+#include "platform/render/render_texture.h"
+#include "platform/render/renderer.h"
+
+namespace arbook {
+
+void TestRenderBackend::DrawCamera(const CameraDraw& draw) {
+    DrawRecord rec;
+    rec.frame = Time::frameCount;
+    rec.camera = draw.camera && draw.camera->gameObject() ? draw.camera->gameObject()->name : std::string();
+    rec.draw = draw;
+    for (const auto& item : draw.items)
+        rec.objects.push_back(item.renderer && item.renderer->gameObject() ? item.renderer->gameObject()->name : "");
+    records_.push_back(std::move(rec));
+    while (records_.size() > kMaxRecords) records_.pop_front();
+    ++drawCount;
+
+    const bool fills = draw.clearFlags == CameraClearFlags::SolidColor || draw.clearFlags == CameraClearFlags::Skybox;
+    if (!fills || draw.pixelRect.width <= 0 || draw.pixelRect.height <= 0) return;
+    const Color32 bg = Color32::From(draw.backgroundColor);
+    if (draw.target) {
+        auto& px = draw.target->colorBuffer();
+        const int w = draw.target->width();
+        const RectInt& r = draw.pixelRect;
+        for (int y = r.y; y < r.yMax(); ++y)
+            std::fill_n(px.begin() + static_cast<std::ptrdiff_t>(y) * w + r.x, r.width, bg);
+        return;
+    }
+    // The screen keeps rectangles; a rectangle drawn over an older one hides it, so the older goes.
+    const RectInt& r = draw.pixelRect;
+    std::erase_if(screen_, [&](const ScreenFill& f) {
+        return f.rect.x >= r.x && f.rect.y >= r.y && f.rect.xMax() <= r.xMax() && f.rect.yMax() <= r.yMax();
+    });
+    screen_.push_back({r, bg});
+}
+
+bool TestRenderBackend::ReadPixels(RenderTexture* source, const RectInt& rect, std::vector<Color32>& out) {
+    out.assign(static_cast<std::size_t>(rect.width) * rect.height, Color32{0, 0, 0, 255});
+    if (source) {
+        const auto& px = source->colorBuffer();
+        const int w = source->width();
+        for (int y = 0; y < rect.height; ++y)
+            std::copy_n(px.begin() + static_cast<std::ptrdiff_t>(rect.y + y) * w + rect.x, rect.width,
+                        out.begin() + static_cast<std::ptrdiff_t>(y) * rect.width);
+        return true;
+    }
+    for (int y = 0; y < rect.height; ++y)
+        for (int x = 0; x < rect.width; ++x)
+            for (auto it = screen_.rbegin(); it != screen_.rend(); ++it)
+                if (it->rect.Contains(rect.x + x, rect.y + y)) {
+                    out[static_cast<std::size_t>(y) * rect.width + x] = it->color;
+                    break;
+                }
+    return true;
+}
+
+void TestRenderBackend::Reset() {
+    records_.clear();
+    screen_.clear();
+    drawCount = 0;
+    textureUploads = 0;
+}
+
+std::vector<const DrawRecord*> TestRenderBackend::LastFrame() const {
+    std::vector<const DrawRecord*> out;
+    if (records_.empty()) return out;
+    const int frame = records_.back().frame;
+    for (const auto& r : records_)
+        if (r.frame == frame) out.push_back(&r);
+    return out;
+}
+
+const DrawRecord* TestRenderBackend::LastOf(const std::string& cameraName) const {
+    for (auto it = records_.rbegin(); it != records_.rend(); ++it)
+        if (it->camera == cameraName) return &*it;
+    return nullptr;
+}
+
+}  // namespace arbook

@@ -1,0 +1,39 @@
+#pragma once
+// A text input field. Text set by typing (SetText) runs onValueChanged when it changes; the end of
+// editing (EndEdit) runs onEndEdit. A characterLimit above 0 cuts longer texts (whole UTF-8 characters).
+// The field shows its text in textComponent, as '*' per character for passwords and PINs, and shows
+// the placeholder's object only while the text is empty.
+#include <string>
+
+#include "platform/core/event_list.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
+
+namespace arbook {
+
+enum class ContentType { Standard, Autocorrected, IntegerNumber, DecimalNumber, Alphanumeric, Name, EmailAddress, Password, Pin };
+
+class InputField : public Selectable {
+public:
+    ContentType contentType = ContentType::Standard;
+    int characterLimit = 0;
+    Ref<Text> textComponent;
+    Ref<Graphic> placeholder;
+    EventList onValueChanged;
+    EventList onEndEdit;
+
+    const std::string& text() const { return text_; }
+    void SetText(std::string value);
+    void SetTextWithoutNotify(std::string value);
+    std::string textValue() const { return text_; }  // by value, for scene data
+    // The child leaves the field.
+    void EndEdit() { onEndEdit.Invoke(); }
+
+    void Awake() override { Refresh(); }
+
+private:
+    void Refresh();
+    std::string text_;
+};
+
+}  // namespace arbook

@@ -1,0 +1,149 @@
+#include "platform/ui/register_types.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/registry.h"
+#include "platform/core/script_actions.h"
+#include "platform/render/rect_codec.h"
+#include "platform/ui/aspect_ratio_fitter.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/dropdown.h"
+#include "platform/ui/image.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/text.h"
+
+namespace arbook {
+
+namespace {
+
+// An object by "Root/Child" path or scene id, inactive ones included.
+GameObject* FindObject(const std::string& path) {
+    for (GameObject* root : Engine::Get().Roots()) {
+        GameObject* found = nullptr;
+        root->VisitTree(true, [&](const GameObject& g) {
+            if (g.Path() == path || g.sceneId == path) found = const_cast<GameObject*>(&g);
+            return !found;
+        });
+        if (found) return found;
+    }
+    return nullptr;
+}
+
+template <class T>
+T* ControlOf(const nlohmann::json& a, const char* what, std::string& error) {
+    std::string path;
+    if (!ScriptString(a, "object", path, error)) return nullptr;
+    GameObject* go = FindObject(path);
+    if (!go) {
+        error = "no object \"" + path + "\"";
+        return nullptr;
+    }
+    auto c = go->GetComponent<T>();
+    if (!c) {
+        error = "object \"" + path + "\" has no " + what;
+        return nullptr;
+    }
+    if (!c->IsInteractable()) {
+        error = std::string("the ") + what + " on \"" + path + "\" is not interactable or not active";
+        return nullptr;
+    }
+    return c.get();
+}
+
+void RegisterUiScriptActions() {
+    ScriptActions::Register(
+        {"type", "type text into an input field: \"object\", \"text\"; then the editing ends",
+         [](const nlohmann::json& a, std::string& e) {
+             std::string s;
+             return ScriptString(a, "object", s, e) && ScriptString(a, "text", s, e);
+         },
+         [](const nlohmann::json& a, std::string& e) {
+             auto* field = ControlOf<InputField>(a, "InputField", e);
+             if (!field) return false;
+             field->SetText(a["text"].get<std::string>());
+             field->EndEdit();
+             return true;
+         }});
+    ScriptActions::Register({"press", "press a UI button: \"object\"",
+                             [](const nlohmann::json& a, std::string& e) {
+                                 std::string s;
+                                 return ScriptString(a, "object", s, e);
+                             },
+                             [](const nlohmann::json& a, std::string& e) {
+                                 auto* button = ControlOf<Button>(a, "Button", e);
+                                 return button && button->Click();
+                             }});
+}
+
+}  // namespace
+
+void RegisterUiTypes(Registry& registry) {
+    registry.Enum<RenderMode>({{"ScreenSpaceOverlay", 0}, {"ScreenSpaceCamera", 1}, {"WorldSpace", 2}});
+    registry.Enum<ImageType>({{"Simple", 0}, {"Sliced", 1}, {"Tiled", 2}, {"Filled", 3}});
+    registry.Enum<FillMethod>({{"Horizontal", 0}, {"Vertical", 1}, {"Radial90", 2}, {"Radial180", 3}, {"Radial360", 4}});
+    registry.Enum<ContentType>({{"Standard", 0}, {"Autocorrected", 1}, {"IntegerNumber", 2}, {"DecimalNumber", 3},
+                                {"Alphanumeric", 4}, {"Name", 5}, {"EmailAddress", 6}, {"Password", 7}, {"Pin", 8}});
+    registry.Enum<AspectMode>({{"None", 0}, {"WidthControlsHeight", 1}, {"HeightControlsWidth", 2},
+                               {"FitInParent", 3}, {"EnvelopeParent", 4}});
+
+    registry.Class<RectTransform, Component>("RectTransform")
+        .Field("anchorMin", &RectTransform::anchorMin)
+        .Field("anchorMax", &RectTransform::anchorMax)
+        .Field("pivot", &RectTransform::pivot)
+        .Field("anchoredPosition", &RectTransform::anchoredPosition)
+        .Field("sizeDelta", &RectTransform::sizeDelta);
+    registry.Class<Canvas, Behaviour>("Canvas")
+        .Field("renderMode", &Canvas::renderMode)
+        .Field("worldCamera", &Canvas::worldCamera)
+        .Field("sortingOrder", &Canvas::sortingOrder);
+    registry.Class<Graphic, Behaviour>("Graphic")
+        .Field("color", &Graphic::color)
+        .Field("raycastTarget", &Graphic::raycastTarget);
+    registry.Class<Image, Graphic>("Image")
+        .Field("sprite", &Image::sprite)
+        .Field("type", &Image::type)
+        .Field("fillMethod", &Image::fillMethod)
+        .Field("fillClockwise", &Image::fillClockwise)
+        .Field("fillOrigin", &Image::fillOrigin)
+        .Field("preserveAspect", &Image::preserveAspect)
+        .Property("fillAmount", &Image::fillAmount, &Image::SetFillAmount)
+        .Method("SetFillAmount", &Image::SetFillAmount);
+    registry.Class<RawImage, Graphic>("RawImage").Field("texture", &RawImage::texture).Field("uvRect", &RawImage::uvRect);
+    registry.Class<Text, Graphic>("Text")
+        .Field("text", &Text::text)
+        .Field("fontSize", &Text::fontSize)
+        .Method("SetText", &Text::SetText);
+    registry.Class<TextMesh, Component>("TextMesh")
+        .Field("text", &TextMesh::text)
+        .Field("color", &TextMesh::color)
+        .Field("fontSize", &TextMesh::fontSize)
+        .Field("characterSize", &TextMesh::characterSize)
+        .Method("SetText", &TextMesh::SetText);
+    registry.Class<Selectable, Behaviour>("Selectable").Field("interactable", &Selectable::interactable);
+    registry.Class<Button, Selectable>("Button").Field("onClick", &Button::onClick).Method("Click", &Button::Click);
+    registry.Class<InputField, Selectable>("InputField")
+        .Property("text", &InputField::textValue, &InputField::SetTextWithoutNotify)
+        .Field("contentType", &InputField::contentType)
+        .Field("characterLimit", &InputField::characterLimit)
+        .Field("textComponent", &InputField::textComponent)
+        .Field("placeholder", &InputField::placeholder)
+        .Field("onValueChanged", &InputField::onValueChanged)
+        .Field("onEndEdit", &InputField::onEndEdit)
+        .Method("SetText", &InputField::SetText);
+    registry.Class<Dropdown, Selectable>("Dropdown")
+        .Property("options", &Dropdown::optionTexts, &Dropdown::SetOptionTexts)
+        .Property("value", &Dropdown::value, &Dropdown::SetValueWithoutNotify)
+        .Field("captionText", &Dropdown::captionText)
+        .Field("captionImage", &Dropdown::captionImage)
+        .Field("onValueChanged", &Dropdown::onValueChanged)
+        .Method("SetValue", &Dropdown::SetValue);
+    registry.Class<AspectRatioFitter, Behaviour>("AspectRatioFitter")
+        .Property("aspectMode", &AspectRatioFitter::aspectMode, &AspectRatioFitter::SetAspectMode)
+        .Property("aspectRatio", &AspectRatioFitter::aspectRatio, &AspectRatioFitter::SetAspectRatio)
+        .Method("SetAspectRatio", &AspectRatioFitter::SetAspectRatio);
+    RegisterUiScriptActions();
+}
+
+void ResetUiStatics() {}
+
+}  // namespace arbook
