@@ -11,8 +11,10 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
+#include "platform/audio/audio_toolkit.h"
 #include "platform/cloud/app.h"
 #include "platform/core/scene_data.h"
+#include "platform/device/application.h"
 
 namespace arbook::app {
 namespace {
@@ -57,6 +59,7 @@ int RunPlay(const PlayOptions& o) {
     if (!o.data.empty()) Paths::SetData(o.data);
     Log::SetEcho(!o.quiet);
     RegisterAllTypes();
+    AudioToolkit::OpenFromContent();
 
     PlayScript script;
     if (!o.script.empty()) {
@@ -67,7 +70,11 @@ int RunPlay(const PlayOptions& o) {
     if (scene.empty()) return Fail("no --scene given and the content names no \"startScene\" in app.json");
     Engine& engine = Engine::Get();
     if (!engine.SceneExists(scene)) return Fail("unknown scene \"" + scene + "\"");
-    if (!o.headless) Log::Info("No display backend in this build: running headless");
+    if (!o.headless) {
+        Log::Info("No display backend in this build: running headless");
+        // Web addresses go to the desktop's opener; headless runs only record them.
+        Application::SetUrlOpener(std::make_unique<SystemUrlOpener>());
+    }
 
     int frames = o.frames;
     if (frames < 0) {

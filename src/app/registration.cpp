@@ -3,11 +3,16 @@
 #include "platform/core/diagnostics.h"
 #include "platform/core/registry.h"
 #include "platform/core/script_actions.h"
+#include "platform/animation/register_types.h"
 #include "platform/audio/register_types.h"
 #include "platform/device/permissions.h"
+#include "platform/device/register_types.h"
+#include "platform/particles/register_types.h"
 #include "platform/physics/physics.h"
+#include "platform/render/register_types.h"
 #include "platform/timeline/register_types.h"
 #include "platform/tracker/register_types.h"
+#include "platform/ui/register_types.h"
 #include "platform/video/register_types.h"
 
 namespace arbook::app {
@@ -23,6 +28,11 @@ void RegisterAllTypes() {
     RegisterAudioTypes(r);
     RegisterVideoTypes(r);
     RegisterTimelineTypes(r);
+    RegisterAnimationTypes(r);
+    RegisterParticleTypes(r);
+    RegisterRenderTypes(r);
+    RegisterUiTypes(r);
+    RegisterDeviceTypes(r);
 }
 
 void ResetAllStatics() {
@@ -32,6 +42,11 @@ void ResetAllStatics() {
     ResetAudioStatics();
     ResetVideoStatics();
     ResetTimelineStatics();
+    ResetAnimationStatics();
+    ResetParticleStatics();
+    ResetRenderStatics();
+    ResetUiStatics();
+    ResetDeviceStatics();
 }
 
 }  // namespace arbook::app

@@ -13,6 +13,8 @@ namespace arbook {
 
 class GameObject;
 class Transform;
+class Routine;        // platform/routines/routine.h
+struct RoutineHandle;  // platform/routines/routine.h
 
 namespace lifecycle {
 enum Step : std::uint32_t {
@@ -85,6 +87,23 @@ private:
 class Behaviour : public Component {
 public:
     void SetEnabled(bool value) { SetEnabledInternal(value); }
+
+    // Routines run by this behaviour (defined in platform/routines; include routine.h to use them).
+    // They end when it is disabled, its object is deactivated or it is destroyed. A routine runs at once
+    // up to its first wait; starting one on a behaviour that is not active and enabled logs an error and
+    // returns an empty handle.
+    RoutineHandle StartRoutine(Routine routine);
+    // Ends a routine of this behaviour; a finished, empty or other runner's handle is ignored.
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+
+    // Calls a registered method without arguments by name after delaySeconds of game time (at the
+    // earliest on the next frame). Pending calls survive disabling and end when the behaviour is destroyed.
+    void Invoke(const std::string& method, float delaySeconds);
+    void CancelInvoke();
+    void CancelInvoke(const std::string& method);
+    bool IsInvoking() const;
+    bool IsInvoking(const std::string& method) const;
 };
 
 // The lifecycle steps a class overrides, read off its member types.

@@ -1,5 +1,5 @@
 #pragma once
-// Files under the persistent data folder, by relative path ("Vuforia/Pages.dat"). A path that would
+// Files under the persistent data folder, by relative path ("trackers/Pages.dat"). A path that would
 // leave the folder (absolute, "..", a symbolic link leading out) is refused with the reason.
 // Writes replace the file whole (a new file renamed over the old), creating folders as needed.
 #include <cstdint>

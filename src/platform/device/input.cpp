@@ -40,12 +40,6 @@ void MouseFromTouch(const Touch& t) {
 }
 }  // namespace
 
-void Gyroscope::SetEnabled(bool on) {
-    if (enabled_ == on) return;
-    enabled_ = on;
-    if (!on) attitude_ = math::Identity();
-}
-
 int Input::touchCount() { return static_cast<int>(S().view.size()); }
 
 Touch Input::GetTouch(int index) {

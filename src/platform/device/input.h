@@ -26,8 +26,9 @@ struct Touch {
 class Gyroscope {
 public:
     bool enabled() const { return enabled_; }
-    // Switching off and on again resets it (its attitude reads as identity until the device reports).
-    void SetEnabled(bool on);
+    // Switching it off and on again restarts the sensor; the phone's own attitude (what the source
+    // reports) is unchanged by that, so it reads the same once on again.
+    void SetEnabled(bool on) { enabled_ = on; }
     // The device's attitude as it reports it; identity while switched off.
     Quat attitude() const { return enabled_ ? attitude_ : math::Identity(); }
 

@@ -117,6 +117,7 @@ std::shared_ptr<Asset> LoadRenderTexture(const std::string& path, std::string& e
 }
 
 std::shared_ptr<Asset> LoadMaterial(const std::string& path, std::string& error) {
+    if (path == Material::kDefaultPath) return std::static_pointer_cast<Asset>(Material::Default().Owner());
     json doc;
     std::string file;
     if (!ReadJson(path, doc, file, error)) return nullptr;

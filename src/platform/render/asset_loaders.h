@@ -4,7 +4,8 @@
 //   Sprite         "images/x"          the whole of that texture
 //   Texture        "images/x" as a 2D texture, "rendertextures/x" as a render texture
 //   RenderTexture  "rendertextures/x"  content/rendertextures/x.json {"width", "height", "depth"}
-//   Material       "materials/x"       content/materials/x.json (format in docs/render_ui_device.md)
+//   Material       "materials/x"       content/materials/x.json (format in docs/render_ui_device.md);
+//                  "builtin/Default-Material" is the default material
 //   Mesh           "primitives/Quad" (Plane, Cube, Sphere) built in, else content/<path>.json
 //                  {"vertices": [[x, y, z], ...], "triangles": [...], "uv": [[u, v], ...], "normals": [...]}
 //   Shader         "shaders/NAME" or "NAME": Shader::Find(NAME)

@@ -27,6 +27,7 @@ Ref<Material> Material::Default() {
     if (!def || !def->IsAlive() || !def->shader) {
         def = std::make_shared<Material>(Shader::Find("Standard"));
         def->name = "Default-Material";
+        def->path = kDefaultPath;  // so scene dumps and copies of objects name it
     }
     return Ref<Material>(def.get());
 }

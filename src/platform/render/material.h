@@ -25,8 +25,9 @@ public:
 
     static Ref<Material> New(const Ref<Shader>& shader);
     static Ref<Material> New(const Material& other);
-    // The material renderers get when none is set ("Standard", white).
+    // The material renderers get when none is set ("Standard", white); scene data names it by kDefaultPath.
     static Ref<Material> Default();
+    static constexpr const char* kDefaultPath = "builtin/Default-Material";
 
     Ref<Shader> shader;
 

@@ -33,8 +33,8 @@ public:
 
     // The mesh drawn, if the renderer draws one (renderers of other kinds may draw without).
     virtual Ref<Mesh> DrawnMesh() const { return {}; }
-    // Whether there is anything to draw (a mesh renderer needs a mesh).
-    virtual bool HasContent() const { return true; }
+    // Whether it draws nothing without a mesh (a mesh renderer).
+    virtual bool NeedsMesh() const { return false; }
     // World-space box of what is drawn (a point at the object's position without a mesh).
     Bounds bounds() const;
 
@@ -67,7 +67,7 @@ private:
 class MeshRenderer : public Renderer {
 public:
     Ref<Mesh> DrawnMesh() const override;
-    bool HasContent() const override { return static_cast<bool>(DrawnMesh()); }
+    bool NeedsMesh() const override { return true; }
 };
 
 // A new object with a mesh filter holding the primitive's mesh and a mesh renderer with the default

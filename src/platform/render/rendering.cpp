@@ -98,16 +98,19 @@ void Rendering::DrawCamera(Camera& camera) {
     const Mat4 viewProjection = draw.projection * draw.view;
     auto renderers = Renderer::Enabled();
     for (Renderer* r : renderers) {
-        if (!r->IsAlive() || !r->isActiveAndEnabled() || !r->HasContent()) continue;
+        if (!r->IsAlive() || !r->isActiveAndEnabled()) continue;
         if (r->shadowCastingMode == ShadowCastingMode::ShadowsOnly) continue;
         const int layer = r->gameObject()->layer;
         if (layer < 0 || layer > 31 || !(static_cast<unsigned>(camera.cullingMask) & (1u << layer))) continue;
+        Ref<Mesh> mesh = r->DrawnMesh();
+        if (!mesh && r->NeedsMesh()) continue;
+        const Mat4 localToWorld = r->transform()->localToWorldMatrix();
+        if (mesh && OutsideFrustum(mesh->bounds().Transformed(localToWorld), viewProjection)) continue;
         DrawItem item;
-        item.mesh = r->DrawnMesh();
-        if (item.mesh && OutsideFrustum(r->bounds(), viewProjection)) continue;
         item.renderer = Ref<Renderer>(r);
+        item.mesh = std::move(mesh);
         item.materials = r->sharedMaterials;
-        item.localToWorld = r->transform()->localToWorldMatrix();
+        item.localToWorld = localToWorld;
         draw.items.push_back(std::move(item));
     }
     Backend().DrawCamera(draw);

@@ -2,7 +2,7 @@
 // Shaders by name. A shader here is the list of properties it declares, with their defaults; what it
 // draws is the rendering backend's business. Known shaders come from a registry: the built-in ones
 // ("Standard", "Unlit/Color", "Unlit/Texture", "Unlit/Transparent", "UI/Default", "Sprites/Default"),
-// those registered in code, and content/shaders/NAME.json files, for example content/shaders/Star/Jet.json:
+// those registered in code, and content/shaders/NAME.json files, for example content/shaders/Effects/Glow.json:
 //   {"properties": {"_Color": {"type": "color", "default": [1, 1, 1, 1]},
 //                   "_Main": {"type": "texture"}, "_Speed": {"type": "float", "default": 1}}}
 // Property types: "float", "int", "color", "vector", "texture".

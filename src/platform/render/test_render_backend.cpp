@@ -17,6 +17,7 @@ void TestRenderBackend::DrawCamera(const CameraDraw& draw) {
     rec.draw = draw;
     for (const auto& item : draw.items)
         rec.objects.push_back(item.renderer && item.renderer->gameObject() ? item.renderer->gameObject()->name : "");
+    ++drawsByCamera_[rec.camera];
     records_.push_back(std::move(rec));
     while (records_.size() > kMaxRecords) records_.pop_front();
     ++drawCount;
@@ -63,8 +64,14 @@ bool TestRenderBackend::ReadPixels(RenderTexture* source, const RectInt& rect, s
 void TestRenderBackend::Reset() {
     records_.clear();
     screen_.clear();
+    drawsByCamera_.clear();
     drawCount = 0;
     textureUploads = 0;
+}
+
+int TestRenderBackend::DrawsOf(const std::string& cameraName) const {
+    auto it = drawsByCamera_.find(cameraName);
+    return it == drawsByCamera_.end() ? 0 : it->second;
 }
 
 std::vector<const DrawRecord*> TestRenderBackend::LastFrame() const {

@@ -5,6 +5,7 @@
 // rectangles, so reading screen pixels gives the colour of the last camera that cleared them
 // (black where none did).
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,8 @@ struct DrawRecord {
 
 class TestRenderBackend : public RenderBackend {
 public:
-    // At most this many records are kept (the oldest go first).
-    static constexpr std::size_t kMaxRecords = 512;
+    // At most this many records are kept (the oldest go first), so long runs stay small.
+    static constexpr std::size_t kMaxRecords = 64;
 
     const char* Name() const override { return "test"; }
     void DrawCamera(const CameraDraw& draw) override;
@@ -37,6 +38,8 @@ public:
     // The last record of a camera object's name, or null.
     const DrawRecord* LastOf(const std::string& cameraName) const;
     void ClearRecords() { records_.clear(); }
+    // How often a camera object of that name has drawn since the last reset.
+    int DrawsOf(const std::string& cameraName) const;
     int drawCount = 0;  // cameras drawn since the last reset
     int textureUploads = 0;
 
@@ -46,6 +49,7 @@ private:
         Color32 color;
     };
     std::deque<DrawRecord> records_;
+    std::map<std::string, int> drawsByCamera_;
     std::vector<ScreenFill> screen_;
 };
 

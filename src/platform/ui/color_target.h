@@ -1,15 +1,4 @@
 #pragma once
-// Something with a colour that tweens and fades can drive (UI graphics, 3D text).
-// Found on an object with GetComponent<IColorTarget>().
-#include "platform/core/math.h"
-
-namespace arbook {
-
-class IColorTarget {
-public:
-    virtual ~IColorTarget() = default;
-    virtual Color GetColor() const = 0;
-    virtual void SetColor(const Color& c) = 0;
-};
-
-}  // namespace arbook
+// Something with a colour that tweens and fades can drive (UI graphics, 3D text); the interface is the
+// tween library's, so alpha and colour tweens find UI elements with GetComponent<IColorTarget>().
+#include "platform/tweens/color_target.h"

@@ -29,26 +29,26 @@ TEST_F(FilesTest, WritesStayInsideTheDataFolder) {
     EXPECT_FALSE(std::filesystem::exists(data.path().parent_path() / "escape.txt"));
 
     std::string error;
-    ASSERT_TRUE(DataFiles::WriteText("Vuforia/Pages.dat", "first", &error)) << error;
-    ASSERT_TRUE(DataFiles::WriteText("Vuforia/Pages.dat", "second", &error)) << error;
-    EXPECT_EQ(ReadFile(data.path() / "Vuforia/Pages.dat"), "second");
-    EXPECT_TRUE(DataFiles::DirectoryExists("Vuforia"));
-    EXPECT_TRUE(DataFiles::Exists("Vuforia/Pages.dat"));
+    ASSERT_TRUE(DataFiles::WriteText("trackers/Pages.dat", "first", &error)) << error;
+    ASSERT_TRUE(DataFiles::WriteText("trackers/Pages.dat", "second", &error)) << error;
+    EXPECT_EQ(ReadFile(data.path() / "trackers/Pages.dat"), "second");
+    EXPECT_TRUE(DataFiles::DirectoryExists("trackers"));
+    EXPECT_TRUE(DataFiles::Exists("trackers/Pages.dat"));
     // Nothing but the file is left behind.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data.path() / "Vuforia"), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data.path() / "trackers"), {}), 1);
     std::vector<std::uint8_t> bytes;
-    EXPECT_TRUE(DataFiles::ReadAll("Vuforia/Pages.dat", bytes));
+    EXPECT_TRUE(DataFiles::ReadAll("trackers/Pages.dat", bytes));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "second");
-    EXPECT_FALSE(DataFiles::Write("Vuforia", {'x'}, &error));
+    EXPECT_FALSE(DataFiles::Write("trackers", {'x'}, &error));
     EXPECT_NE(error.find("is a folder"), std::string::npos);
 }
 
 TEST_F(FilesTest, PackagedReadsFinishOnTheNextFrame) {
-    WriteFile(content.path() / "streaming/Vuforia/Pages.xml", "<pages/>");
-    auto ok = PackagedFiles::ReadAsync(Application::streamingAssetsPath() + "/Vuforia/Pages.xml");
-    auto relative = PackagedFiles::ReadAsync("Vuforia/Pages.xml");
-    auto url = PackagedFiles::ReadAsync("file://" + content.path().string() + "/streaming/Vuforia/Pages.xml");
-    auto missing = PackagedFiles::ReadAsync(Application::streamingAssetsPath() + "/Vuforia/None.dat");
+    WriteFile(content.path() / "streaming/trackers/Pages.xml", "<pages/>");
+    auto ok = PackagedFiles::ReadAsync(Application::streamingAssetsPath() + "/trackers/Pages.xml");
+    auto relative = PackagedFiles::ReadAsync("trackers/Pages.xml");
+    auto url = PackagedFiles::ReadAsync("file://" + content.path().string() + "/streaming/trackers/Pages.xml");
+    auto missing = PackagedFiles::ReadAsync(Application::streamingAssetsPath() + "/trackers/None.dat");
     auto web = PackagedFiles::ReadAsync("https://example.org/Pages.xml");
     EXPECT_FALSE(ok->isDone());
     Frames(1);
@@ -59,7 +59,7 @@ TEST_F(FilesTest, PackagedReadsFinishOnTheNextFrame) {
     }
     EXPECT_TRUE(missing->isDone());
     EXPECT_EQ(missing->error(), "cannot read \"" + Application::streamingAssetsPath() +
-                                    "/Vuforia/None.dat\": No such file or directory");
+                                    "/trackers/None.dat\": No such file or directory");
     EXPECT_TRUE(missing->bytes().empty());
     EXPECT_NE(web->error().find("only files can be read here"), std::string::npos);
 
@@ -67,7 +67,7 @@ TEST_F(FilesTest, PackagedReadsFinishOnTheNextFrame) {
     std::shared_ptr<FileRequest> during;
     auto probe = GameObject::Create("p")->AddComponent<Probe>();
     probe->onUpdate = [&](Probe&) {
-        if (!during) during = PackagedFiles::ReadAsync("Vuforia/Pages.xml");
+        if (!during) during = PackagedFiles::ReadAsync("trackers/Pages.xml");
     };
     Frames(1);
     ASSERT_TRUE(during);

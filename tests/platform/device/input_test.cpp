@@ -65,10 +65,11 @@ TEST_F(InputTest, GyroscopeAttitudeFromEulerOrQuaternion) {
     EXPECT_LT(math::Angle(Input::gyro().attitude(), math::Euler(0, 90, 0)), 1e-3f);
     ASSERT_TRUE(RunAction({{"do", "gyro"}, {"quaternion", {0, 0, 2, 0}}, {"enabled", true}}, e)) << e;
     EXPECT_NEAR(Input::gyro().attitude().z, 1.0f, 1e-6f);  // kept unit length
-    // Off and on again resets it.
+    // Off reads as identity; on again, the phone is where it was.
     ASSERT_TRUE(RunAction({{"do", "gyro"}, {"enabled", false}}, e)) << e;
-    Input::gyro().SetEnabled(true);
     EXPECT_EQ(Input::gyro().attitude(), math::Identity());
+    Input::gyro().SetEnabled(true);
+    EXPECT_NEAR(Input::gyro().attitude().z, 1.0f, 1e-6f);
 }
 
 TEST_F(InputTest, BadActionsAreRefusedWhenTheScriptIsRead) {

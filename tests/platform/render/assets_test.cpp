@@ -129,3 +129,15 @@ TEST_F(AssetsTest, SceneDataNamesRenderingAssets) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AssetsTest, APrimitiveCopiesWithItsBuiltInMeshAndMaterial) {
+    auto quad = CreatePrimitive(PrimitiveType::Quad, "tile");
+    auto copy = Engine::Get().Instantiate(*quad);
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(copy->GetComponent<MeshFilter>()->sharedMesh == Mesh::Primitive(PrimitiveType::Quad));
+    EXPECT_TRUE(copy->GetComponent<MeshRenderer>()->sharedMaterial() == Material::Default());
+}
+
+}  // namespace

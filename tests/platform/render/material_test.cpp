@@ -105,16 +105,16 @@ TEST_F(MaterialTest, RendererMaterialIsItsOwnCopyMadeOnce) {
 TEST_F(MaterialTest, ShadersComeFromTheRegistryAndContentFiles) {
     TempDir content;
     Paths::SetContent(content.path());
-    std::filesystem::create_directories(content.path() / "shaders/Star");
-    std::ofstream(content.path() / "shaders/Star/Jet.json")
+    std::filesystem::create_directories(content.path() / "shaders/Effects");
+    std::ofstream(content.path() / "shaders/Effects/Glow.json")
         << R"({"properties": {"_Color": {"type": "color", "default": [1, 0.5, 0]}, "_Main": {"type": "texture"},
                               "_Speed": {"type": "float", "default": 3}}})";
     std::ofstream(content.path() / "shaders/Bad.json") << R"({"properties": {"_X": {"type": "matrix"}}})";
 
     EXPECT_TRUE(Shader::Find("Unlit/Transparent"));
-    auto jet = Shader::Find("Star/Jet");
+    auto jet = Shader::Find("Effects/Glow");
     ASSERT_TRUE(jet);
-    EXPECT_TRUE(Shader::Find("Star/Jet") == jet);
+    EXPECT_TRUE(Shader::Find("Effects/Glow") == jet);
     auto m = Material::New(jet);
     EXPECT_EQ(m->GetColor("_Color"), (Color{1, 0.5f, 0, 1}));
     EXPECT_EQ(m->GetFloat("_Speed"), 3);

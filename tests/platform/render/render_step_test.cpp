@@ -64,6 +64,9 @@ TEST_F(RenderStepTest, DrawsEnabledCamerasByDepthWithTheRenderersTheySee) {
     EXPECT_EQ(frame[1]->camera, "front");
     EXPECT_EQ(frame[1]->objects, (Strings{"onFive"}));
     EXPECT_EQ(frame[1]->frame, 1);
+    Frames(2);
+    EXPECT_EQ(Backend().DrawsOf("front"), 3);
+    EXPECT_EQ(Backend().DrawsOf("idle"), 0);
 }
 
 TEST_F(RenderStepTest, BeforeRenderNotificationsRunFirstAndDropDeadOwners) {
