@@ -1,5 +1,6 @@
 #include "app/registration.h"
 
+#include "accounts/register_types.h"
 #include "platform/core/diagnostics.h"
 #include "platform/core/registry.h"
 #include "platform/core/script_actions.h"
@@ -33,6 +34,7 @@ void RegisterAllTypes() {
     RegisterRenderTypes(r);
     RegisterUiTypes(r);
     RegisterDeviceTypes(r);
+    RegisterAccountsTypes(r);
 }
 
 void ResetAllStatics() {
@@ -47,6 +49,7 @@ void ResetAllStatics() {
     ResetRenderStatics();
     ResetUiStatics();
     ResetDeviceStatics();
+    ResetAccountsStatics();
 }
 
 }  // namespace arbook::app
