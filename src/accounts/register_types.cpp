@@ -1,5 +1,7 @@
 #include "accounts/register_types.h"
 
+#include <cstdlib>
+
 #include "accounts/child_box.h"
 #include "accounts/cloud_calls.h"
 #include "accounts/experiment_menu_manager.h"
@@ -11,7 +13,24 @@
 
 namespace arbook {
 
+namespace {
+
+// The account store keeps cloud handles for the whole run, and each handle keeps its app instance (and
+// its worker thread) alive after cloud::App::DestroyAll. Dropping them at exit, before the statics made
+// ahead of this registration go, lets the worker finish its queued calls while the main-thread queue
+// they post to still exists, whatever order the compiler gives the static destructors.
+void ReleaseCloudHandlesAtExit() {
+    ParentData::auth = {};
+    ParentData::db = {};
+    ParentData::childProgressRef = {};
+    ParentData::childAppProgressRef = {};
+}
+
+}  // namespace
+
 void RegisterAccountsTypes(Registry& registry) {
+    static const bool releaseAtExit = std::atexit(ReleaseCloudHandlesAtExit) == 0;
+    (void)releaseAtExit;
     registry.Class<ParentData, Component>("ParentData");
     registry.Class<ProgressManager, Behaviour>("ProgressManager").Field("expListText", &ProgressManager::expListText);
     registry.Class<RecordProgress, Behaviour>("RecordProgress")
