@@ -1,8 +1,8 @@
 #include "app/registration.h"
 
+#include "accounts/register_types.h"
 #include "ar/register_types.h"
 #include "interaction/register_types.h"
-
 #include "platform/core/diagnostics.h"
 #include "platform/core/registry.h"
 #include "platform/core/script_actions.h"
@@ -44,6 +44,7 @@ void RegisterAllTypes() {
     RegisterInteractionTypes(r);
     RegisterVrTypes(r);
     RegisterArTypes(r);
+    RegisterAccountsTypes(r);
 }
 
 void ResetAllStatics() {
@@ -63,6 +64,7 @@ void ResetAllStatics() {
     ResetInteractionStatics();
     ResetVrStatics();
     ResetArStatics();
+    ResetAccountsStatics();
 }
 
 }  // namespace arbook::app

@@ -1,0 +1,161 @@
+#include "accounts/progress_manager.h"
+
+#include "accounts/cloud_calls.h"
+#include "accounts/login_manager.h"
+#include "accounts/parent_data.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+
+namespace arbook {
+
+namespace {
+
+using cloud::QuerySnapshot;
+using cloud::Task;
+using cloud::Value;
+using cloud::ValueMap;
+
+// Who and what a load is for, taken when it starts.
+struct LoadKey {
+    std::string userId, childId, appName;
+};
+
+bool KeyOfLoad(const char* what, LoadKey& key) {
+    key = {ParentData::parent ? ParentData::parent->UserId : "", ParentData::childDocumentId, LoginManager::AppName()};
+    if (key.userId.empty() || key.childId.empty() || key.appName.empty()) {
+        Log::Warning(std::string("No ") + what + " to load: " +
+                     (key.userId.empty() ? "nobody is signed in" : key.childId.empty() ? "no child is chosen" : "no app name"));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void ProgressManager::Awake() {
+    if (instance && instance.get() != this) {
+        Destroy(gameObject());
+        return;
+    }
+    instance = this;
+    if (!expListText) {
+        Log::Error("ProgressManager: no experiment list (expListText)");
+    } else {
+        std::string why;
+        if (auto list = ExperimentListFromJsonText(expListText->text, &why))
+            ParentData::expListData = std::move(*list);
+        else
+            Log::Error("ProgressManager: the experiment list " + expListText->path + " is not valid: " + why);
+    }
+    DontDestroyOnLoad(*gameObject());
+}
+
+void ProgressManager::RetrieveChildsProgress(std::function<void()> success) {
+    LoadKey key;
+    if (!KeyOfLoad("overall progress", key)) {
+        if (success) success();
+        return;
+    }
+    ++loadsInFlight_;
+    AccountCloudCalls::Track(ParentData::db.Collection("AppProgress")
+                                 .WhereEqualTo("ParentId", key.userId)
+                                 .WhereEqualTo("ChildId", key.childId)
+                                 .GetSnapshotAsync())
+        .ContinueWithOnMainThread([key, success](const Task<QuerySnapshot>& t) {
+            --loadsInFlight_;
+            if (t.IsCanceled() || t.IsFaulted()) {
+                ParentData::LoadEnded();
+                return;
+            }
+            const auto& docs = t.Result().Documents();
+            if (!docs.empty()) {
+                for (const auto& d : docs) ParentData::PopulateOverallProgress(d.ToDictionary(), d.Reference());
+            } else {
+                auto ref = ParentData::db.Collection("AppProgress").Document();
+                Log::Info("New AppProgress document prepared: " + ref.Id());
+                ParentData::PopulateOverallProgress(
+                    ValueMap{{"ParentId", key.userId}, {"ChildId", key.childId}, {key.appName, 0}}, ref);
+            }
+            if (success) success();
+            ParentData::LoadEnded();
+        });
+}
+
+void ProgressManager::RetrieveChildAppProgress() {
+    RetrieveChildAppProgress([] {
+        if (!LoginManager::instance.IsNull()) LoginManager::instance->LoginDone();
+    });
+}
+
+void ProgressManager::RetrieveChildAppProgress(std::function<void()> success) {
+    LoadKey key;
+    if (!KeyOfLoad("step progress", key)) {
+        if (success) success();
+        return;
+    }
+    ++loadsInFlight_;
+    AccountCloudCalls::Track(ParentData::db.Collection("AppExpProgress")
+                                 .WhereEqualTo("ParentId", key.userId)
+                                 .WhereEqualTo("ChildId", key.childId)
+                                 .WhereEqualTo("AppId", key.appName)
+                                 .GetSnapshotAsync())
+        .ContinueWithOnMainThread([key, success](const Task<QuerySnapshot>& t) {
+            --loadsInFlight_;
+            if (t.IsCanceled() || t.IsFaulted()) {
+                ParentData::LoadEnded();
+                return;
+            }
+            const auto& docs = t.Result().Documents();
+            if (!docs.empty()) {
+                for (const auto& d : docs) {
+                    const ValueMap& fields = d.ToDictionary();
+                    ExperimentProgressData progress;
+                    if (auto it = fields.find("Experiments"); it != fields.end()) {
+                        std::string why;
+                        auto decoded = ProgressFromJsonText(it->second.ToText(), &why);
+                        if (!decoded) {
+                            Log::Warning("AppExpProgress " + d.Id() + ": \"Experiments\" is not valid progress (" +
+                                         why + "); the load ends here");
+                            ParentData::LoadEnded();
+                            return;
+                        }
+                        progress = std::move(*decoded);
+                    }
+                    ParentData::PopulateChildAppProgress(fields, d.Reference(), std::move(progress));
+                }
+            } else {
+                auto ref = ParentData::db.Collection("AppExpProgress").Document();
+                Log::Info("New AppExpProgress document prepared: " + ref.Id());
+                ParentData::PopulateChildAppProgress(
+                    ValueMap{{"ParentId", key.userId}, {"ChildId", key.childId}, {"AppId", key.appName}}, ref,
+                    ExperimentProgressData{});
+            }
+            Log::Info("Progress of child " + key.childId + " loaded");
+            if (success) success();
+            ParentData::LoadEnded();
+        });
+}
+
+void ProgressManager::SaveOverallProgress() {
+    if (!ParentData::childProgress || !ParentData::childProgressRef) return;
+    AccountCloudCalls::Track(ParentData::childProgressRef.SetAsync(*ParentData::childProgress, cloud::SetOptions::MergeAll));
+}
+
+void ProgressManager::SaveAppProgress() {
+    if (!ParentData::expProgressData || !ParentData::childAppProgress || !ParentData::childAppProgressRef) return;
+    (*ParentData::childAppProgress)["Experiments"] = Value(ToJsonText(*ParentData::expProgressData));
+    Log::Info("Saving the step progress");
+    AccountCloudCalls::Track(
+        ParentData::childAppProgressRef.SetAsync(*ParentData::childAppProgress, cloud::SetOptions::MergeAll))
+        .ContinueWithOnMainThread([](const Task<void>& t) {
+            if (t.IsCanceled() || t.IsFaulted()) return;
+            ParentData::UpdateOverallProgress();
+        });
+}
+
+void ProgressManager::ResetStatics() {
+    instance = {};
+    loadsInFlight_ = 0;
+}
+
+}  // namespace arbook

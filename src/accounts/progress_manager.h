@@ -1,0 +1,44 @@
+#pragma once
+// Moves the chosen child's progress between the cloud documents and the account store (ParentData):
+// the experiment list at creation, the two loads of a child's progress ("AppProgress", then
+// "AppExpProgress"), and the saves after a newly completed step.
+//
+// A scene singleton on an object kept across scene loads: a later copy destroys its own object.
+#include <functional>
+
+#include "platform/core/asset.h"
+#include "platform/core/component.h"
+
+namespace arbook {
+
+class ProgressManager : public Behaviour {
+public:
+    static inline Ref<ProgressManager> instance;
+
+    Ref<TextAsset> expListText;  // the experiment list as JSON
+
+    void Awake() override;
+
+    // Loads the overall progress document, or prepares a new one; `success` runs when that is done
+    // (not after a failed or cancelled query). With no parent signed in or no child chosen there is
+    // nothing to load: a warning, and `success` runs at once.
+    void RetrieveChildsProgress(std::function<void()> success);
+    // The step progress load, ending in the login manager's LoginDone.
+    void RetrieveChildAppProgress();
+    // Loads this app's step progress document, or prepares a new one. A stored "Experiments" text that
+    // does not decode ends the load: `success` does not run.
+    void RetrieveChildAppProgress(std::function<void()> success);
+    // Writes the overall progress document with merge; the outcome is not looked at.
+    static void SaveOverallProgress();
+    // Writes the step progress (as the "Experiments" text) with merge, then raises the overall progress.
+    static void SaveAppProgress();
+
+    // Loads whose query has not answered yet.
+    static int LoadsInFlight() { return loadsInFlight_; }
+    static void ResetStatics();
+
+private:
+    static inline int loadsInFlight_ = 0;
+};
+
+}  // namespace arbook
