@@ -429,6 +429,7 @@ void Engine::ProcessDestroyed() {
         needsCompact_ = true;
     }
     if (needsCompact_) Compact();
+    if (keep.empty()) return;
     for (Scene* s : {active_.get(), persistent_.get()})
         std::erase_if(s->roots_, [](const std::shared_ptr<GameObject>& r) { return !r->inScene_; });
     for (auto& o : keep)

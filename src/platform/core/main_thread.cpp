@@ -1,13 +1,13 @@
 #include "platform/core/main_thread.h"
 
-#include <deque>
+#include <vector>
 #include <mutex>
 #include <thread>
 
 namespace arbook {
 namespace {
 std::mutex g_mutex;
-std::deque<std::function<void()>> g_queue;
+std::vector<std::function<void()>> g_queue;
 std::thread::id g_main = std::this_thread::get_id();
 }  // namespace
 
@@ -17,7 +17,7 @@ void MainThread::Post(std::function<void()> fn) {
 }
 
 void MainThread::Drain() {
-    std::deque<std::function<void()>> batch;
+    std::vector<std::function<void()>> batch;  // empty: no allocation on a frame with nothing to run
     {
         std::lock_guard lock(g_mutex);
         batch.swap(g_queue);

@@ -25,7 +25,9 @@ public:
     const std::string& text() const { return text_; }
     void SetText(std::string value);
     void SetTextWithoutNotify(std::string value);
-    std::string textValue() const { return text_; }  // by value, for scene data
+    std::string textValue() const { return text_; }
+    // What scene data and state dumps hold: a password field's text is never written out.
+    std::string storedText() const { return contentType == ContentType::Password ? std::string() : text_; }
     // The child leaves the field.
     void EndEdit() { onEndEdit.Invoke(); }
 

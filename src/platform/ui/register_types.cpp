@@ -109,7 +109,7 @@ void RegisterUiTypes(Registry& registry) {
     registry.Class<Selectable, Behaviour>("Selectable").Field("interactable", &Selectable::interactable);
     registry.Class<Button, Selectable>("Button").Field("onClick", &Button::onClick).Method("Click", &Button::Click);
     registry.Class<InputField, Selectable>("InputField")
-        .Property("text", &InputField::textValue, &InputField::SetTextWithoutNotify)
+        .Property("text", &InputField::storedText, &InputField::SetTextWithoutNotify)
         .Field("contentType", &InputField::contentType)
         .Field("characterLimit", &InputField::characterLimit)
         .Field("textComponent", &InputField::textComponent)

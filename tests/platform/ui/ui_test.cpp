@@ -1,6 +1,8 @@
 // The UI toolkit: colours, fills, buttons, input fields, drop-down lists, layout.
 #include <gtest/gtest.h>
 
+#include "platform/core/scene_data.h"
+
 #include <cmath>
 
 #include "platform/core/engine.h"
@@ -108,6 +110,8 @@ TEST_F(UiTest, InputFieldTextChangesShowAndNotify) {
     field->SetText("h\xC3\xA9llo");  // "héllo": five characters, six bytes
     EXPECT_EQ(field->text(), "h\xC3\xA9ll");
     EXPECT_EQ(shown->text, "****");
+    // A password never reaches scene data or a state dump.
+    EXPECT_EQ(SceneData::DumpComponent(*field)["text"], "");
     EXPECT_FALSE(hint->gameObject()->activeSelf());
     EXPECT_EQ(changes, 1);
     field->SetText("h\xC3\xA9llo");  // the same after the cut: no change
