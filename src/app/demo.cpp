@@ -5,6 +5,13 @@
 #include <filesystem>
 #include <vector>
 
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/admin.h"
 #include "app/play.h"
 #include "app/registration.h"
 #include "platform/core/engine.h"
@@ -17,14 +24,59 @@ struct Leg {
     const char* scene;
     const char* script;
     float seconds;
+    float dt;
 };
 
 // The tour, leg by leg; each leg is a headless run of the app on its own scene and script.
 const std::vector<Leg> kLegs = {
-    {"a small scene that logs what it does", "Demo", "demo.json", 3},
+    {"a small scene that logs what it does", "Demo", "demo.json", 3, 1.0f / 50},
+    {"the login screen: a parent signs in, picks a child, and a step is recorded", "Login", "accounts_demo.json",
+     2.5f, 1.0f / 30},
     {"the AR scene: a page found, its intro, a dwell click, a page with a choice, back to the menu", "ARTest",
-     "demo_ar.json", 10},
+     "demo_ar.json", 10, 1.0f / 50},
 };
+
+int Admin(const std::vector<std::string>& args, const std::string& input) {
+    std::vector<std::string> words{"admin"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    std::istringstream in(input);
+    return RunAdmin(static_cast<int>(argv.size()), argv.data(), AdminIo{in, std::cout, std::cerr, false});
+}
+
+// The parent the login leg signs in as: the e-mail and password its script types.
+bool DemoParent(const std::filesystem::path& script, std::string& email, std::string& password) {
+    std::ifstream f(script);
+    auto j = nlohmann::json::parse(f, nullptr, false);
+    if (j.is_discarded() || !j.contains("actions")) return false;
+    for (const auto& a : j["actions"]) {
+        if (a.value("do", "") != "type") continue;
+        if (a.value("object", "") == "emailField") email = a.value("text", "");
+        if (a.value("object", "") == "passwordField") password = a.value("text", "");
+    }
+    return !email.empty() && !password.empty();
+}
+
+// The parent portal's side: an account with two children in the demo's own store.
+int SetUpAccounts(const std::string& content, const std::string& data) {
+    std::string email, password;
+    if (!DemoParent(std::filesystem::path(content) / "scripts" / "accounts_demo.json", email, password)) {
+        std::fprintf(stderr, "arbook demo: the login script names no parent to create\n");
+        return 2;
+    }
+    std::printf("\n== arbook demo: the parent portal creates %s with two children\n", email.c_str());
+    std::fflush(stdout);
+    std::vector<std::string> where{"--data", data, "--content", content};
+    auto with = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), where.begin(), where.end());
+        return args;
+    };
+    if (int rc = Admin(with({"create-parent", email}), password + "\n"); rc != 0) return rc;
+    for (const char* child : {"Mia", "Leo"})
+        if (int rc = Admin(with({"add-child", email, child}), ""); rc != 0) return rc;
+    return 0;
+}
 
 }  // namespace
 
@@ -41,6 +93,10 @@ int RunDemo(int argc, char** argv) {
     }
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
+    // A fresh store each time: the tour creates its own parent.
+    const std::string data = (std::filesystem::path(out) / "data").string();
+    std::filesystem::remove_all(data, ec);
+    if (int rc = SetUpAccounts(content, data); rc != 0) return rc;
     int leg = 0;
     for (const Leg& l : kLegs) {
         ++leg;
@@ -48,11 +104,11 @@ int RunDemo(int argc, char** argv) {
         std::fflush(stdout);
         PlayOptions o;
         o.content = content;
-        o.data = (std::filesystem::path(out) / "data").string();
+        o.data = data;
         o.scene = l.scene;
         o.headless = true;
         o.seconds = l.seconds;
-        o.dt = 1.0f / 50.0f;
+        o.dt = l.dt;
         o.script = (std::filesystem::path(content) / "scripts" / l.script).string();
         o.dump = (std::filesystem::path(out) / (std::string(l.scene) + "-dump.json")).string();
         int rc = RunPlay(o);
@@ -61,6 +117,13 @@ int RunDemo(int argc, char** argv) {
         ResetAllStatics();
         if (rc != 0) return rc;
         std::printf("== final state in %s\n", o.dump.c_str());
+        if (std::string(l.scene) == "Login") {
+            std::string email, password;
+            DemoParent(std::filesystem::path(content) / "scripts" / "accounts_demo.json", email, password);
+            std::printf("\n== arbook demo: the progress stored for %s\n", email.c_str());
+            std::fflush(stdout);
+            Admin({"--data", data, "--content", content, "list-progress", email}, "");
+        }
     }
     std::printf("\narbook demo: done\n");
     return 0;
