@@ -70,6 +70,7 @@ int RunPlay(const PlayOptions& o) {
     if (scene.empty()) return Fail("no --scene given and the content names no \"startScene\" in app.json");
     Engine& engine = Engine::Get();
     if (!engine.SceneExists(scene)) return Fail("unknown scene \"" + scene + "\"");
+    if (!o.shots.empty()) Log::Warning("--shots: this build has no pixel backend yet; no frames are written");
     if (!o.headless) {
         Log::Info("No display backend in this build: running headless");
         // Web addresses go to the desktop's opener; headless runs only record them.

@@ -38,7 +38,10 @@ void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
 
-const std::vector<LogEntry>& Log::Entries() { return Store(); }
+std::vector<LogEntry> Log::Entries() {
+    std::lock_guard lock(LogMutex());
+    return Store();
+}
 
 void Log::Clear() {
     std::lock_guard lock(LogMutex());

@@ -22,8 +22,8 @@ public:
     static void Error(std::string_view text);
     static void Write(LogLevel level, std::string_view text);
 
-    // Every entry since the last Clear(), in order.
-    static const std::vector<LogEntry>& Entries();
+    // A copy of every entry since the last Clear(), in order (workers may log meanwhile).
+    static std::vector<LogEntry> Entries();
     static void Clear();
     // Count of entries of a level whose text equals (or starts with, if prefix) the given text.
     static int Count(LogLevel level, std::string_view text, bool prefix = false);

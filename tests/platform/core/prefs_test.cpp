@@ -201,7 +201,7 @@ TEST_F(PrefsTest, DamagedFileIsReportedOnceReadAsEmptyAndReplacedByNextWrite) {
         EXPECT_EQ(Prefs::GetString("LastSelectedChild", "none"), "none");
         EXPECT_EQ(Prefs::GetString("other"), "");
         ASSERT_EQ(Errors(), 1);
-        const std::string& text = Log::Entries().back().text;
+        const std::string text = Log::Entries().back().text;
         EXPECT_NE(text.find(File().string()), std::string::npos) << text;
         EXPECT_NE(text.find(c.says), std::string::npos) << text;
         for (unsigned char ch : text) EXPECT_LT(ch, 0x80) << text;
@@ -237,7 +237,7 @@ TEST_F(PrefsTest, NonTextValuesAreIgnoredWithOneWarning) {
     EXPECT_EQ(Prefs::GetString("nested", "d"), "d");
     EXPECT_FALSE(Prefs::HasKey("nothing"));
     ASSERT_EQ(Warnings(), 1);
-    const std::string& text = Log::Entries().back().text;
+    const std::string text = Log::Entries().back().text;
     EXPECT_NE(text.find(File().string()), std::string::npos) << text;
     EXPECT_NE(text.find("\"count\""), std::string::npos) << text;
     EXPECT_EQ(Errors(), 0);
