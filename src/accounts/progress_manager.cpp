@@ -50,35 +50,40 @@ void ProgressManager::Awake() {
     DontDestroyOnLoad(*gameObject());
 }
 
+// One progress query: counted while in flight; a cancelled or faulted query ends the load silently;
+// `onResult` reads the documents and returns false to end the load without its success step.
+void ProgressManager::RunLoad(const cloud::Query& query,
+                              std::function<bool(const std::vector<cloud::DocumentSnapshot>&)> onResult,
+                              std::function<void()> success) {
+    ++loadsInFlight_;
+    AccountCloudCalls::Track(query.GetSnapshotAsync())
+        .ContinueWithOnMainThread([onResult, success](const Task<QuerySnapshot>& t) {
+            --loadsInFlight_;
+            if (!t.IsCanceled() && !t.IsFaulted() && onResult(t.Result().Documents()) && success) success();
+            ParentData::LoadEnded();
+        });
+}
+
 void ProgressManager::RetrieveChildsProgress(std::function<void()> success) {
     LoadKey key;
     if (!KeyOfLoad("overall progress", key)) {
         if (success) success();
         return;
     }
-    ++loadsInFlight_;
-    AccountCloudCalls::Track(ParentData::db.Collection("AppProgress")
-                                 .WhereEqualTo("ParentId", key.userId)
-                                 .WhereEqualTo("ChildId", key.childId)
-                                 .GetSnapshotAsync())
-        .ContinueWithOnMainThread([key, success](const Task<QuerySnapshot>& t) {
-            --loadsInFlight_;
-            if (t.IsCanceled() || t.IsFaulted()) {
-                ParentData::LoadEnded();
-                return;
-            }
-            const auto& docs = t.Result().Documents();
-            if (!docs.empty()) {
-                for (const auto& d : docs) ParentData::PopulateOverallProgress(d.ToDictionary(), d.Reference());
-            } else {
-                auto ref = ParentData::db.Collection("AppProgress").Document();
-                Log::Info("New AppProgress document prepared: " + ref.Id());
-                ParentData::PopulateOverallProgress(
-                    ValueMap{{"ParentId", key.userId}, {"ChildId", key.childId}, {key.appName, 0}}, ref);
-            }
-            if (success) success();
-            ParentData::LoadEnded();
-        });
+    auto query = ParentData::db.Collection("AppProgress")
+                     .WhereEqualTo("ParentId", key.userId)
+                     .WhereEqualTo("ChildId", key.childId);
+    RunLoad(query, [key](const std::vector<cloud::DocumentSnapshot>& docs) {
+        if (!docs.empty()) {
+            for (const auto& d : docs) ParentData::PopulateOverallProgress(d.ToDictionary(), d.Reference());
+        } else {
+            auto ref = ParentData::db.Collection("AppProgress").Document();
+            Log::Info("New AppProgress document prepared: " + ref.Id());
+            ParentData::PopulateOverallProgress(
+                ValueMap{{"ParentId", key.userId}, {"ChildId", key.childId}, {key.appName, 0}}, ref);
+        }
+        return true;
+    }, success);
 }
 
 void ProgressManager::RetrieveChildAppProgress() {
@@ -93,47 +98,36 @@ void ProgressManager::RetrieveChildAppProgress(std::function<void()> success) {
         if (success) success();
         return;
     }
-    ++loadsInFlight_;
-    AccountCloudCalls::Track(ParentData::db.Collection("AppExpProgress")
-                                 .WhereEqualTo("ParentId", key.userId)
-                                 .WhereEqualTo("ChildId", key.childId)
-                                 .WhereEqualTo("AppId", key.appName)
-                                 .GetSnapshotAsync())
-        .ContinueWithOnMainThread([key, success](const Task<QuerySnapshot>& t) {
-            --loadsInFlight_;
-            if (t.IsCanceled() || t.IsFaulted()) {
-                ParentData::LoadEnded();
-                return;
-            }
-            const auto& docs = t.Result().Documents();
-            if (!docs.empty()) {
-                for (const auto& d : docs) {
-                    const ValueMap& fields = d.ToDictionary();
-                    ExperimentProgressData progress;
-                    if (auto it = fields.find("Experiments"); it != fields.end()) {
-                        std::string why;
-                        auto decoded = ProgressFromJsonText(it->second.ToText(), &why);
-                        if (!decoded) {
-                            Log::Warning("AppExpProgress " + d.Id() + ": \"Experiments\" is not valid progress (" +
-                                         why + "); the load ends here");
-                            ParentData::LoadEnded();
-                            return;
-                        }
-                        progress = std::move(*decoded);
-                    }
-                    ParentData::PopulateChildAppProgress(fields, d.Reference(), std::move(progress));
+    auto query = ParentData::db.Collection("AppExpProgress")
+                     .WhereEqualTo("ParentId", key.userId)
+                     .WhereEqualTo("ChildId", key.childId)
+                     .WhereEqualTo("AppId", key.appName);
+    RunLoad(query, [key](const std::vector<cloud::DocumentSnapshot>& docs) {
+        if (docs.empty()) {
+            auto ref = ParentData::db.Collection("AppExpProgress").Document();
+            Log::Info("New AppExpProgress document prepared: " + ref.Id());
+            ParentData::PopulateChildAppProgress(
+                ValueMap{{"ParentId", key.userId}, {"ChildId", key.childId}, {"AppId", key.appName}}, ref,
+                ExperimentProgressData{});
+        }
+        for (const auto& d : docs) {
+            const ValueMap& fields = d.ToDictionary();
+            ExperimentProgressData progress;
+            if (auto it = fields.find("Experiments"); it != fields.end()) {
+                std::string why;
+                auto decoded = ProgressFromJsonText(it->second.ToText(), &why);
+                if (!decoded) {
+                    Log::Warning("AppExpProgress " + d.Id() + ": \"Experiments\" is not valid progress (" + why +
+                                 "); the load ends here");
+                    return false;
                 }
-            } else {
-                auto ref = ParentData::db.Collection("AppExpProgress").Document();
-                Log::Info("New AppExpProgress document prepared: " + ref.Id());
-                ParentData::PopulateChildAppProgress(
-                    ValueMap{{"ParentId", key.userId}, {"ChildId", key.childId}, {"AppId", key.appName}}, ref,
-                    ExperimentProgressData{});
+                progress = std::move(*decoded);
             }
-            Log::Info("Progress of child " + key.childId + " loaded");
-            if (success) success();
-            ParentData::LoadEnded();
-        });
+            ParentData::PopulateChildAppProgress(fields, d.Reference(), std::move(progress));
+        }
+        Log::Info("Progress of child " + key.childId + " loaded");
+        return true;
+    }, success);
 }
 
 void ProgressManager::SaveOverallProgress() {

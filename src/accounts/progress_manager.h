@@ -5,11 +5,17 @@
 //
 // A scene singleton on an object kept across scene loads: a later copy destroys its own object.
 #include <functional>
+#include <vector>
 
 #include "platform/core/asset.h"
 #include "platform/core/component.h"
 
 namespace arbook {
+
+namespace cloud {
+class Query;
+class DocumentSnapshot;
+}  // namespace cloud
 
 class ProgressManager : public Behaviour {
 public:
@@ -39,6 +45,9 @@ public:
 
 private:
     static inline int loadsInFlight_ = 0;
+    static void RunLoad(const cloud::Query& query,
+                        std::function<bool(const std::vector<cloud::DocumentSnapshot>&)> onResult,
+                        std::function<void()> success);
 };
 
 }  // namespace arbook
