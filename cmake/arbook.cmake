@@ -1,3 +1,16 @@
+# Headers that nearly every file includes, compiled once: one precompiled header for the libraries and
+# the command, one for the tests (which add GoogleTest), reused by every target of the kind.
+set(ARBOOK_COMMON_HEADERS <nlohmann/json.hpp> <glm/glm.hpp> <glm/gtc/quaternion.hpp> <functional> <map>
+    <memory> <string> <unordered_map> <vector>)
+
+function(arbook_share_pch target first)
+  if(target STREQUAL first)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  else()
+    target_precompile_headers(${target} REUSE_FROM ${first})
+  endif()
+endfunction()
+
 # Every folder below src/ that holds .cpp files becomes one static library,
 # named after its path (src/platform/core -> arbook_platform_core).
 # All of them are linked as one group, so folders may call each other freely.
@@ -24,8 +37,13 @@ function(arbook_add_source_libraries root)
     if(rel STREQUAL "app")
       target_link_libraries(${lib_name} PUBLIC CLI11::CLI11)
     endif()
+    if(NOT libs)
+      set(first_lib ${lib_name})
+    endif()
+    arbook_share_pch(${lib_name} ${first_lib} ${ARBOOK_COMMON_HEADERS})
     list(APPEND libs ${lib_name})
   endforeach()
+  set(ARBOOK_FIRST_LIB ${first_lib} PARENT_SCOPE)
   add_library(arbook_all INTERFACE)
   string(REPLACE ";" "," libs_csv "${libs}")
   target_link_libraries(arbook_all INTERFACE "$<LINK_GROUP:RESCAN,${libs_csv}>" arbook_deps)
@@ -40,6 +58,8 @@ function(arbook_add_test_binaries root)
     list(APPEND dirs ${dir})
   endforeach()
   list(REMOVE_DUPLICATES dirs)
+  list(SORT dirs)
+  set(first_test "")
   foreach(dir ${dirs})
     file(RELATIVE_PATH rel ${root} ${dir})
     string(REPLACE "/" "_" name "test_${rel}")
@@ -50,6 +70,10 @@ function(arbook_add_test_binaries root)
     target_compile_definitions(${name} PRIVATE ARBOOK_BIN="$<TARGET_FILE:arbook>"
       ARBOOK_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content")
     add_dependencies(${name} arbook)
+    if(NOT first_test)
+      set(first_test ${name})
+    endif()
+    arbook_share_pch(${name} ${first_test} ${ARBOOK_COMMON_HEADERS} <gtest/gtest.h>)
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
     set_tests_properties(${name} PROPERTIES TIMEOUT 600)
   endforeach()
