@@ -6,11 +6,7 @@
 #include <filesystem>
 
 #include "support/engine_fixture.h"
-// GCC 12 reports a false -Wrestrict in the standard library's operator+(const char*, string&&) there.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
 #include "support/run_arbook.h"
-#pragma GCC diagnostic pop
 
 using namespace arbook::testing;
 

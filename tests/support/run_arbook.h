@@ -23,25 +23,30 @@ struct CommandResult {
     }
 };
 
-inline std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
+inline void AppendQuoted(std::ostringstream& out, const std::string& s) {
+    out << '\'';
+    for (char c : s) {
+        if (c == '\'') out << "'\\''";
+        else out << c;
+    }
+    out << '\'';
 }
 
 // args are passed through a shell here, quoted one by one (test code only).
 inline CommandResult RunArbook(const std::vector<std::string>& args, const std::string& stdinText = "") {
-    std::string cmd = Quote(ARBOOK_BIN);
-    for (const auto& a : args) cmd += " " + Quote(a);
-    cmd += " 2>&1";
+    std::ostringstream line;
     if (!stdinText.empty()) {
-        // Built by appends: GCC 12 misreads a literal + string chain here as an overlapping copy.
-        std::string piped = "printf '%s' ";
-        piped += Quote(stdinText);
-        piped += " | ";
-        piped += cmd;
-        cmd = std::move(piped);
+        line << "printf '%s' ";
+        AppendQuoted(line, stdinText);
+        line << " | ";
     }
+    AppendQuoted(line, ARBOOK_BIN);
+    for (const auto& a : args) {
+        line << ' ';
+        AppendQuoted(line, a);
+    }
+    line << " 2>&1";
+    const std::string cmd = line.str();
     CommandResult r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
