@@ -11,10 +11,8 @@ namespace arbook {
 
 namespace {
 
-struct Call {
-    std::function<bool()> done;
-    std::function<bool(std::chrono::milliseconds)> wait;
-};
+// Waits up to the time given for one call; true once it has finished.
+using Call = std::function<bool(std::chrono::milliseconds)>;
 
 struct State {
     std::vector<Call> calls;
@@ -29,7 +27,8 @@ State& S() {
 
 void Prune() {
     auto& calls = S().calls;
-    calls.erase(std::remove_if(calls.begin(), calls.end(), [](const Call& c) { return c.done(); }), calls.end());
+    auto finished = [](const Call& wait) { return wait(std::chrono::milliseconds(0)); };
+    calls.erase(std::remove_if(calls.begin(), calls.end(), finished), calls.end());
 }
 
 // Runs last among the end-of-frame hooks, just before the frame's continuations are drained.
@@ -50,9 +49,9 @@ SyncService& Sync() {
 
 }  // namespace
 
-void AccountCloudCalls::Add(std::function<bool()> done, std::function<bool(std::chrono::milliseconds)> wait) {
+void AccountCloudCalls::Add(Call wait) {
     Prune();
-    S().calls.push_back({std::move(done), std::move(wait)});
+    S().calls.push_back(std::move(wait));
 }
 
 int AccountCloudCalls::Pending() {
@@ -62,9 +61,9 @@ int AccountCloudCalls::Pending() {
 
 bool AccountCloudCalls::WaitAll(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (const Call& c : S().calls) {
+    for (const Call& wait : S().calls) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (!c.wait(std::max(left, std::chrono::milliseconds(0)))) return false;
+        if (!wait(std::max(left, std::chrono::milliseconds(0)))) return false;
     }
     Prune();
     return true;

@@ -16,7 +16,7 @@ class AccountCloudCalls {
 public:
     template <class T>
     static const cloud::Task<T>& Track(const cloud::Task<T>& task) {
-        Add([task] { return task.IsDone(); }, [task](std::chrono::milliseconds ms) { return task.Wait(ms); });
+        Add([task](std::chrono::milliseconds ms) { return task.Wait(ms); });
         return task;
     }
     // Tracked calls that have not finished yet.
@@ -34,7 +34,8 @@ public:
     static void Reset();
 
 private:
-    static void Add(std::function<bool()> done, std::function<bool(std::chrono::milliseconds)> wait);
+    // `wait` blocks up to the time given until the call has finished; true if it has (0: just looks).
+    static void Add(std::function<bool(std::chrono::milliseconds)> wait);
 };
 
 }  // namespace arbook

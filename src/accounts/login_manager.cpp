@@ -19,12 +19,6 @@ using cloud::ValueMap;
 
 constexpr const char* kSecondary = "Secondary";
 
-std::size_t CharacterCount(const std::string& s) {
-    std::size_t n = 0;
-    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-    return n;
-}
-
 // A continuation of the manager. It runs even when the screen has been left meanwhile, so the sign-in
 // and the child list still reach the account store; the handle keeps the manager's memory, and every
 // scene object it touches is checked first.
@@ -41,12 +35,15 @@ void LoginManager::SetShown(const Ref<GameObject>& go, bool shown) {
     if (go) go->SetActive(shown);
 }
 
+void LoginManager::ShowSignedIn(bool signedIn) {
+    SetShown(loginBtn, !signedIn);
+    SetShown(childSelectBtn, signedIn);
+}
+
 void LoginManager::Awake() {
     cloud::App::DefaultInstance();
     instance = this;
-    const bool signedIn = ParentData::auth && ParentData::parent;
-    SetShown(loginBtn, !signedIn);
-    SetShown(childSelectBtn, signedIn);
+    ShowSignedIn(ParentData::auth && ParentData::parent);
 }
 
 void LoginManager::Start() {
@@ -63,14 +60,11 @@ void LoginManager::Start() {
 
 void LoginManager::CheckForExistingUser() {
     ParentData::parent = ParentData::auth.CurrentUser();
+    ShowSignedIn(ParentData::parent.has_value());
     if (ParentData::parent) {
-        SetShown(loginBtn, false);
-        SetShown(childSelectBtn, true);
         RetrieveAppList();
         RetrieveChildrenNicknames();
     } else {
-        SetShown(loginBtn, true);
-        SetShown(childSelectBtn, false);
         LoginDone();
     }
 }
@@ -207,16 +201,8 @@ void LoginManager::PopulateChildList() {
     LayOutRows(true);
     SetShown(loginPanel, false);
     SetShown(childPanel, true);
-    SetShown(loginBtn, false);
-    SetShown(childSelectBtn, true);
-    if (!ProgressManager::instance) {
-        Log::Error("No progress manager: the chosen child's progress is not loaded");
-        return;
-    }
-    Ref<ProgressManager> manager = ProgressManager::instance;
-    manager->RetrieveChildsProgress([manager] {
-        if (manager) manager->RetrieveChildAppProgress();
-    });
+    ShowSignedIn(true);
+    ProgressManager::LoadChosenChild();
 }
 
 void LoginManager::ShowKnownChildren() {

@@ -67,6 +67,8 @@ private:
     void ShowKnownChildren();
     void LayOutRows(bool selectRemembered);
     static void SetShown(const Ref<GameObject>& go, bool shown);
+    // The sign-in button while nobody is signed in, the child-select button while a parent is.
+    void ShowSignedIn(bool signedIn);
 };
 
 }  // namespace arbook

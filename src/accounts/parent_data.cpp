@@ -112,20 +112,17 @@ void ParentData::UpdateOverallProgress() {
     ProgressManager::SaveOverallProgress();
 }
 
-void ParentData::ClearChildData() {
+void ParentData::ForgetChildProgress() {
     childProgress.reset();
     childProgressRef = {};
     childAppProgress.reset();
     childAppProgressRef = {};
     expProgressData.reset();
-    Ref<ProgressManager> manager = ProgressManager::instance;
-    if (!manager) {
-        Log::Error("No progress manager: the chosen child's progress is not loaded");
-        return;
-    }
-    manager->RetrieveChildsProgress([manager] {
-        if (manager) manager->RetrieveChildAppProgress();
-    });
+}
+
+void ParentData::ClearChildData() {
+    ForgetChildProgress();
+    ProgressManager::LoadChosenChild();
 }
 
 void ParentData::LoadEnded() {
@@ -142,11 +139,7 @@ void ParentData::ResetStatics() {
     db = {};
     childDocumentId.clear();
     children.clear();
-    childProgress.reset();
-    childProgressRef = {};
-    childAppProgress.reset();
-    childAppProgressRef = {};
-    expProgressData.reset();
+    ForgetChildProgress();
     expListData = {};
     Held().clear();
 }

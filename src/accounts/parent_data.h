@@ -67,6 +67,9 @@ public:
     static void LoadEnded();
 
     static void ResetStatics();
+
+private:
+    static void ForgetChildProgress();
 };
 
 }  // namespace arbook

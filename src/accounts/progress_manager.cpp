@@ -1,5 +1,7 @@
 #include "accounts/progress_manager.h"
 
+#include <optional>
+
 #include "accounts/cloud_calls.h"
 #include "accounts/login_manager.h"
 #include "accounts/parent_data.h"
@@ -20,14 +22,14 @@ struct LoadKey {
     std::string userId, childId, appName;
 };
 
-bool KeyOfLoad(const char* what, LoadKey& key) {
-    key = {ParentData::parent ? ParentData::parent->UserId : "", ParentData::childDocumentId, LoginManager::AppName()};
+std::optional<LoadKey> KeyOfLoad(const char* what) {
+    LoadKey key{ParentData::parent ? ParentData::parent->UserId : "", ParentData::childDocumentId, LoginManager::AppName()};
     if (key.userId.empty() || key.childId.empty() || key.appName.empty()) {
         Log::Warning(std::string("No ") + what + " to load: " +
                      (key.userId.empty() ? "nobody is signed in" : key.childId.empty() ? "no child is chosen" : "no app name"));
-        return false;
+        return std::nullopt;
     }
-    return true;
+    return key;
 }
 
 }  // namespace
@@ -65,11 +67,12 @@ void ProgressManager::RunLoad(const cloud::Query& query,
 }
 
 void ProgressManager::RetrieveChildsProgress(std::function<void()> success) {
-    LoadKey key;
-    if (!KeyOfLoad("overall progress", key)) {
+    const auto found = KeyOfLoad("overall progress");
+    if (!found) {
         if (success) success();
         return;
     }
+    const LoadKey& key = *found;
     auto query = ParentData::db.Collection("AppProgress")
                      .WhereEqualTo("ParentId", key.userId)
                      .WhereEqualTo("ChildId", key.childId);
@@ -93,11 +96,12 @@ void ProgressManager::RetrieveChildAppProgress() {
 }
 
 void ProgressManager::RetrieveChildAppProgress(std::function<void()> success) {
-    LoadKey key;
-    if (!KeyOfLoad("step progress", key)) {
+    const auto found = KeyOfLoad("step progress");
+    if (!found) {
         if (success) success();
         return;
     }
+    const LoadKey& key = *found;
     auto query = ParentData::db.Collection("AppExpProgress")
                      .WhereEqualTo("ParentId", key.userId)
                      .WhereEqualTo("ChildId", key.childId)
@@ -128,6 +132,17 @@ void ProgressManager::RetrieveChildAppProgress(std::function<void()> success) {
         Log::Info("Progress of child " + key.childId + " loaded");
         return true;
     }, success);
+}
+
+void ProgressManager::LoadChosenChild() {
+    Ref<ProgressManager> manager = instance;
+    if (!manager) {
+        Log::Error("No progress manager: the chosen child's progress is not loaded");
+        return;
+    }
+    manager->RetrieveChildsProgress([manager] {
+        if (manager) manager->RetrieveChildAppProgress();
+    });
 }
 
 void ProgressManager::SaveOverallProgress() {

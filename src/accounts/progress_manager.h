@@ -34,6 +34,9 @@ public:
     // Loads this app's step progress document, or prepares a new one. A stored "Experiments" text that
     // does not decode ends the load: `success` does not run.
     void RetrieveChildAppProgress(std::function<void()> success);
+    // Both loads of the chosen child's progress, the overall one first, ending in LoginDone. Logs an
+    // error when there is no progress manager.
+    static void LoadChosenChild();
     // Writes the overall progress document with merge; the outcome is not looked at.
     static void SaveOverallProgress();
     // Writes the step progress (as the "Experiments" text) with merge, then raises the overall progress.

@@ -75,6 +75,11 @@ std::string Date(std::int64_t ms) {
     return buf;
 }
 
+// "1 parent", "2 parents": the closing line of a listing.
+std::string Counted(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many) + "\n";
+}
+
 }  // namespace
 
 int RunAdmin(int argc, char** argv) {
@@ -127,14 +132,14 @@ int RunAdmin(int argc, char** argv, AdminIo io) {
             auto parents = portal->Parents();
             for (const auto& p : parents)
                 io.out << p.email << "\t" << p.userId << "\tcreated " << Date(p.createdMs) << "\n";
-            io.out << parents.size() << (parents.size() == 1 ? " parent\n" : " parents\n");
+            io.out << Counted(parents.size(), "parent", "parents");
         } else if (listChildren->parsed()) {
             auto children = portal->Children(email);
             for (const auto& c : children) {
                 auto it = c.fields.find("ChildNick");
                 io.out << c.id << "\t" << (it == c.fields.end() ? "(no nickname)" : it->second.ToText()) << "\n";
             }
-            io.out << children.size() << (children.size() == 1 ? " child\n" : " children\n");
+            io.out << Counted(children.size(), "child", "children");
         } else if (listProgress->parsed()) {
             std::size_t n = 0;
             for (const char* collection : {"AppProgress", "AppExpProgress"}) {
@@ -143,7 +148,7 @@ int RunAdmin(int argc, char** argv, AdminIo io) {
                     ++n;
                 }
             }
-            io.out << n << (n == 1 ? " progress document\n" : " progress documents\n");
+            io.out << Counted(n, "progress document", "progress documents");
         } else if (resetPassword->parsed()) {
             Secret password = ReadNewPassword(io);
             portal->ResetPassword(email, password);

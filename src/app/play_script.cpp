@@ -1,24 +1,21 @@
 #include "app/play_script.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "platform/core/json_lines.h"
 #include "platform/core/log.h"
+#include "platform/core/paths.h"
 #include "platform/core/script_actions.h"
 
 namespace arbook::app {
 
 bool PlayScript::Load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text, why;
+    if (!ReadTextFile(path, text, why)) {
         error = path + ": cannot read the script";
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return Parse(ss.str(), path, error);
+    return Parse(text, path, error);
 }
 
 bool PlayScript::Parse(const std::string& text, const std::string& label, std::string& error) {

@@ -92,8 +92,10 @@ protected:
     // A new run of the app on the same phone: the store, the preferences and (unless forgotten) the
     // remembered sign-in stay; the engine, the account store and the app instances start afresh.
     void Restart(bool keepSignIn) {
-        if (!keepSignIn && ParentData::auth) ParentData::auth.SignOut();
-        if (!keepSignIn) Secondary()->GetAuth().SignOut();
+        if (!keepSignIn) {
+            if (ParentData::auth) ParentData::auth.SignOut();
+            Secondary()->GetAuth().SignOut();
+        }
         cloud::App::DestroyAll();
         MainThread::Drain();
         Engine::Reset();

@@ -10,10 +10,6 @@
 
 namespace arbook {
 
-namespace {
-constexpr double kTimeEpsilon = 1e-5;
-}
-
 Ref<AnimationClip> Animation::GetClip(const std::string& name) const {
     if (clip && clip->name == name) return clip;
     for (const auto& c : clips)
@@ -68,13 +64,11 @@ bool Animation::Play() {
 bool Animation::Play(const std::string& name) {
     AnimationState* target = FindOrAdd(name);
     if (!target) return false;
-    const std::string keep = target->name;
     for (auto& s : states_)
-        if (s.name != keep) Halt(s);
-    AnimationState& s = *FindOrAdd(keep);
-    Restart(s, 1);
-    s.targetWeight = 1;
-    s.fadeRate = 0;
+        if (&s != target) Halt(s);
+    Restart(*target, 1);
+    target->targetWeight = 1;
+    target->fadeRate = 0;
     return true;
 }
 
@@ -125,7 +119,7 @@ void Animation::OnEnable() {
 bool Animation::RunEvents(std::size_t index, double upTo) {
     const std::uint64_t run = states_[index].run;
     const Ref<AnimationClip> c = states_[index].clip;
-    while (states_[index].nextEvent < c->events.size() && c->events[states_[index].nextEvent].time <= upTo + kTimeEpsilon) {
+    while (states_[index].nextEvent < c->events.size() && c->events[states_[index].nextEvent].time <= upTo + Time::kEpsilon) {
         const AnimationEvent& e = c->events[states_[index].nextEvent++];
         if (states_[index].targetWeight < 1) continue;  // fading out: silent
         SendAnimationEvent(*gameObject(), e, c->name);
@@ -155,8 +149,8 @@ void Animation::Advance(float dt) {
             const double length = states_[i].clip->length;
             if (!RunEvents(i, std::min(states_[i].time, length))) break;
             AnimationState& s = states_[i];
-            if (s.time < length - kTimeEpsilon) break;
-            if (s.clip->loop && length > kTimeEpsilon) {
+            if (s.time < length - Time::kEpsilon) break;
+            if (s.clip->loop && length > Time::kEpsilon) {
                 s.time -= length;
                 s.nextEvent = 0;
                 continue;

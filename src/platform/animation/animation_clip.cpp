@@ -1,7 +1,5 @@
 #include "platform/animation/animation_clip.h"
 
-#include <algorithm>
-
 #include "platform/audio/media_description.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -16,13 +14,8 @@ bool AnimationClip::Parse(const std::string& text, const std::string& file, Anim
         media::ReadKey(root, ctx, "length", clip.length, true);
         if (clip.length < 0) ctx.At("length").Fail("a length in seconds, 0 or more", root["length"]);
         media::ReadKey(root, ctx, "loop", clip.loop);
-        if (!root.contains("events")) return;
-        const auto& list = root["events"];
-        if (!list.is_array()) ctx.At("events").Fail("a list of events", list);
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            ReadContext at = ctx.At("events").At(i);
-            const auto& e = list[i];
-            if (!e.is_object()) at.Fail("an event {\"time\", \"method\", \"arg\"}", e);
+        media::ForEachListed(root, ctx, "events", "a list of events", "an event {\"time\", \"method\", \"arg\"}",
+                             [&](const nlohmann::json& e, const ReadContext& at) {
             media::OnlyKeys(e, at, {"time", "method", "arg"});
             AnimationEvent ev;
             media::ReadKey(e, at, "time", ev.time, true);
@@ -32,11 +25,10 @@ bool AnimationClip::Parse(const std::string& text, const std::string& file, Anim
             if (ev.method.empty()) at.At("method").FailText("an event needs a method name");
             if (e.contains("arg")) ev.arg = media::ReadMethodArg(e["arg"], at.At("arg"));
             clip.events.push_back(std::move(ev));
-        }
+        });
     }, error);
     if (!ok) return false;
-    std::stable_sort(clip.events.begin(), clip.events.end(),
-                     [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+    media::SortByTime(clip.events);
     out.length = clip.length;
     out.loop = clip.loop;
     out.events = std::move(clip.events);

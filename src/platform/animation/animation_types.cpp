@@ -19,16 +19,16 @@ void RegisterAnimationTypes(Registry& registry) {
         .Field("controller", &Animator::controller)
         .Method("SetTrigger", &Animator::SetTrigger)
         .Method("ResetTrigger", &Animator::ResetTrigger);
-    AssetDatabase::RegisterLoader<AnimationClip>([](const std::string& path, std::string& error) -> std::shared_ptr<Asset> {
-        return AnimationClip::Load(path, error);
-    });
-    AssetDatabase::RegisterLoader<AnimatorController>(
-        [](const std::string& path, std::string& error) -> std::shared_ptr<Asset> {
-            return AnimatorController::Load(path, error);
-        });
+    AssetDatabase::RegisterLoader<AnimationClip>(&AnimationClip::Load);
+    AssetDatabase::RegisterLoader<AnimatorController>(&AnimatorController::Load);
+    // Added in this order, animations step before animators.
     Engine::Get().AddService(&AnimationService::Get(), AnimationService::kOrder);
+    Engine::Get().AddService(&AnimatorService::Get(), AnimatorService::kOrder);
 }
 
-void ResetAnimationStatics() { AnimationService::Get().Reset(); }
+void ResetAnimationStatics() {
+    AnimationService::Get().Reset();
+    AnimatorService::Get().Reset();
+}
 
 }  // namespace arbook

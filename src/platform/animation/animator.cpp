@@ -7,10 +7,6 @@
 
 namespace arbook {
 
-namespace {
-constexpr double kTimeEpsilon = 1e-5;
-}
-
 void Animator::EnsureEntered() {
     if (!controller) {
         entered_ = nullptr;
@@ -61,7 +57,7 @@ std::string Animator::currentState() const {
 }
 
 void Animator::OnEnable() {
-    AnimationService::Track(*this);
+    AnimatorService::Track(*this);
     EnsureEntered();
 }
 
@@ -76,7 +72,7 @@ bool Animator::RunEvents(double upTo) {
     const Ref<AnimationClip> clip = controller->states[static_cast<std::size_t>(state_)].clip;
     if (!clip) return true;
     const std::uint64_t run = run_;
-    while (nextEvent_ < clip->events.size() && clip->events[nextEvent_].time <= upTo + kTimeEpsilon) {
+    while (nextEvent_ < clip->events.size() && clip->events[nextEvent_].time <= upTo + Time::kEpsilon) {
         const AnimationEvent& e = clip->events[nextEvent_++];
         SendAnimationEvent(*gameObject(), e, clip->name);
         if (!IsAlive() || !isActiveAndEnabled() || run != run_ || entered_ != controller.get()) return false;
@@ -101,7 +97,7 @@ void Animator::Advance(float dt) {
         if (!clip) return;
         const double length = clip->length;
         if (!RunEvents(std::min(time_, length))) return;
-        if (time_ < length - kTimeEpsilon) return;
+        if (time_ < length - Time::kEpsilon) return;
         bool moved = false;
         for (const auto& t : controller->transitions)
             if (t.trigger.empty() && t.from == state_) {
@@ -110,7 +106,7 @@ void Animator::Advance(float dt) {
                 break;
             }
         if (moved) return;
-        if (clip->loop && length > kTimeEpsilon) {
+        if (clip->loop && length > Time::kEpsilon) {
             time_ -= length;
             nextEvent_ = 0;
             continue;

@@ -23,11 +23,8 @@ bool AnimatorController::Parse(const std::string& text, const std::string& file,
         media::OnlyKeys(root, ctx, {"format", "defaultState", "states", "transitions"});
         if (!root.contains("states") || !root["states"].is_array() || root["states"].empty())
             ctx.At("states").Fail("a list of one or more states", root.contains("states") ? root["states"] : nlohmann::json());
-        const auto& states = root["states"];
-        for (std::size_t i = 0; i < states.size(); ++i) {
-            ReadContext at = ctx.At("states").At(i);
-            const auto& s = states[i];
-            if (!s.is_object()) at.Fail("a state {\"name\", \"clip\"}", s);
+        media::ForEachListed(root, ctx, "states", "a list of one or more states", "a state {\"name\", \"clip\"}",
+                             [&](const nlohmann::json& s, const ReadContext& at) {
             media::OnlyKeys(s, at, {"name", "clip"});
             AnimatorStateInfo info;
             media::ReadKey(s, at, "name", info.name, true);
@@ -41,7 +38,7 @@ bool AnimatorController::Parse(const std::string& text, const std::string& file,
                 if (!info.clip) at.At("clip").FailText(why);
             }
             c.states.push_back(std::move(info));
-        }
+        });
         auto stateIndex = [&](const ReadContext& at, const nlohmann::json& v, bool allowAny) {
             std::string name;
             FieldCodec<std::string>::Read(name, v, at);
@@ -51,13 +48,9 @@ bool AnimatorController::Parse(const std::string& text, const std::string& file,
             return i;
         };
         if (root.contains("defaultState")) c.defaultState = stateIndex(ctx.At("defaultState"), root["defaultState"], false);
-        if (!root.contains("transitions")) return;
-        const auto& list = root["transitions"];
-        if (!list.is_array()) ctx.At("transitions").Fail("a list of transitions", list);
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            ReadContext at = ctx.At("transitions").At(i);
-            const auto& t = list[i];
-            if (!t.is_object()) at.Fail("a transition {\"from\", \"to\", \"trigger\" or \"atEnd\"}", t);
+        media::ForEachListed(root, ctx, "transitions", "a list of transitions",
+                             "a transition {\"from\", \"to\", \"trigger\" or \"atEnd\"}",
+                             [&](const nlohmann::json& t, const ReadContext& at) {
             media::OnlyKeys(t, at, {"from", "to", "trigger", "atEnd"});
             if (!t.contains("from") || !t.contains("to")) at.FailText("a transition needs \"from\" and \"to\"");
             AnimatorTransition tr;
@@ -69,7 +62,7 @@ bool AnimatorController::Parse(const std::string& text, const std::string& file,
             if (tr.trigger.empty() == !atEnd) at.FailText("a transition needs either a \"trigger\" or \"atEnd\": true");
             if (atEnd && tr.from < 0) at.FailText("an \"atEnd\" transition needs a state to leave, not \"Any\"");
             c.transitions.push_back(std::move(tr));
-        }
+        });
     }, error);
     if (!ok) return false;
     out.states = std::move(c.states);

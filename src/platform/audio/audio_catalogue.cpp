@@ -13,12 +13,9 @@ bool AudioCatalogue::Parse(const std::string& text, const std::string& file, Aud
         media::OnlyKeys(root, ctx, {"format", "items"});
         if (!root.contains("items") || !root["items"].is_array())
             ctx.At("items").Fail("a list of audio items", root.contains("items") ? root["items"] : nlohmann::json());
-        const auto& items = root["items"];
         std::set<std::string> names;
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            ReadContext at = ctx.At("items").At(i);
-            const auto& v = items[i];
-            if (!v.is_object()) at.Fail("an audio item {\"name\", \"clips\", ...}", v);
+        media::ForEachListed(root, ctx, "items", "a list of audio items", "an audio item {\"name\", \"clips\", ...}",
+                             [&](const nlohmann::json& v, const ReadContext& at) {
             media::OnlyKeys(v, at, {"name", "clips", "volume", "pitch", "loop"});
             AudioItem item;
             media::ReadKey(v, at, "name", item.name, true);
@@ -26,24 +23,22 @@ bool AudioCatalogue::Parse(const std::string& text, const std::string& file, Aud
             if (!names.insert(item.name).second) at.At("name").FailText("audio item \"" + item.name + "\" is listed twice");
             if (!v.contains("clips") || !v["clips"].is_array() || v["clips"].empty())
                 at.At("clips").Fail("a list of one or more clips", v.contains("clips") ? v["clips"] : nlohmann::json());
-            for (std::size_t k = 0; k < v["clips"].size(); ++k) {
-                ReadContext c = at.At("clips").At(k);
-                const auto& cv = v["clips"][k];
-                if (!cv.is_object()) c.Fail("a clip {\"file\", \"length\"}", cv);
+            media::ForEachListed(v, at, "clips", "a list of one or more clips", "a clip {\"file\", \"length\"}",
+                                 [&](const nlohmann::json& cv, const ReadContext& c) {
                 media::OnlyKeys(cv, c, {"file", "length"});
                 AudioClipInfo clip;
                 media::ReadKey(cv, c, "file", clip.file, true);
                 media::ReadKey(cv, c, "length", clip.length, true);
                 if (!(clip.length > 0)) c.At("length").Fail("a length in seconds above 0", cv["length"]);
                 item.clips.push_back(std::move(clip));
-            }
+            });
             media::ReadKey(v, at, "volume", item.volume);
             if (item.volume < 0 || item.volume > 1) at.At("volume").Fail("a volume from 0 to 1", v["volume"]);
             media::ReadKey(v, at, "pitch", item.pitch);
             if (!(item.pitch > 0)) at.At("pitch").Fail("a pitch above 0", v["pitch"]);
             media::ReadKey(v, at, "loop", item.loop);
             result.items_.push_back(std::move(item));
-        }
+        });
     }, error);
     if (ok) out = std::move(result);
     return ok;

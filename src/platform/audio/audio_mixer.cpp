@@ -7,11 +7,6 @@
 
 namespace arbook {
 
-namespace {
-// Sums of float frame times land a hair short of the mark; a voice that is that close has ended.
-constexpr double kTimeEpsilon = 1e-5;
-}  // namespace
-
 float AudioVoice::FadeFactor() const {
     if (!fading) return 1;
     if (fadeLength <= 0) return 0;
@@ -88,7 +83,7 @@ void AudioMixer::Advance(float dt) {
         double run = step;
         if (v.delay > 0) {
             v.delay -= run;
-            if (v.delay > kTimeEpsilon) continue;
+            if (v.delay > Time::kEpsilon) continue;
             run = std::max(0.0, -v.delay);
             v.delay = 0;
             v.sounding = true;
@@ -96,10 +91,10 @@ void AudioMixer::Advance(float dt) {
         }
         v.time += run * v.pitch;
         bool done = false;
-        if (v.time >= v.length - kTimeEpsilon) {
+        if (v.time >= v.length - Time::kEpsilon) {
             if (v.loop && v.length > 0) {
                 v.time = std::fmod(v.time, v.length);
-                if (v.length - v.time < kTimeEpsilon) v.time = 0;
+                if (v.length - v.time < Time::kEpsilon) v.time = 0;
             } else {
                 v.time = v.length;
                 done = true;
@@ -107,7 +102,7 @@ void AudioMixer::Advance(float dt) {
         }
         if (v.fading) {
             v.fadeElapsed += run;
-            if (v.fadeElapsed >= v.fadeLength - kTimeEpsilon) done = true;
+            if (v.fadeElapsed >= v.fadeLength - Time::kEpsilon) done = true;
         }
         if (done) ended.push_back(v.id);
         else output_->VoiceUpdated(v);

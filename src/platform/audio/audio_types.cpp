@@ -19,10 +19,7 @@ void RegisterAudioTypes(Registry& registry) {
         .Method("Play", &AudioSource::Play)
         .Method("PlayDelayed", &AudioSource::PlayDelayed)
         .Method("Stop", &AudioSource::Stop);
-    AssetDatabase::RegisterLoader<AudioClip>(
-        [](const std::string& path, std::string& error) -> std::shared_ptr<Asset> {
-            return AudioClip::FromCatalogue(path, error);
-        });
+    AssetDatabase::RegisterLoader<AudioClip>(&AudioClip::FromCatalogue);
     Engine::Get().AddService(&AudioService::Get(), AudioService::kOrder);
 }
 

@@ -51,6 +51,19 @@ void OnlyKeys(const nlohmann::json& object, const ReadContext& ctx, std::initial
     }
 }
 
+void ForEachListed(const nlohmann::json& object, const ReadContext& ctx, const char* key, const char* listShape,
+                   const char* elementShape,
+                   const std::function<void(const nlohmann::json&, const ReadContext&)>& fn) {
+    if (!object.contains(key)) return;
+    const auto& list = object[key];
+    if (!list.is_array()) ctx.At(key).Fail(listShape, list);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        ReadContext at = ctx.At(key).At(i);
+        if (!list[i].is_object()) at.Fail(elementShape, list[i]);
+        fn(list[i], at);
+    }
+}
+
 MethodArg ReadMethodArg(const nlohmann::json& value, const ReadContext& ctx) {
     if (value.is_null()) return {};
     if (value.is_boolean()) return value.get<bool>();

@@ -1,11 +1,13 @@
 #pragma once
-#include <memory>
 // Reading the small JSON description files of the media folders (the audio catalogue, video clip
 // sidecars, timelines, animation clips and controllers). Errors say "file:line: what was expected,
 // what was found", through the same reading context that scene data uses.
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -51,6 +53,18 @@ bool ReadKey(const nlohmann::json& object, const ReadContext& ctx, const char* k
     }
     FieldCodec<T>::Read(out, object[key], ctx.At(key));
     return true;
+}
+
+// Each element of the optional list `key` (absent: none), which must be objects: fn(element, its context).
+// `listShape` and `elementShape` say what was expected in an error ("a list of events", "an event {...}").
+void ForEachListed(const nlohmann::json& object, const ReadContext& ctx, const char* key, const char* listShape,
+                   const char* elementShape,
+                   const std::function<void(const nlohmann::json& element, const ReadContext& at)>& fn);
+
+// Order timed entries by their `time`, keeping file order among equal times.
+template <class E>
+void SortByTime(std::vector<E>& entries) {
+    std::stable_sort(entries.begin(), entries.end(), [](const E& a, const E& b) { return a.time < b.time; });
 }
 
 // An argument of a method called by name (bool, integer, number or text), as description files write it.

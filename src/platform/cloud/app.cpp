@@ -41,7 +41,8 @@ std::shared_ptr<App> Register(const std::string& name, const AppOptions& options
 }  // namespace
 
 std::shared_ptr<App> App::Create(const AppOptions& options, const std::string& name) {
-    if (auto existing = GetInstance(name)) return Create(options, name, nullptr);
+    // An existing instance is returned as it is: its settings are not read again.
+    if (GetInstance(name)) return Register(name, options, nullptr, "");
     CloudSettings settings = CloudSettings::Load();
     return Register(name, options, settings.MakeBackend(), settings.Error());
 }

@@ -88,9 +88,7 @@ std::int64_t CloudService::Now() const {
 
 SignInResult CloudService::SignIn(const std::string& email, const Secret& password) {
     // Checked before any lookup or hashing: an absurd password costs nothing.
-    if (password.size() > kMaxPasswordBytes)
-        throw CloudError(ErrorCode::InvalidArgument,
-                         "The password is too long (more than " + std::to_string(kMaxPasswordBytes) + " bytes).");
+    CheckPasswordSize(password.view());
     if (email.empty()) throw CloudError(ErrorCode::InvalidArgument, "An e-mail address must be given.");
     if (password.empty()) throw CloudError(ErrorCode::InvalidArgument, "A password must be given.");
 

@@ -11,21 +11,21 @@ public:
         : owner_(std::move(owner)), inner_(std::move(inner)) {}
 
     SignInResult SignIn(const std::string& email, const Secret& password) override {
-        owner_->Intercept(false, false);
+        owner_->Intercept(FaultScope::AllCalls);
         return inner_->SignIn(email, password);
     }
     void SignOut(const std::string& token) override {
-        owner_->Intercept(false, false);
+        owner_->Intercept(FaultScope::AllCalls);
         inner_->SignOut(token);
     }
     void Set(const std::string& token, const std::string& collection, const std::string& id, const ValueMap& fields,
              bool merge) override {
-        owner_->Intercept(true, false);
+        owner_->Intercept(FaultScope::Writes);
         inner_->Set(token, collection, id, fields, merge);
     }
     std::vector<StoredDocument> Query(const std::string& token, const std::string& collection,
                                       const std::vector<FieldFilter>& filters) override {
-        owner_->Intercept(false, true);
+        owner_->Intercept(FaultScope::Queries);
         return inner_->Query(token, collection, filters);
     }
 
@@ -58,10 +58,10 @@ std::unique_ptr<Service> FaultInjectionBackend::Connect(const AppOptions& option
     return std::make_unique<InterceptedService>(shared_from_this(), inner_->Connect(options));
 }
 
-void FaultInjectionBackend::Intercept(bool isWrite, bool isQuery) {
-    std::unique_lock lock(mutex_);
+void FaultInjectionBackend::Intercept(FaultScope call) {
+    std::lock_guard lock(mutex_);
     if (remaining_ <= 0) return;
-    if ((scope_ == FaultScope::Writes && !isWrite) || (scope_ == FaultScope::Queries && !isQuery)) return;
+    if (scope_ != FaultScope::AllCalls && scope_ != call) return;
     --remaining_;
     if (kind_ == FaultKind::Cancel) throw CallCanceled();
     throw CloudError(ErrorCode::Unavailable, message_);

@@ -24,8 +24,9 @@ public:
 
     std::unique_ptr<Service> Connect(const AppOptions& options) override;
 
-    // Called by the wrapped connections: throws if this call is one to spoil.
-    void Intercept(bool isWrite, bool isQuery);
+    // Called by the wrapped connections with the kind of the call (AllCalls: neither a write nor a
+    // query): throws if this call is one to spoil.
+    void Intercept(FaultScope call);
 
 private:
     std::shared_ptr<Backend> inner_;

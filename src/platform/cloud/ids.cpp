@@ -19,11 +19,15 @@ std::string GenerateId(std::size_t length) {
     return id;
 }
 
-static std::string Hex(const unsigned char* bytes, std::size_t n) {
-    std::string out(n * 2 + 1, '\0');
-    sodium_bin2hex(out.data(), out.size(), bytes, n);
+std::string Hex(std::string_view bytes) {
+    std::string out(bytes.size() * 2 + 1, '\0');
+    sodium_bin2hex(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     out.pop_back();
     return out;
+}
+
+static std::string Hex(const unsigned char* bytes, std::size_t n) {
+    return Hex(std::string_view(reinterpret_cast<const char*>(bytes), n));
 }
 
 std::string GenerateToken() {

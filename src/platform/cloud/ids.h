@@ -15,6 +15,8 @@ std::string GenerateId(std::size_t length = kDocumentIdLength);
 std::string GenerateToken();
 // An unkeyed BLAKE2b-256 digest in hex: what the store keeps of session tokens and API keys.
 std::string DigestHex(std::string_view secret);
+// Lower-case hex digits of the bytes.
+std::string Hex(std::string_view bytes);
 // Comparison that takes the same time wherever the texts differ.
 bool ConstantTimeEquals(std::string_view a, std::string_view b);
 

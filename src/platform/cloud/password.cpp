@@ -20,10 +20,14 @@ Limits LimitsOf(HashCost cost) {
 
 }  // namespace
 
-std::string HashPassword(std::string_view password, HashCost cost) {
+void CheckPasswordSize(std::string_view password) {
     if (password.size() > kMaxPasswordBytes)
         throw CloudError(ErrorCode::InvalidArgument,
                          "The password is too long (more than " + std::to_string(kMaxPasswordBytes) + " bytes).");
+}
+
+std::string HashPassword(std::string_view password, HashCost cost) {
+    CheckPasswordSize(password);
     EnsureSodium();
     Limits l = LimitsOf(cost);
     char out[crypto_pwhash_argon2id_STRBYTES];

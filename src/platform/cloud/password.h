@@ -17,8 +17,10 @@ enum class HashCost {
     TestOnly,     // the library minimum; only when test settings ask for it explicitly
 };
 
-// Throws CloudError(InvalidArgument) for a password longer than kMaxPasswordBytes,
-// CloudError(Internal) if hashing fails (out of memory).
+// Throws CloudError(InvalidArgument) for a password longer than kMaxPasswordBytes.
+void CheckPasswordSize(std::string_view password);
+
+// Throws as CheckPasswordSize does, and CloudError(Internal) if hashing fails (out of memory).
 std::string HashPassword(std::string_view password, HashCost cost);
 // False for a wrong password or a malformed hash.
 bool VerifyPassword(const std::string& hash, std::string_view password);

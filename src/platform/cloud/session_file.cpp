@@ -1,30 +1,24 @@
 #include "platform/cloud/session_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "platform/cloud/ids.h"
+#include "platform/core/atomic_file.h"
+#include "platform/core/paths.h"
 
 namespace arbook::cloud {
 
 std::filesystem::path SessionFile(const std::filesystem::path& dataDir, const std::string& appName) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : appName) {
-        hex += kHex[c >> 4];
-        hex += kHex[c & 15];
-    }
-    return dataDir / "cloud" / ("session-" + hex + ".json");
+    std::string name = "session-";
+    name += Hex(appName);
+    name += ".json";
+    return dataDir / "cloud" / name;
 }
 
 std::optional<SavedSession> LoadSession(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream text;
-    text << in.rdbuf();
-    auto j = nlohmann::json::parse(text.str(), nullptr, false);
+    std::string text, error;
+    if (!ReadTextFile(file, text, error)) return std::nullopt;
+    auto j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return std::nullopt;
     SavedSession s;
     for (auto [field, key] : {std::pair{&s.userId, "UserId"}, {&s.email, "Email"}, {&s.token, "Token"},
@@ -42,23 +36,9 @@ bool SaveSession(const std::filesystem::path& file, const SavedSession& s) {
     std::filesystem::create_directories(file.parent_path(), ec);
     nlohmann::json j = {{"UserId", s.userId}, {"Email", s.email}, {"Token", s.token}, {"ProjectId", s.projectId}};
     std::string text = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    auto tmp = file;
-    tmp += ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = ::rename(tmp.c_str(), file.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    // The rename itself is durable only once the folder is synced.
-    if (int dir = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    // Written atomically, readable by its owner only (it holds a sign-in token).
+    std::string error;
+    return WriteFileAtomically(file, text, error);
 }
 
 void RemoveSession(const std::filesystem::path& file) {

@@ -1,9 +1,7 @@
 #include "platform/cloud/settings.h"
 
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/cloud/embedded_backend.h"
 #include "platform/core/paths.h"
@@ -18,11 +16,8 @@ struct Invalid {
 };
 
 std::optional<json> ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string body = text.str();
+    std::string body, error;
+    if (!ReadTextFile(file, body, error)) return std::nullopt;
     try {
         return json::parse(body);
     } catch (const json::parse_error& e) {

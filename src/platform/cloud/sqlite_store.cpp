@@ -260,8 +260,8 @@ std::vector<StoredDocument> SqliteStore::Query(const std::string& collection, co
 }
 
 namespace {
-constexpr const char* kAccountColumns =
-    "user_id, email, email_key, password_hash, failed_sign_ins, blocked_until_ms, created_ms";
+#define ARBOOK_ACCOUNT_SELECT \
+    "SELECT user_id, email, email_key, password_hash, failed_sign_ins, blocked_until_ms, created_ms FROM accounts "
 
 template <class S>
 Account ReadAccount(const S& s) {
@@ -275,34 +275,33 @@ Account ReadAccount(const S& s) {
     a.createdMs = s.Int(6);
     return a;
 }
+
+// The account a one-key lookup finds, if any.
+template <class S>
+std::optional<Account> AccountFound(S& s, const std::string& key) {
+    Reset<S> r{s};
+    s.Bind(1, key);
+    if (!s.Step()) return std::nullopt;
+    return ReadAccount(s);
+}
 }  // namespace
 
 std::optional<Account> SqliteStore::FindAccountByEmail(const std::string& emailKey) {
-    static const std::string sql = std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE email_key = ?1";
-    auto& s = Prepared(sql.c_str());
-    Reset<Statement> r{s};
-    s.Bind(1, emailKey);
-    if (!s.Step()) return std::nullopt;
-    return ReadAccount(s);
+    return AccountFound(Prepared(ARBOOK_ACCOUNT_SELECT "WHERE email_key = ?1"), emailKey);
 }
 
 std::optional<Account> SqliteStore::FindAccountById(const std::string& userId) {
-    static const std::string sql = std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE user_id = ?1";
-    auto& s = Prepared(sql.c_str());
-    Reset<Statement> r{s};
-    s.Bind(1, userId);
-    if (!s.Step()) return std::nullopt;
-    return ReadAccount(s);
+    return AccountFound(Prepared(ARBOOK_ACCOUNT_SELECT "WHERE user_id = ?1"), userId);
 }
 
 std::vector<Account> SqliteStore::ListAccounts() {
-    static const std::string sql = std::string("SELECT ") + kAccountColumns + " FROM accounts ORDER BY email_key";
-    auto& s = Prepared(sql.c_str());
+    auto& s = Prepared(ARBOOK_ACCOUNT_SELECT "ORDER BY email_key");
     Reset<Statement> r{s};
     std::vector<Account> out;
     while (s.Step()) out.push_back(ReadAccount(s));
     return out;
 }
+#undef ARBOOK_ACCOUNT_SELECT
 
 void SqliteStore::PutAccount(const Account& a) {
     auto& s = Prepared(

@@ -79,7 +79,6 @@ private:
     bool awoken_ = false;
     bool enableNotified_ = false;  // OnEnable ran and OnDisable has not yet
     bool started_ = false;
-    bool inStartList_ = false;
     bool finalized_ = false;
 };
 

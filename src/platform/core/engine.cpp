@@ -1,8 +1,6 @@
 #include "platform/core/engine.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "platform/core/asset.h"
 #include "platform/core/log.h"
@@ -25,9 +23,6 @@ void WalkAll(GameObject& go, F&& fn) {
     auto kids = go.transform()->children();
     for (Transform* c : kids) WalkAll(*c->gameObject(), fn);
 }
-
-void ReleaseReferences(Component& c) { SceneData::ReleaseReferences(c); }
-void ReleaseDetached(const std::vector<std::shared_ptr<GameObject>>& roots) { SceneData::ReleaseTree(roots); }
 }  // namespace
 
 Engine::Engine()
@@ -43,7 +38,7 @@ Engine& Engine::Get() {
 
 void Engine::Reset() {
     Engine& e = Get();
-    for (auto& load : e.pendingLoads_) ReleaseDetached(load.roots);
+    for (auto& load : e.pendingLoads_) SceneData::ReleaseTree(load.roots);
     e.pendingLoads_.clear();
     e.timedDestroys_.clear();
     for (Scene* s : {e.active_.get(), e.persistent_.get()}) {
@@ -51,7 +46,7 @@ void Engine::Reset() {
         for (auto& r : roots) e.Destroy(r.get());
     }
     e.ProcessDestroyed();
-    for (auto& [order, svc] : e.services_) svc->Reset();
+    e.ForEachService([](EngineService& svc) { svc.Reset(); });
     e.active_->name = "Untitled";
     e.active_->roots_.clear();
     e.persistent_->roots_.clear();
@@ -69,16 +64,27 @@ void Engine::Reset() {
     AssetDatabase::ClearCache();
 }
 
+// The list is replaced, never changed in place: a step holds the list it started with, so a service
+// added or removed from inside a step (a subsystem adding itself on first use) takes effect next step.
 void Engine::AddService(EngineService* service, int order) {
-    for (auto& [o, s] : services_)
+    for (auto& [o, s] : *services_)
         if (s == service) return;
-    services_.emplace_back(order, service);
-    std::stable_sort(services_.begin(), services_.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto next = std::make_shared<ServiceList>(*services_);
+    next->emplace_back(order, service);
+    std::stable_sort(next->begin(), next->end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    services_ = std::move(next);
 }
 
 void Engine::RemoveService(EngineService* service) {
-    std::erase_if(services_, [service](const auto& p) { return p.second == service; });
+    auto next = std::make_shared<ServiceList>(*services_);
+    std::erase_if(*next, [service](const auto& p) { return p.second == service; });
+    services_ = std::move(next);
+}
+
+template <class F>
+void Engine::ForEachService(F&& fn) {
+    auto list = services_;  // shared, not copied
+    for (auto& [order, service] : *list) fn(*service);
 }
 
 std::string Engine::NewObjectId() { return "#" + std::to_string(nextObjectId_++); }
@@ -109,21 +115,17 @@ void Engine::Step(float dt) {
     Time::deltaTime = frameDelta;
 
     // 3. Start for enabled components that have not started
-    {
+    if (!startPending_.empty()) {
         const std::size_t n = startPending_.size();
         std::vector<Component*> waiting;
         for (std::size_t i = 0; i < n; ++i) {
             Component* c = startPending_[i];
-            if (!c->IsAlive()) {
-                c->inStartList_ = false;
-                continue;
-            }
+            if (!c->IsAlive()) continue;
             if (!c->enableNotified_) {
                 waiting.push_back(c);
                 continue;
             }
             c->started_ = true;
-            c->inStartList_ = false;
             RefreshRunnable(*c);
             if (c->mask_ & lifecycle::kStart) c->Start();
         }
@@ -137,25 +139,24 @@ void Engine::Step(float dt) {
         Component* c = updates_[i];
         if (c->runnable_) c->Update();
     }
-    // 5. global routines, then tweens. The steps walk copies of the service list: a subsystem may add its
-    // service on first use, from inside a step.
-    for (auto& [o, s] : std::vector(services_)) s->SchedulerStep();
+    // 5. global routines, then tweens
+    ForEachService([](EngineService& svc) { svc.SchedulerStep(); });
     // 6. routines run by components
-    for (auto& [o, s] : std::vector(services_)) s->ComponentRoutineStep();
+    ForEachService([](EngineService& svc) { svc.ComponentRoutineStep(); });
     // 7. LateUpdate
     for (std::size_t i = 0, n = lateUpdates_.size(); i < n; ++i) {
         Component* c = lateUpdates_[i];
         if (c->runnable_) c->LateUpdate();
     }
     // 8. render
-    for (auto& [o, s] : std::vector(services_)) s->RenderStep();
+    ForEachService([](EngineService& svc) { svc.RenderStep(); });
     // 9. end of frame
     EndOfFrame();
     inFrame_ = false;
 }
 
 void Engine::EndOfFrame() {
-    for (auto& [o, s] : std::vector(services_)) s->EndOfFrameStep();
+    ForEachService([](EngineService& svc) { svc.EndOfFrameStep(); });
     MainThread::Drain();
     if (!timedDestroys_.empty()) {
         auto due = std::move(timedDestroys_);
@@ -184,16 +185,19 @@ void Engine::EndOfFrame() {
     }
 }
 
-void Engine::SetPaused(bool paused) {
+template <class F>
+void Engine::NotifyEnabled(std::uint32_t step, F&& fn) {
     auto snapshot = all_;
     for (Component* c : snapshot)
-        if ((c->mask_ & lifecycle::kOnPause) && c->IsAlive() && c->enableNotified_) c->OnApplicationPause(paused);
+        if ((c->mask_ & step) && c->IsAlive() && c->enableNotified_) fn(*c);
+}
+
+void Engine::SetPaused(bool paused) {
+    NotifyEnabled(lifecycle::kOnPause, [paused](Component& c) { c.OnApplicationPause(paused); });
 }
 
 void Engine::SetFocused(bool focused) {
-    auto snapshot = all_;
-    for (Component* c : snapshot)
-        if ((c->mask_ & lifecycle::kOnFocus) && c->IsAlive() && c->enableNotified_) c->OnApplicationFocus(focused);
+    NotifyEnabled(lifecycle::kOnFocus, [focused](Component& c) { c.OnApplicationFocus(focused); });
 }
 
 // ---- lifecycle ---------------------------------------------------------------------------------
@@ -203,12 +207,8 @@ void Engine::ComponentAttached(Component& c, bool runCallbacks) {
     if (c.mask_ & lifecycle::kUpdate) updates_.push_back(&c);
     if (c.mask_ & lifecycle::kLateUpdate) lateUpdates_.push_back(&c);
     if (c.mask_ & lifecycle::kFixedUpdate) fixedUpdates_.push_back(&c);
-    if (c.mask_ & kNeedsStart) {
-        startPending_.push_back(&c);
-        c.inStartList_ = true;
-    } else {
-        c.started_ = true;
-    }
+    if (c.mask_ & kNeedsStart) startPending_.push_back(&c);
+    else c.started_ = true;
     if (runCallbacks && c.gameObject_->activeInHierarchy_) {
         AwakeComponent(c);
         EnableComponent(c);
@@ -232,7 +232,7 @@ void Engine::DisableComponent(Component& c) {
     if (!c.enableNotified_) return;
     c.enableNotified_ = false;
     c.runnable_ = false;
-    for (auto& [o, s] : services_) s->ComponentDisabled(c);
+    ForEachService([&c](EngineService& svc) { svc.ComponentDisabled(c); });
     if (c.mask_ & lifecycle::kOnDisable) c.OnDisable();
 }
 
@@ -262,19 +262,20 @@ void Engine::BringToLife(const std::vector<GameObject*>& objects) {
     }
 }
 
+void Engine::UpdateActiveInHierarchy(GameObject& g, bool parentOn, std::vector<GameObject*>& turnedOn,
+                                     std::vector<GameObject*>& turnedOff) {
+    bool on = parentOn && g.activeSelf_ && g.IsAlive() && g.inScene_;
+    if (on != g.activeInHierarchy_) {
+        g.activeInHierarchy_ = on;
+        (on ? turnedOn : turnedOff).push_back(&g);
+    }
+    for (Transform* c : g.transform_->children_) UpdateActiveInHierarchy(*c->gameObject(), on, turnedOn, turnedOff);
+}
+
 void Engine::ActivationChanged(GameObject& go) {
     std::vector<GameObject*> turnedOn, turnedOff;
     GameObject* parent = go.Parent();
-    bool parentActive = parent ? parent->activeInHierarchy_ : true;
-    auto walk = [&](auto&& self, GameObject& g, bool parentOn) -> void {
-        bool on = parentOn && g.activeSelf_ && g.IsAlive() && g.inScene_;
-        if (on != g.activeInHierarchy_) {
-            g.activeInHierarchy_ = on;
-            (on ? turnedOn : turnedOff).push_back(&g);
-        }
-        for (Transform* c : g.transform_->children_) self(self, *c->gameObject(), on);
-    };
-    walk(walk, go, parentActive);
+    UpdateActiveInHierarchy(go, parent ? parent->activeInHierarchy_ : true, turnedOn, turnedOff);
     for (GameObject* g : turnedOff)
         for (std::size_t i = 0; i < g->components_.size(); ++i) DisableComponent(*g->components_[i]);
     if (!turnedOn.empty()) BringToLife(turnedOn);
@@ -287,65 +288,53 @@ void Engine::AddRoot(std::shared_ptr<GameObject> go, Scene* scene) {
     AddRoots(std::move(roots), scene);
 }
 
+// A detached tree joins a scene: its components are registered with the frame (no calls yet).
+void Engine::PlaceTree(GameObject& go, Scene* scene) {
+    WalkAll(go, [&](GameObject& g) {
+        g.inScene_ = true;
+        g.scene_ = scene;
+        g.activeInHierarchy_ = false;
+        if (g.sceneId.empty()) g.sceneId = NewObjectId();
+        for (std::size_t i = 0; i < g.components_.size(); ++i) ComponentAttached(*g.components_[i], false);
+    });
+}
+
 void Engine::AddRoots(std::vector<std::shared_ptr<GameObject>> roots, Scene* scene) {
     if (!scene) scene = active_.get();
     for (auto& r : roots) {
         r->transform_->parent_ = nullptr;
         scene->roots_.push_back(r);
-        WalkAll(*r, [&](GameObject& g) {
-            g.inScene_ = true;
-            g.scene_ = scene;
-            if (g.sceneId.empty()) g.sceneId = NewObjectId();
-            for (std::size_t i = 0; i < g.components_.size(); ++i) ComponentAttached(*g.components_[i], false);
-        });
+        PlaceTree(*r, scene);
     }
     // One batch for the whole set: all Awake calls, then all OnEnable calls.
-    std::vector<GameObject*> turnedOn;
-    for (auto& r : roots) {
-        auto walk = [&](auto&& self, GameObject& g, bool parentOn) -> void {
-            bool on = parentOn && g.activeSelf_ && g.IsAlive();
-            g.activeInHierarchy_ = on;
-            if (on) turnedOn.push_back(&g);
-            for (Transform* c : g.transform_->children_) self(self, *c->gameObject(), on);
-        };
-        walk(walk, *r, true);
-    }
+    std::vector<GameObject*> turnedOn, turnedOff;
+    for (auto& r : roots) UpdateActiveInHierarchy(*r, true, turnedOn, turnedOff);
     BringToLife(turnedOn);
 }
 
 void Engine::AddChild(std::shared_ptr<GameObject> go, Transform* parent) {
     GameObject* p = parent->gameObject();
-    if (!p->inScene_) {
-        // Both detached: just link them.
-        go->transform_->parent_ = parent;
-        parent->children_.push_back(go->transform_);
-        p->ownedChildren_.push_back(std::move(go));
-        return;
-    }
     GameObject* raw = go.get();
     raw->transform_->parent_ = parent;
     parent->children_.push_back(raw->transform_);
-    p->ownedChildren_.push_back(go);
-    WalkAll(*raw, [&](GameObject& g) {
-        g.inScene_ = true;
-        g.scene_ = p->scene_;
-        g.activeInHierarchy_ = false;
-        if (g.sceneId.empty()) g.sceneId = NewObjectId();
-        for (std::size_t i = 0; i < g.components_.size(); ++i) ComponentAttached(*g.components_[i], false);
-    });
+    p->ownedChildren_.push_back(std::move(go));
+    if (!p->inScene_) return;  // both detached: linked, nothing more
+    PlaceTree(*raw, p->scene_);
     ActivationChanged(*raw);
+}
+
+void Engine::MarkDead(Component& c) {
+    c.MarkDead();
+    c.runnable_ = false;
+    ForEachService([&c](EngineService& svc) { svc.ComponentDestroyed(c); });
 }
 
 void Engine::MarkDeadTree(GameObject& go) {
     go.VisitTree(true, [this](const GameObject& cg) {
         auto& g = const_cast<GameObject&>(cg);
         g.MarkDead();
-        for (auto& c : g.components_) {
-            if (!c->IsAlive()) continue;
-            c->MarkDead();
-            c->runnable_ = false;
-            for (auto& [o, s] : services_) s->ComponentDestroyed(*c);
-        }
+        for (auto& c : g.components_)
+            if (c->IsAlive()) MarkDead(*c);
         return true;
     });
 }
@@ -366,9 +355,7 @@ void Engine::Destroy(Object* obj, float delaySeconds) {
             Log::Error("A Transform cannot be destroyed; destroy its object instead");
             return;
         }
-        c->MarkDead();
-        c->runnable_ = false;
-        for (auto& [o, s] : services_) s->ComponentDestroyed(*c);
+        MarkDead(*c);
         if (c->gameObject_ && c->gameObject_->inScene_)
             deadComponents_.push_back(std::static_pointer_cast<Component>(c->shared_from_this()));
         return;
@@ -426,14 +413,13 @@ void Engine::ProcessDestroyed() {
                 list.erase(std::remove(list.begin(), list.end(), c), list.end());
             }
         }
-        needsCompact_ = true;
     }
-    if (needsCompact_) Compact();
     if (keep.empty()) return;
+    Compact();
     for (Scene* s : {active_.get(), persistent_.get()})
         std::erase_if(s->roots_, [](const std::shared_ptr<GameObject>& r) { return !r->inScene_; });
     for (auto& o : keep)
-        if (auto* c = dynamic_cast<Component*>(o.get())) ReleaseReferences(*c);
+        if (auto* c = dynamic_cast<Component*>(o.get())) SceneData::ReleaseReferences(*c);
 }
 
 void Engine::Compact() {
@@ -443,7 +429,6 @@ void Engine::Compact() {
     std::erase_if(lateUpdates_, gone);
     std::erase_if(fixedUpdates_, gone);
     std::erase_if(startPending_, gone);
-    needsCompact_ = false;
 }
 
 // ---- scenes ------------------------------------------------------------------------------------
@@ -456,8 +441,7 @@ bool Engine::SceneExists(const std::string& name) const {
     return std::filesystem::is_regular_file(Paths::Content() / "scenes" / (name + ".json"), ec);
 }
 
-bool Engine::BuildScene(const std::string& name, std::vector<std::shared_ptr<GameObject>>& roots,
-                        std::string& sceneName) {
+bool Engine::BuildScene(const std::string& name, std::vector<std::shared_ptr<GameObject>>& roots) {
     std::string text, file;
     if (auto it = sceneTexts_.find(name); it != sceneTexts_.end()) {
         text = it->second;
@@ -467,16 +451,11 @@ bool Engine::BuildScene(const std::string& name, std::vector<std::shared_ptr<Gam
             Log::Error("Scene '" + name + "' couldn't be loaded: not a scene name");
             return false;
         }
-        std::filesystem::path path = Paths::Content() / "scenes" / (name + ".json");
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            Log::Error("Scene '" + name + "' couldn't be loaded: no file " + path.string());
+        std::string why;
+        if (!ReadContentFile("scenes/" + name + ".json", text, file, why)) {
+            Log::Error("Scene '" + name + "' couldn't be loaded: no file " + file);
             return false;
         }
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        text = ss.str();
-        file = path.string();
     }
     BuiltScene built;
     std::string error;
@@ -486,41 +465,37 @@ bool Engine::BuildScene(const std::string& name, std::vector<std::shared_ptr<Gam
     }
     if (built.name != name) {
         Log::Error("Scene '" + name + "' couldn't be loaded: " + file + " names the scene \"" + built.name + "\"");
-        ReleaseDetached(built.roots);
+        SceneData::ReleaseTree(built.roots);
         return false;
     }
     roots = std::move(built.roots);
-    sceneName = built.name;
     return true;
 }
 
 bool Engine::LoadScene(const std::string& name) {
     std::vector<std::shared_ptr<GameObject>> roots;
-    std::string sceneName;
-    if (!BuildScene(name, roots, sceneName)) return false;
-    pendingLoads_.push_back({sceneName, std::move(roots), nullptr});
+    if (!BuildScene(name, roots)) return false;
+    pendingLoads_.push_back({name, std::move(roots), nullptr});
     return true;
 }
 
 std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(const std::string& name) {
     auto op = std::make_shared<AsyncOperation>();
     std::vector<std::shared_ptr<GameObject>> roots;
-    std::string sceneName;
-    if (!BuildScene(name, roots, sceneName)) {
+    if (!BuildScene(name, roots)) {
         op->failed = true;
         op->isDone = true;
         return op;
     }
     op->progress = 0.9f;
-    pendingLoads_.push_back({sceneName, std::move(roots), op});
+    pendingLoads_.push_back({name, std::move(roots), op});
     return op;
 }
 
 bool Engine::LoadSceneNow(const std::string& name) {
     std::vector<std::shared_ptr<GameObject>> roots;
-    std::string sceneName;
-    if (!BuildScene(name, roots, sceneName)) return false;
-    SwitchScene(sceneName, std::move(roots));
+    if (!BuildScene(name, roots)) return false;
+    SwitchScene(name, std::move(roots));
     return true;
 }
 
@@ -575,6 +550,10 @@ Ref<GameObject> Engine::Instantiate(const GameObject& original, Transform* paren
         return {};
     }
     copy->name = original.name + "(Clone)";
+    return PlaceCopy(std::move(copy), parent);
+}
+
+Ref<GameObject> Engine::PlaceCopy(std::shared_ptr<GameObject> copy, Transform* parent) {
     GameObject* raw = copy.get();
     if (parent) AddChild(std::move(copy), parent);
     else AddRoot(std::move(copy));
@@ -588,10 +567,7 @@ Ref<GameObject> Engine::Instantiate(const Prefab& prefab, Transform* parent) {
         Log::Error("Cannot instantiate template \"" + prefab.path + "\": " + error);
         return {};
     }
-    GameObject* raw = copy.get();
-    if (parent) AddChild(std::move(copy), parent);
-    else AddRoot(std::move(copy));
-    return Ref<GameObject>(raw);
+    return PlaceCopy(std::move(copy), parent);
 }
 
 void Destroy(Object* obj, float delaySeconds) { Engine::Get().Destroy(obj, delaySeconds); }

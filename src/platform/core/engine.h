@@ -99,8 +99,16 @@ private:
     void FinalizeComponent(Component& c, std::vector<std::shared_ptr<Object>>& keep);
     void Compact();
     void SwitchScene(const std::string& name, std::vector<std::shared_ptr<GameObject>> roots);
-    bool BuildScene(const std::string& name, std::vector<std::shared_ptr<GameObject>>& roots,
-                    std::string& sceneName);
+    bool BuildScene(const std::string& name, std::vector<std::shared_ptr<GameObject>>& roots);
+    void PlaceTree(GameObject& go, Scene* scene);
+    Ref<GameObject> PlaceCopy(std::shared_ptr<GameObject> copy, Transform* parent);
+    void UpdateActiveInHierarchy(GameObject& g, bool parentOn, std::vector<GameObject*>& turnedOn,
+                                 std::vector<GameObject*>& turnedOff);
+    void MarkDead(Component& c);
+    template <class F>
+    void ForEachService(F&& fn);
+    template <class F>
+    void NotifyEnabled(std::uint32_t step, F&& fn);
     void AwakeComponent(Component& c);
     void EnableComponent(Component& c);
     void DisableComponent(Component& c);
@@ -111,7 +119,8 @@ private:
 
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Scene> persistent_;
-    std::vector<std::pair<int, EngineService*>> services_;
+    using ServiceList = std::vector<std::pair<int, EngineService*>>;
+    std::shared_ptr<const ServiceList> services_ = std::make_shared<ServiceList>();
     std::map<std::string, std::string> sceneTexts_;
 
     // Components in creation order, by the steps they override.
@@ -137,7 +146,6 @@ private:
     std::vector<PendingLoad> pendingLoads_;
     float fixedAccumulator_ = 0;
     bool inFrame_ = false;
-    bool needsCompact_ = false;
     std::uint64_t nextObjectId_ = 1;
 };
 

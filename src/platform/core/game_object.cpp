@@ -51,38 +51,14 @@ std::string GameObject::Path() const {
     return p;
 }
 
-namespace {
-// A child of `from` by "a/b/c" path; each segment names a direct child.
-GameObject* FindPath(const GameObject& from, const std::string& path, bool activeOnly) {
-    const GameObject* cur = &from;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        auto slash = path.find('/', start);
-        std::string seg = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        const GameObject* next = nullptr;
-        for (Transform* c : cur->transform()->children()) {
-            GameObject* g = c->gameObject();
-            if (g->IsAlive() && g->name == seg && (!activeOnly || g->activeInHierarchy())) {
-                next = g;
-                break;
-            }
-        }
-        if (!next) return nullptr;
-        cur = next;
-        if (slash == std::string::npos) break;
-        start = slash + 1;
-    }
-    return const_cast<GameObject*>(cur);
-}
-}  // namespace
-
 Ref<GameObject> GameObject::Find(const std::string& nameOrPath) {
     auto slash = nameOrPath.find('/');
     for (GameObject* root : Engine::Get().Roots()) {
         if (slash != std::string::npos) {
             std::string first = nameOrPath.substr(0, slash);
             if (root->IsAlive() && root->activeInHierarchy() && root->name == first)
-                if (GameObject* g = FindPath(*root, nameOrPath.substr(slash + 1), true)) return Ref<GameObject>(g);
+                if (Transform* t = root->transform()->Find(nameOrPath.substr(slash + 1), true))
+                    return Ref<GameObject>(t->gameObject());
             continue;
         }
         GameObject* found = nullptr;

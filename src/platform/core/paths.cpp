@@ -1,6 +1,8 @@
 #include "platform/core/paths.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 
 namespace arbook {
@@ -37,5 +39,28 @@ std::filesystem::path Paths::Data() {
 }
 
 void Paths::SetData(std::filesystem::path dir) { g_data = std::move(dir); }
+
+bool ReadTextFile(const std::filesystem::path& file, std::string& text, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "cannot read \"" + file.string() + "\"";
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+    return true;
+}
+
+bool ReadContentFile(const std::string& relativePath, std::string& text, std::string& fullPath, std::string& error) {
+    std::filesystem::path rel(relativePath);
+    if (rel.is_absolute() || relativePath.find("..") != std::string::npos) {
+        error = "asset path \"" + relativePath + "\" must stay inside the content folder";
+        return false;
+    }
+    std::filesystem::path full = Paths::Content() / rel;
+    fullPath = full.string();
+    return ReadTextFile(full, text, error);
+}
 
 }  // namespace arbook

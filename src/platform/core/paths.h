@@ -1,6 +1,7 @@
 #pragma once
 // Where the app finds its content and keeps its data.
 #include <filesystem>
+#include <string>
 
 namespace arbook {
 
@@ -15,5 +16,10 @@ public:
     static std::filesystem::path Data();
     static void SetData(std::filesystem::path dir);
 };
+
+// The whole text of a file; false with "cannot read <file>" when it cannot be read.
+bool ReadTextFile(const std::filesystem::path& file, std::string& text, std::string& error);
+// A file of the content folder by a relative path that must stay inside it; `fullPath` names it for errors.
+bool ReadContentFile(const std::string& relativePath, std::string& text, std::string& fullPath, std::string& error);
 
 }  // namespace arbook

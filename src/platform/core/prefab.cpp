@@ -1,35 +1,8 @@
 #include "platform/core/prefab.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/core/paths.h"
 
 namespace arbook {
-namespace {
-
-// A content-relative path that stays inside the content folder.
-bool ReadContentFile(const std::string& path, std::string& text, std::string& file, std::string& error) {
-    std::filesystem::path rel(path);
-    if (rel.is_absolute() || path.find("..") != std::string::npos) {
-        error = "asset path \"" + path + "\" must stay inside the content folder";
-        return false;
-    }
-    std::filesystem::path full = Paths::Content() / rel;
-    std::ifstream in(full, std::ios::binary);
-    if (!in) {
-        error = "cannot read \"" + full.string() + "\"";
-        return false;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-    file = full.string();
-    return true;
-}
-
-}  // namespace
-
 void RegisterCoreAssetLoaders() {
     AssetDatabase::RegisterLoader<Prefab>([](const std::string& path, std::string& error) -> std::shared_ptr<Asset> {
         std::string text, file;

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/core/atomic_file.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 
@@ -144,52 +145,6 @@ void Load(State& s) {
     }
 }
 
-// Writes data to file so that the file is either the old one or the complete new one: a temporary
-// file in the same folder is written and flushed, renamed over the old file, and the folder flushed
-// so the rename itself survives a power cut.
-bool WriteAtomically(const fs::path& file, const std::string& data, std::string& error) {
-    fs::path dir = file.parent_path();
-    if (dir.empty()) dir = ".";
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-
-    std::string tmp = (dir / (file.filename().string() + ".tmp-XXXXXX")).string();
-    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        error = "cannot create a temporary file in " + dir.string() + ": " + ErrnoText(errno);
-        return false;
-    }
-    auto fail = [&](const std::string& what, int err) {
-        error = what + ": " + ErrnoText(err);
-        if (fd >= 0) ::close(fd);
-        ::unlink(tmp.c_str());
-        return false;
-    };
-
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail("cannot write " + tmp, errno);
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0) return fail("cannot flush " + tmp, errno);
-    int rc = ::close(fd);
-    fd = -1;
-    if (rc != 0) return fail("cannot close " + tmp, errno);
-    if (::rename(tmp.c_str(), file.c_str()) != 0) return fail("cannot replace the file", errno);
-
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        // Some file systems refuse to flush a folder (EINVAL); the new file is in place either way.
-        if (::fsync(dfd) != 0 && errno != EINVAL)
-            Log::Warning("Prefs: cannot flush folder " + dir.string() + ": " + ErrnoText(errno));
-        ::close(dfd);
-    }
-    return true;
-}
 
 bool Write(State& s) {
     std::string data, error;
@@ -200,7 +155,10 @@ bool Write(State& s) {
     } catch (const json::exception& e) {
         error = JsonMessage(e);
     }
-    if (error.empty() && WriteAtomically(s.file, data, error)) {
+    std::string warning;
+    bool written = error.empty() && WriteFileAtomically(s.file, data, error, &warning);
+    if (!warning.empty()) Log::Warning("Prefs: " + warning);
+    if (written) {
         s.inSync = true;
         s.writeFailing = false;
         return true;

@@ -253,15 +253,11 @@ void ReadEventArg(EventBinding& b, const MethodInfo& method, const nlohmann::jso
             if (!arg->is_string()) fail();
             b.arg = arg->get<std::string>();
             break;
-        case ArgKind::Object: {
-            if (arg->is_null()) {
-                b.arg = Ref<Object>();
-                break;
-            }
-            if (!arg->is_object() || !arg->contains("ref") || !(*arg)["ref"].is_string()) fail();
+        case ArgKind::Object:
+            // null, or {"ref": id}, which is resolved once the tree exists
+            if (!arg->is_null() && (!arg->is_object() || !arg->contains("ref") || !(*arg)["ref"].is_string())) fail();
             b.arg = Ref<Object>();
             break;
-        }
         case ArgKind::None: break;
     }
 }

@@ -1,8 +1,6 @@
 #include "platform/core/scene_data.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -29,16 +27,16 @@ class Builder : public ObjectFinder {
 public:
     Builder(std::string idSuffix, bool allowOutside) : idSuffix_(std::move(idSuffix)), allowOutside_(allowOutside) {}
 
-    std::shared_ptr<GameObject> Build(const Source& src, const std::string& pointer, const std::string& parentPath,
-                                      const std::string& idPrefix) {
+    // `j` is the object's value in src's document, at `pointer` (for error lines).
+    std::shared_ptr<GameObject> Build(const Source& src, const json& j, const std::string& pointer,
+                                      const std::string& parentPath, const std::string& idPrefix) {
         ReadContext ctx = Context(src, pointer, parentPath);
-        const json& j = src.doc->root.at(json::json_pointer(pointer));
         if (!j.is_object()) ctx.Fail("an object {\"name\", \"components\", ...}", j);
         for (auto& [key, _] : j.items())
             if (!kObjectKeys.count(key)) ctx.At(key).FailText("unknown key \"" + key + "\" in an object");
-        if (j.contains("prefab")) return BuildTemplateInstance(src, pointer, parentPath, idPrefix, j, ctx);
+        if (j.contains("prefab")) return BuildTemplateInstance(parentPath, idPrefix, j, ctx);
         std::string name = "GameObject";
-        if (j.contains("name")) FieldCodec<std::string>::Read(name, j["name"], Named(ctx, "name"));
+        if (j.contains("name")) FieldCodec<std::string>::Read(name, j["name"], ctx.At("name"));
         auto go = std::make_shared<GameObject>(name);
         std::string path = parentPath.empty() ? name : parentPath + "/" + name;
         ctx.objectPath = path;
@@ -56,7 +54,7 @@ public:
             ReadContext kctx = ctx.At("children");
             if (!kids.is_array()) kctx.Fail("a list of objects", kids);
             for (std::size_t i = 0; i < kids.size(); ++i) {
-                auto child = Build(src, kctx.At(i).pointer, path, idPrefix);
+                auto child = Build(src, kids[i], kctx.At(i).pointer, path, idPrefix);
                 child->transform()->SetParent(go->transform(), false);
             }
         }
@@ -79,11 +77,6 @@ private:
         return ctx;
     }
 
-    static ReadContext Named(const ReadContext& ctx, const std::string& key) {
-        ReadContext c = ctx.At(key);
-        return c;
-    }
-
     GameObject* Find(const std::string& id) override {
         auto it = ids_.find(id);
         if (it != ids_.end()) return it->second;
@@ -98,7 +91,7 @@ private:
     void AssignId(GameObject& go, const json& j, const ReadContext& ctx, const std::string& idPrefix) {
         std::string id;
         if (j.contains("id")) {
-            FieldCodec<std::string>::Read(id, j["id"], Named(ctx, "id"));
+            FieldCodec<std::string>::Read(id, j["id"], ctx.At("id"));
             if (id.empty()) ctx.At("id").FailText("an object id cannot be empty");
             id = idPrefix + id;
         } else {
@@ -113,30 +106,30 @@ private:
     }
 
     void ApplyObjectKeys(GameObject& go, const json& j, const ReadContext& ctx) {
-        if (j.contains("tag")) FieldCodec<std::string>::Read(go.tag, j["tag"], Named(ctx, "tag"));
+        if (j.contains("tag")) FieldCodec<std::string>::Read(go.tag, j["tag"], ctx.At("tag"));
         if (j.contains("layer")) {
-            FieldCodec<int>::Read(go.layer, j["layer"], Named(ctx, "layer"));
+            FieldCodec<int>::Read(go.layer, j["layer"], ctx.At("layer"));
             if (go.layer < 0 || go.layer > 31) ctx.At("layer").Fail("a layer 0..31", j["layer"]);
         }
         if (j.contains("active")) {
             bool active = true;
-            FieldCodec<bool>::Read(active, j["active"], Named(ctx, "active"));
+            FieldCodec<bool>::Read(active, j["active"], ctx.At("active"));
             go.SetActive(active);
         }
         Transform* t = go.transform();
         if (j.contains("position")) {
             Vec3 p;
-            FieldCodec<Vec3>::Read(p, j["position"], Named(ctx, "position"));
+            FieldCodec<Vec3>::Read(p, j["position"], ctx.At("position"));
             t->SetLocalPosition(p);
         }
         if (j.contains("rotation")) {
             Quat q;
-            FieldCodec<Quat>::Read(q, j["rotation"], Named(ctx, "rotation"));
+            FieldCodec<Quat>::Read(q, j["rotation"], ctx.At("rotation"));
             t->SetLocalRotation(q);
         }
         if (j.contains("scale")) {
             Vec3 s;
-            FieldCodec<Vec3>::Read(s, j["scale"], Named(ctx, "scale"));
+            FieldCodec<Vec3>::Read(s, j["scale"], ctx.At("scale"));
             t->SetLocalScale(s);
         }
     }
@@ -156,7 +149,7 @@ private:
         Component* c = go.Attach(type->create(), false);
         if (j.contains("enabled")) {
             bool enabled = true;
-            FieldCodec<bool>::Read(enabled, j["enabled"], Named(ctx, "enabled"));
+            FieldCodec<bool>::Read(enabled, j["enabled"], ctx.At("enabled"));
             if (!enabled) {
                 auto* b = dynamic_cast<Behaviour*>(c);
                 if (!b) ctx.At("enabled").FailText(typeName + " cannot be disabled");
@@ -176,32 +169,29 @@ private:
         }
     }
 
-    std::shared_ptr<GameObject> BuildTemplateInstance(const Source& src, const std::string& pointer,
-                                                      const std::string& parentPath, const std::string& idPrefix,
+    std::shared_ptr<GameObject> BuildTemplateInstance(const std::string& parentPath, const std::string& idPrefix,
                                                       const json& j, const ReadContext& ctx) {
         for (const char* key : {"components", "children"})
             if (j.contains(key)) ctx.At(key).FailText("a template instance cannot add " + std::string(key));
         Ref<Prefab> prefab;
         json ref = {{"prefab", j["prefab"]}};
-        FieldCodec<Ref<Prefab>>::Read(prefab, ref, Named(ctx, "prefab"));
+        FieldCodec<Ref<Prefab>>::Read(prefab, ref, ctx.At("prefab"));
         if (++depth_ > 16) ctx.At("prefab").FailText("templates nest too deeply (a template that contains itself?)");
         std::string entryId;
-        if (j.contains("id")) FieldCodec<std::string>::Read(entryId, j["id"], Named(ctx, "id"));
+        if (j.contains("id")) FieldCodec<std::string>::Read(entryId, j["id"], ctx.At("id"));
         else entryId = Engine::Get().NewObjectId();
         keep_.push_back(prefab);
         Source inner{&prefab->data, prefab->file};
-        auto go = Build(inner, "", parentPath, idPrefix + entryId + "/");
+        auto go = Build(inner, prefab->data.root, "", parentPath, idPrefix + entryId + "/");
         --depth_;
         // The entry's own id names the instance's root too.
         if (!ids_.count(idPrefix + entryId)) ids_[idPrefix + entryId] = go.get();
         if (j.contains("name")) {
-            FieldCodec<std::string>::Read(go->name, j["name"], Named(ctx, "name"));
+            FieldCodec<std::string>::Read(go->name, j["name"], ctx.At("name"));
         }
         ReadContext instanceCtx = ctx;
         instanceCtx.objectPath = parentPath.empty() ? go->name : parentPath + "/" + go->name;
         ApplyObjectKeys(*go, j, instanceCtx);
-        (void)pointer;
-        (void)src;
         return go;
     }
 
@@ -260,7 +250,7 @@ bool SceneData::BuildScene(const std::string& text, const std::string& file, Bui
         Builder builder("", false);
         Source src{&doc, file};
         for (std::size_t i = 0; i < root["objects"].size(); ++i)
-            out.roots.push_back(builder.Build(src, "/objects/" + std::to_string(i), "", ""));
+            out.roots.push_back(builder.Build(src, root["objects"][i], "/objects/" + std::to_string(i), "", ""));
         builder.Resolve();
     } catch (SceneDataError& e) {
         if (e.line == 0 && e.file == file) {
@@ -281,7 +271,7 @@ bool SceneData::BuildObject(const JsonWithLines& doc, const std::string& pointer
     try {
         Builder builder(idSuffix, true);
         Source src{&doc, file};
-        out = builder.Build(src, pointer, "", "");
+        out = builder.Build(src, doc.root.at(json::json_pointer(pointer)), pointer, "", "");
         builder.Resolve();
     } catch (const SceneDataError& e) {
         error = e.Text();

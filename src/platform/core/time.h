@@ -3,6 +3,9 @@
 namespace arbook {
 
 struct Time {
+    // Slack for comparing times that are sums of float steps ("has the clip reached its end?").
+    static constexpr double kEpsilon = 1e-5;
+
     static inline float deltaTime = 0;           // seconds of game time in this frame (fixedDeltaTime inside FixedUpdate)
     static inline float unscaledDeltaTime = 0;   // the step's dt before timeScale
     static inline float time = 0;                // game time since start, advanced at the start of each frame

@@ -139,7 +139,7 @@ bool Transform::IsChildOf(const Transform& other) const {
     return false;
 }
 
-Transform* Transform::Find(const std::string& path) const {
+Transform* Transform::Find(const std::string& path, bool activeOnly) const {
     const Transform* cur = this;
     std::size_t start = 0;
     while (true) {
@@ -147,7 +147,8 @@ Transform* Transform::Find(const std::string& path) const {
         std::string seg = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         const Transform* next = nullptr;
         for (Transform* c : cur->children_)
-            if (c->gameObject()->IsAlive() && c->gameObject()->name == seg) {
+            if (c->gameObject()->IsAlive() && c->gameObject()->name == seg &&
+                (!activeOnly || c->gameObject()->activeInHierarchy())) {
                 next = c;
                 break;
             }

@@ -67,8 +67,8 @@ public:
     void SetAsFirstSibling() { SetSiblingIndex(0); }
     void SetAsLastSibling();
     bool IsChildOf(const Transform& other) const;
-    // Descendant by name or "a/b/c" path, inactive ones included.
-    Transform* Find(const std::string& path) const;
+    // Descendant by name or "a/b/c" path, inactive ones included unless activeOnly.
+    Transform* Find(const std::string& path, bool activeOnly = false) const;
     void DetachChildren();
 
 private:

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <random>
 
+#include "platform/core/atomic_file.h"
 #include "platform/core/paths.h"
 #include "platform/device/safe_path.h"
 
@@ -21,43 +22,6 @@ bool Fail(std::string* error, const std::string& why) {
 }
 }  // namespace
 
-bool WriteFileReplacing(const std::filesystem::path& file, const void* data, std::size_t size, std::string& error) {
-    static std::mt19937_64 rng{std::random_device{}()};
-    std::string tempName = file.filename().string();
-    tempName.insert(0, 1, '.');
-    tempName.append(".tmp").append(std::to_string(rng() % 1000000007));
-    auto temp = file.parent_path() / tempName;
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = "cannot write \"" + file.string() + "\": " + std::strerror(errno);
-        return false;
-    }
-    const char* p = static_cast<const char*>(data);
-    std::size_t left = size;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = "cannot write \"" + file.string() + "\": " + std::strerror(errno);
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        error = "cannot write \"" + file.string() + "\": " + std::strerror(errno);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (std::rename(temp.c_str(), file.c_str()) != 0) {
-        error = "cannot replace \"" + file.string() + "\": " + std::strerror(errno);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
-}
 
 bool DataFiles::Resolve(const std::string& relativePath, std::filesystem::path& out, std::string* error) {
     std::string why;
@@ -75,7 +39,8 @@ bool DataFiles::Write(const std::string& relativePath, const std::vector<std::ui
     if (!Resolve(relativePath, file, error)) return false;
     if (std::filesystem::is_directory(file, ec)) return Fail(error, "\"" + relativePath + "\" is a folder");
     std::string why;
-    if (!WriteFileReplacing(file, bytes.data(), bytes.size(), why)) return Fail(error, why);
+    std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!WriteFileAtomically(file, data, why)) return Fail(error, "cannot write \"" + file.string() + "\": " + why);
     return true;
 }
 

@@ -24,7 +24,5 @@ public:
     static bool Resolve(const std::string& relativePath, std::filesystem::path& out, std::string* error = nullptr);
 };
 
-// Write bytes to a file by way of a new file beside it renamed over it. False with the reason.
-bool WriteFileReplacing(const std::filesystem::path& file, const void* data, std::size_t size, std::string& error);
 
 }  // namespace arbook

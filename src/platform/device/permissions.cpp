@@ -39,10 +39,6 @@ PermissionResult Ask(const std::string& name) {
 
 }  // namespace
 
-const char* PermissionResultName(PermissionResult result) {
-    return result == PermissionResult::Granted ? "granted" : "denied";
-}
-
 std::vector<PermissionResult> Permissions::Request(const std::vector<std::string>& names) {
     State().requests.push_back(names);
     std::vector<PermissionResult> results;

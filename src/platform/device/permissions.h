@@ -20,8 +20,6 @@ enum class PermissionResult { Denied = 0, Granted = 1 };
 // What a check reports: granted, denied for good, or not decided yet (a request will ask).
 enum class PermissionStatus { Denied = 0, Granted = 1, ShouldAsk = 2 };
 
-const char* PermissionResultName(PermissionResult result);
-
 class Permissions {
 public:
     static constexpr const char* kCamera = "android.permission.CAMERA";

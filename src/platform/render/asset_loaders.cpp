@@ -1,8 +1,6 @@
 #include "platform/render/asset_loaders.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -19,29 +17,10 @@ namespace {
 
 using json = nlohmann::json;
 
-bool ReadContent(const std::string& path, std::string& bytes, std::string& file, std::string& error) {
-    std::filesystem::path rel(path);
-    if (path.empty() || rel.is_absolute() || path.find("..") != std::string::npos) {
-        error = "asset path \"" + path + "\" must stay inside the content folder";
-        return false;
-    }
-    auto full = Paths::Content() / rel;
-    file = full.string();
-    std::ifstream in(full, std::ios::binary);
-    if (!in) {
-        error = "cannot read \"" + file + "\"";
-        return false;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    bytes = ss.str();
-    return true;
-}
-
 bool ReadJson(const std::string& path, json& doc, std::string& file, std::string& error) {
     std::string text;
     std::string rel = path.ends_with(".json") ? path : path + ".json";
-    if (!ReadContent(rel, text, file, error)) return false;
+    if (!ReadContentFile(rel, text, file, error)) return false;
     doc = json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
         error = file + ": not a JSON object";
@@ -84,7 +63,7 @@ bool ParseColor(const json& v, Color& c) {
 
 std::shared_ptr<Asset> LoadTexture2D(const std::string& path, std::string& error) {
     std::string bytes, file;
-    if (!ReadContent(path.ends_with(".png") ? path : path + ".png", bytes, file, error)) return nullptr;
+    if (!ReadContentFile(path.ends_with(".png") ? path : path + ".png", bytes, file, error)) return nullptr;
     auto tex = std::make_shared<Texture2D>();
     std::string why;
     if (!tex->LoadImage(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), &why)) {

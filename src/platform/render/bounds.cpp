@@ -7,9 +7,7 @@ namespace arbook {
 Bounds Bounds::Transformed(const Mat4& m) const {
     Vec3 lo(0), hi(0);
     for (int i = 0; i < 8; ++i) {
-        Vec3 corner = center + Vec3(i & 1 ? extents.x : -extents.x, i & 2 ? extents.y : -extents.y,
-                                    i & 4 ? extents.z : -extents.z);
-        Vec3 p = Vec3(m * Vec4(corner, 1.0f));
+        Vec3 p = Vec3(m * Vec4(Corner(i), 1.0f));
         lo = i == 0 ? p : glm::min(lo, p);
         hi = i == 0 ? p : glm::max(hi, p);
     }

@@ -36,6 +36,7 @@ void CameraEvent::Remove(int token) {
 
 void CameraEvent::Invoke(Camera& camera) {
     std::erase_if(listeners_, [](const Listener& l) { return l.hasOwner && !l.owner; });
+    if (listeners_.empty()) return;  // the usual case, every camera every frame: no snapshot
     auto snapshot = listeners_;
     for (const auto& l : snapshot) {
         if (l.hasOwner && !l.owner) continue;  // died during an earlier listener

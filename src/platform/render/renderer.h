@@ -32,6 +32,7 @@ public:
     std::vector<Ref<Material>> materials();
 
     // The mesh drawn, if the renderer draws one (renderers of other kinds may draw without).
+    // The render step asks while walking Enabled(): it must not enable or disable renderers.
     virtual Ref<Mesh> DrawnMesh() const { return {}; }
     // Whether it draws nothing without a mesh (a mesh renderer).
     virtual bool NeedsMesh() const { return false; }

@@ -21,12 +21,7 @@ std::unique_ptr<RenderBackend>& Current() {
 // Outside the view when all eight corners lie beyond one clip plane.
 bool OutsideFrustum(const Bounds& world, const Mat4& viewProjection) {
     Vec4 corners[8];
-    for (int i = 0; i < 8; ++i) {
-        Vec3 c = world.center + Vec3(i & 1 ? world.extents.x : -world.extents.x,
-                                     i & 2 ? world.extents.y : -world.extents.y,
-                                     i & 4 ? world.extents.z : -world.extents.z);
-        corners[i] = viewProjection * Vec4(c, 1.0f);
-    }
+    for (int i = 0; i < 8; ++i) corners[i] = viewProjection * Vec4(world.Corner(i), 1.0f);
     for (int axis = 0; axis < 3; ++axis)
         for (float side : {-1.0f, 1.0f}) {
             bool allOut = true;
@@ -96,8 +91,8 @@ void Rendering::DrawCamera(Camera& camera) {
     if (draw.target && !draw.target->IsCreated()) draw.target->Create();
 
     const Mat4 viewProjection = draw.projection * draw.view;
-    auto renderers = Renderer::Enabled();
-    for (Renderer* r : renderers) {
+    // Read in place: nothing below runs component code, so the list cannot change while it is walked.
+    for (Renderer* r : Renderer::Enabled()) {
         if (!r->IsAlive() || !r->isActiveAndEnabled()) continue;
         if (r->shadowCastingMode == ShadowCastingMode::ShadowsOnly) continue;
         const int layer = r->gameObject()->layer;

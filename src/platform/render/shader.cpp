@@ -1,8 +1,6 @@
 #include "platform/render/shader.h"
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -64,11 +62,9 @@ bool ReadType(const std::string& s, ShaderPropertyType& out) {
 std::shared_ptr<Shader> LoadShaderFile(const std::string& shaderName, std::string& error) {
     if (shaderName.empty() || shaderName.find("..") != std::string::npos || shaderName.front() == '/') return nullptr;
     auto file = Paths::Content() / "shaders" / (shaderName + ".json");
-    std::ifstream in(file);
-    if (!in) return nullptr;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto doc = nlohmann::json::parse(ss.str(), nullptr, false);
+    std::string text, unreadable;
+    if (!ReadTextFile(file, text, unreadable)) return nullptr;  // no such shader file: not an error
+    auto doc = nlohmann::json::parse(text, nullptr, false);
     auto fail = [&](const std::string& why) {
         error = file.string() + ": " + why;
         return nullptr;

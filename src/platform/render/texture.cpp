@@ -118,8 +118,7 @@ bool Texture2D::LoadImage(const std::vector<std::uint8_t>& bytes, std::string* e
     width_ = w;
     height_ = h;
     pixels_ = std::move(px);
-    ++applyCount_;
-    Rendering::Backend().TextureApplied(*this);
+    Apply();
     return true;
 }
 

@@ -1,6 +1,5 @@
 // The routine and delayed-call members of Behaviour (declared in platform/core/component.h).
 #include "platform/core/component.h"
-#include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/routines/routine.h"
 #include "platform/routines/routine_runner.h"
@@ -12,9 +11,7 @@ using detail::RunnerKind;
 
 RoutineHandle Behaviour::StartRoutine(Routine routine) {
     if (!isActiveAndEnabled()) {
-        const std::string& type = TypeName();
-        Log::Error("Cannot start a routine on " + (type.empty() ? std::string("a behaviour") : type) +
-                   (gameObject() ? " of \"" + gameObject()->name + "\"" : std::string()) +
+        Log::Error("Cannot start a routine on " + detail::Describe(*this, "a behaviour") +
                    ": it is not active and enabled");
         return {};  // the routine is freed unrun
     }

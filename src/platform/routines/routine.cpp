@@ -1,6 +1,5 @@
 #include "platform/routines/routine.h"
 
-#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -72,8 +71,7 @@ void Seconds::await_suspend(Routine::Handle h) const noexcept {
     RoutineService::Get().BeginWait(t, h, WaitKind::Seconds);
     if (!t) return;
     t->remaining = seconds_;
-    // Frame times are floats: 50 frames of 0.02f fall short of 1 second by a few 1e-8.
-    t->tolerance = 1e-5 * std::max(1.0, static_cast<double>(seconds_));
+    t->tolerance = detail::SecondsTolerance(seconds_);
 }
 
 void EndOfFrame::await_suspend(Routine::Handle h) const noexcept {

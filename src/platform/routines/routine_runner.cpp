@@ -12,16 +12,14 @@
 
 namespace arbook::detail {
 
-namespace {
-std::string Describe(const Component& c) {
+std::string Describe(const Component& c, const char* unnamed) {
     const std::string& type = c.TypeName();
-    std::string text = type.empty() ? std::string("a component") : type;
+    std::string text = type.empty() ? std::string(unnamed) : type;
     if (c.gameObject()) text += " of \"" + c.gameObject()->name + "\"";
     return text;
 }
 
-double Tolerance(double seconds) { return 1e-5 * std::max(1.0, seconds); }
-
+namespace {
 struct Busy {
     explicit Busy(int& depth) : depth_(depth) { ++depth_; }
     ~Busy() { --depth_; }
@@ -74,14 +72,16 @@ void RoutineService::Stop(RoutineTask& t) {
     }
     // Its frames are executing: end it when it next suspends. To everyone else it is over now.
     t.stopped = true;
+    Unlist(t);
+}
+
+void RoutineService::Unlist(const RoutineTask& t) {
     byId_.erase(t.id);
-    if (t.component) {
-        auto it = byComponent_.find(t.component);
-        if (it != byComponent_.end()) {
-            std::erase(it->second, &t);
-            if (it->second.empty()) byComponent_.erase(it);
-        }
-    }
+    if (!t.component) return;
+    auto it = byComponent_.find(t.component);
+    if (it == byComponent_.end()) return;
+    std::erase(it->second, &t);
+    if (it->second.empty()) byComponent_.erase(it);
 }
 
 bool RoutineService::Stop(std::uint64_t id, RunnerKind runner, const Component* component) {
@@ -122,14 +122,7 @@ void RoutineService::Finish(RoutineTask& t) {
     t.finished = true;
     t.wait = WaitKind::None;
     t.condition = nullptr;
-    byId_.erase(t.id);
-    if (t.component) {
-        auto it = byComponent_.find(t.component);
-        if (it != byComponent_.end()) {
-            std::erase(it->second, &t);
-            if (it->second.empty()) byComponent_.erase(it);
-        }
-    }
+    Unlist(t);
     needsSweep_ = true;
     Routine::Handle root = t.root;
     t.root = {};
@@ -280,14 +273,14 @@ void RoutineService::Invoke(Component& c, const std::string& method, float delay
     const TypeInfo* type = Registry::Get().TypeOf(c);
     const MethodInfo* m = type ? type->FindMethod(method) : nullptr;
     if (!m || m->arg != ArgKind::None) {
-        Log::Error("Cannot invoke \"" + method + "\" on " + Describe(c) + ": " +
+        Log::Error("Cannot invoke \"" + method + "\" on " + Describe(c, "a component") + ": " +
                    (!type ? "its class is not registered"
                     : !m  ? "no such method"
                           : "the method takes an argument"));
         return;
     }
     const double delay = std::max(0.0, static_cast<double>(delaySeconds));
-    delayed_.push_back({&c, c.weak_from_this().lock(), method, delay, Tolerance(delay), Time::frameCount});
+    delayed_.push_back({&c, c.weak_from_this().lock(), method, delay, SecondsTolerance(delay), Time::frameCount});
 }
 
 void RoutineService::CancelInvoke(const Component& c, const std::string* method) {
@@ -314,11 +307,11 @@ void RoutineService::RunDelayedCalls() {
         d.done = true;
         Component* c = d.component;
         std::shared_ptr<Object> keep = std::move(d.keep);
-        std::string method = d.method;
+        std::string method = std::move(d.method);  // done: nothing reads it any more
         if (!c->IsAlive()) continue;
         std::string error;
         if (!Registry::Get().Call(*c, method, MethodArg{}, &error))
-            Log::Error("Cannot invoke \"" + method + "\" on " + Describe(*c) + ": " + error);
+            Log::Error("Cannot invoke \"" + method + "\" on " + Describe(*c, "a component") + ": " + error);
     }
     if (busy_ == 1) std::erase_if(delayed_, [](const DelayedCall& d) { return d.done; });
 }

@@ -4,6 +4,7 @@
 //   step 5  SchedulerStep          scheduler routines (order 0, before the tweens)
 //   step 6  ComponentRoutineStep   delayed calls, then component routines
 //   step 9  EndOfFrameStep         routines of either runner waiting for the end of the frame
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -44,6 +45,13 @@ struct RoutineTask {
     bool finished = false;  // frames destroyed; the entry is freed at the end of the frame
 };
 
+// Rounding allowance of a wait of this many seconds: float frame times add up short (50 frames of 0.02f
+// fall short of 1 second by a few 1e-8).
+inline double SecondsTolerance(double seconds) { return 1e-5 * std::max(1.0, seconds); }
+
+// "Type of \"object\"" for messages; `unnamed` stands for an unregistered type.
+std::string Describe(const Component& c, const char* unnamed);
+
 class RoutineService : public EngineService {
 public:
     // The one service, added to the engine on first use (order 0).
@@ -82,6 +90,8 @@ private:
     bool OwnerAlive(const RoutineTask& t) const;
     void Resume(RoutineTask& t);
     void Finish(RoutineTask& t);
+    // Out of the id and component indexes: no longer running to anyone who asks.
+    void Unlist(const RoutineTask& t);
     void RunWaits(std::vector<std::unique_ptr<RoutineTask>>& tasks);
     void RunDelayedCalls();
     void Sweep();

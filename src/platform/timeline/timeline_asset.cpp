@@ -1,7 +1,5 @@
 #include "platform/timeline/timeline_asset.h"
 
-#include <algorithm>
-
 #include "platform/audio/media_description.h"
 
 namespace arbook {
@@ -13,13 +11,8 @@ bool TimelineAsset::Parse(const std::string& text, const std::string& file, Time
         media::OnlyKeys(root, ctx, {"format", "duration", "events"});
         media::ReadKey(root, ctx, "duration", duration, true);
         if (duration < 0) ctx.At("duration").Fail("a duration in seconds, 0 or more", root["duration"]);
-        if (!root.contains("events")) return;
-        const auto& list = root["events"];
-        if (!list.is_array()) ctx.At("events").Fail("a list of events", list);
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            ReadContext at = ctx.At("events").At(i);
-            const auto& e = list[i];
-            if (!e.is_object()) at.Fail("an event {\"time\", \"name\"}", e);
+        media::ForEachListed(root, ctx, "events", "a list of events", "an event {\"time\", \"name\"}",
+                             [&](const nlohmann::json& e, const ReadContext& at) {
             media::OnlyKeys(e, at, {"time", "name"});
             TimelineEvent ev;
             media::ReadKey(e, at, "time", ev.time, true);
@@ -28,11 +21,10 @@ bool TimelineAsset::Parse(const std::string& text, const std::string& file, Time
                 at.At("time").Fail("a time from 0 to the duration " + std::to_string(duration), e["time"]);
             if (ev.name.empty()) at.At("name").FailText("an event needs a name");
             events.push_back(std::move(ev));
-        }
+        });
     }, error);
     if (!ok) return false;
-    std::stable_sort(events.begin(), events.end(),
-                     [](const TimelineEvent& a, const TimelineEvent& b) { return a.time < b.time; });
+    media::SortByTime(events);
     out.duration = duration;
     out.events = std::move(events);
     return true;

@@ -7,10 +7,6 @@
 
 namespace arbook {
 
-namespace {
-constexpr double kTimeEpsilon = 1e-5;
-}
-
 void TimelinePlayer::SetPlayableAsset(Ref<TimelineAsset> asset) {
     if (asset == asset_) return;
     Stop();
@@ -21,7 +17,7 @@ void TimelinePlayer::SeekEvents() {
     next_ = 0;
     if (!asset_) return;
     const auto& events = asset_->events;
-    while (next_ < events.size() && events[next_].time < time_ - kTimeEpsilon) ++next_;
+    while (next_ < events.size() && events[next_].time < time_ - Time::kEpsilon) ++next_;
 }
 
 void TimelinePlayer::Play() {
@@ -69,14 +65,6 @@ void TimelinePlayer::OnEnable() {
 
 void TimelinePlayer::OnDisable() { Pause(); }
 
-void TimelinePlayer::Finish() {
-    state_ = PlayState::Stopped;
-    time_ = 0;
-    next_ = 0;
-    ++run_;
-    stopped.Invoke();
-}
-
 void TimelinePlayer::Advance(float dt) {
     if (state_ != PlayState::Playing || !asset_ || startFrame_ == Time::frameCount) return;
     const Ref<TimelineAsset> asset = asset_;  // kept alive while its events run
@@ -86,7 +74,7 @@ void TimelinePlayer::Advance(float dt) {
     double target = time_ + dt;
     while (true) {
         const double upTo = std::min(target, end);
-        while (next_ < events.size() && events[next_].time <= upTo + kTimeEpsilon) {
+        while (next_ < events.size() && events[next_].time <= upTo + Time::kEpsilon) {
             const TimelineEvent& e = events[next_++];
             time_ = e.time;
             auto it = bindings.events.find(e.name);
@@ -97,17 +85,17 @@ void TimelinePlayer::Advance(float dt) {
             // A call may have stopped, paused, re-assigned or destroyed the player.
             if (run != run_ || state_ != PlayState::Playing || !IsAlive()) return;
         }
-        if (target < end - kTimeEpsilon) {
+        if (target < end - Time::kEpsilon) {
             time_ = target;
             return;
         }
-        if (wrapMode == TimelineWrap::Loop && end > kTimeEpsilon) {
+        if (wrapMode == TimelineWrap::Loop && end > Time::kEpsilon) {
             target -= end;
             time_ = 0;
             next_ = 0;
             continue;
         }
-        Finish();
+        Stop();  // the end: stops and rewinds
         return;
     }
 }

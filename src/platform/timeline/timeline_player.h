@@ -60,7 +60,6 @@ public:
     void Advance(float dt);
 
 private:
-    void Finish();
     void SeekEvents();
 
     Ref<TimelineAsset> asset_;

@@ -38,9 +38,7 @@ void RegisterTimelineTypes(Registry& registry) {
         .Method("Pause", &TimelinePlayer::Pause)
         .Method("Resume", &TimelinePlayer::Resume)
         .Method("Stop", &TimelinePlayer::Stop);
-    AssetDatabase::RegisterLoader<TimelineAsset>([](const std::string& path, std::string& error) -> std::shared_ptr<Asset> {
-        return TimelineAsset::Load(path, error);
-    });
+    AssetDatabase::RegisterLoader<TimelineAsset>(&TimelineAsset::Load);
     Engine::Get().AddService(&TimelineService::Get(), TimelineService::kOrder);
 }
 

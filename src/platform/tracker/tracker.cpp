@@ -1,10 +1,9 @@
 #include "platform/tracker/tracker.h"
 
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "platform/core/log.h"
+#include "platform/core/paths.h"
 #include "platform/tracker/scripted_backend.h"
 #include "platform/tracker/tracker_camera.h"
 #include "platform/tracker/tracker_utility.h"
@@ -92,16 +91,13 @@ bool Tracker::LoadFile(const std::filesystem::path& path) {
         Log::Error("Tracker data \"" + label + "\": no such file");
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    if (in.is_open()) text << in.rdbuf();
-    if (!in.is_open() || in.bad()) {
+    std::string text, error;
+    if (!ReadTextFile(path, text, error)) {
         Log::Error("Tracker data \"" + label + "\": cannot be read");
         return false;
     }
     std::vector<TargetDefinition> targets;
-    std::string error;
-    if (!ParseTrackerData(text.str(), path.parent_path(), label, targets, error)) {
+    if (!ParseTrackerData(text, path.parent_path(), label, targets, error)) {
         Log::Error("Tracker data \"" + label + "\": " + error);
         return false;
     }

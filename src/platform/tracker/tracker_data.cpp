@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "platform/core/field_codec.h"
 #include "platform/core/json_lines.h"
 #include "platform/core/log.h"
 
@@ -11,13 +12,9 @@ namespace {
 using nlohmann::json;
 
 // "line N: " for the value at a JSON pointer (the nearest enclosing value that has a line).
-std::string LineOf(const JsonWithLines& doc, std::string pointer) {
-    for (;;) {
-        auto it = doc.lines.find(pointer);
-        if (it != doc.lines.end()) return "line " + std::to_string(it->second) + ": ";
-        if (pointer.empty()) return "";
-        pointer.erase(pointer.rfind('/'));
-    }
+std::string LineOf(const JsonWithLines& doc, const std::string& pointer) {
+    const int line = LineOfPointer(doc.lines, pointer);
+    return line > 0 ? "line " + std::to_string(line) + ": " : "";
 }
 
 }  // namespace

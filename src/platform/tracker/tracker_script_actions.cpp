@@ -45,23 +45,36 @@ ScriptedTrackerBackend* Pages(std::string& error) {
     return pages;
 }
 
-bool CheckPage(const json& a, std::string& e) {
+struct PageAction {
     std::string name;
-    Mat4 pose;
+    std::string replaces;
+    Mat4 pose{1.0f};
     std::optional<std::uint64_t> handle;
-    return ScriptString(a, "target", name, e) && PoseOf(a, pose, e) && HandleOf(a, handle, e);
+};
+
+bool ReadPage(const json& a, PageAction& p, std::string& e) {
+    return ScriptString(a, "target", p.name, e) && PoseOf(a, p.pose, e) && HandleOf(a, p.handle, e);
 }
 
-bool CheckReplace(const json& a, std::string& e) {
-    std::string name, old;
-    Mat4 pose;
-    if (!ScriptString(a, "target", name, e) || !ScriptString(a, "replaces", old, e) || !PoseOf(a, pose, e))
+bool ReadReplace(const json& a, PageAction& p, std::string& e) {
+    if (!ScriptString(a, "target", p.name, e) || !ScriptString(a, "replaces", p.replaces, e) ||
+        !PoseOf(a, p.pose, e))
         return false;
-    if (name == old) {
-        e = "a page cannot replace itself (\"" + name + "\")";
+    if (p.name == p.replaces) {
+        e = "a page cannot replace itself (\"" + p.name + "\")";
         return false;
     }
     return true;
+}
+
+bool CheckPage(const json& a, std::string& e) {
+    PageAction p;
+    return ReadPage(a, p, e);
+}
+
+bool CheckReplace(const json& a, std::string& e) {
+    PageAction p;
+    return ReadReplace(a, p, e);
 }
 
 }  // namespace
@@ -74,12 +87,9 @@ void RegisterTrackerScriptActions() {
          CheckPage,
          [](const json& a, std::string& e) {
              auto* pages = Pages(e);
-             if (!pages || !CheckPage(a, e)) return false;
-             Mat4 pose;
-             std::optional<std::uint64_t> handle;
-             PoseOf(a, pose, e);
-             HandleOf(a, handle, e);
-             pages->ShowPage(a["target"].get<std::string>(), pose, handle);
+             PageAction p;
+             if (!pages || !ReadPage(a, p, e)) return false;
+             pages->ShowPage(p.name, p.pose, p.handle);
              return true;
          }});
     ScriptActions::Register({"page_lost", "a page leaves the view: \"target\"",
@@ -102,12 +112,10 @@ void RegisterTrackerScriptActions() {
          CheckReplace,
          [](const json& a, std::string& e) {
              auto* pages = Pages(e);
-             if (!pages || !CheckReplace(a, e)) return false;
-             Mat4 pose;
-             PoseOf(a, pose, e);
-             const std::string old = a["replaces"].get<std::string>();
-             if (pages->ReplacePage(old, a["target"].get<std::string>(), pose)) return true;
-             e = "page \"" + old + "\" is not in view";
+             PageAction p;
+             if (!pages || !ReadReplace(a, p, e)) return false;
+             if (pages->ReplacePage(p.replaces, p.name, p.pose)) return true;
+             e = "page \"" + p.replaces + "\" is not in view";
              return false;
          }});
     ScriptActions::Register({"no_state", "the next frames give no tracking state: \"frames\"",

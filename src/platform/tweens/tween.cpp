@@ -45,6 +45,14 @@ V Lerp(const V& from, const V& to, float e) {
     if (e == 1) return to;
     return from + (to - from) * e;
 }
+// A target given and alive; a missing one is an error, a dead one quietly makes no tween.
+bool LiveTarget(const TweenTarget& target) {
+    if (!target.object()) {
+        Log::Error("A tween needs a target object");
+        return false;
+    }
+    return target.object()->IsAlive();
+}
 }  // namespace
 
 TweenService& TweenService::Get() {
@@ -63,11 +71,7 @@ TweenData* TweenService::Find(int id) {
 }
 
 TweenData* TweenService::Make(TweenKind kind, const TweenTarget& target, float time, bool needsTransform) {
-    if (!target.object()) {
-        Log::Error("A tween needs a target object");
-        return nullptr;
-    }
-    if (!target.object()->IsAlive()) return nullptr;
+    if (!LiveTarget(target)) return nullptr;
     if (needsTransform && !target.gameObject()) {
         Log::Error("Cannot tween \"" + target.object()->name + "\": it is not a scene object or component");
         return nullptr;
@@ -458,11 +462,7 @@ IColorTarget* FindColorTarget(const TweenTarget& target, std::shared_ptr<Object>
 }
 
 TweenHandle MakeColor(TweenKind kind, const TweenTarget& target, const Vec4& to, float time) {
-    if (!target.object()) {
-        Log::Error("A tween needs a target object");
-        return {};
-    }
-    if (!target.object()->IsAlive()) return {};
+    if (!detail::LiveTarget(target)) return {};
     std::shared_ptr<Object> keep;
     IColorTarget* color = FindColorTarget(target, keep);
     if (!color) {

@@ -37,12 +37,13 @@ std::string CutCharacters(std::string s, int limit) {
     }
     return s;
 }
+}  // namespace
+
 std::size_t CharacterCount(const std::string& s) {
     std::size_t n = 0;
     for (unsigned char c : s) n += (c & 0xC0) != 0x80;
     return n;
 }
-}  // namespace
 
 void InputField::SetText(std::string value) {
     value = CutCharacters(std::move(value), characterLimit);

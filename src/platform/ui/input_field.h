@@ -11,6 +11,9 @@
 
 namespace arbook {
 
+// Characters (not bytes) of UTF-8 text: what a character limit or a length rule counts.
+std::size_t CharacterCount(const std::string& text);
+
 enum class ContentType { Standard, Autocorrected, IntegerNumber, DecimalNumber, Alphanumeric, Name, EmailAddress, Password, Pin };
 
 class InputField : public Selectable {

@@ -7,23 +7,32 @@
 
 namespace arbook {
 
+namespace {
+Ref<RectTransform> ParentRect(const GameObject& go) {
+    Transform* parent = go.transform()->parent();
+    return parent ? parent->gameObject()->GetComponent<RectTransform>() : Ref<RectTransform>();
+}
+bool IsScreenCanvas(const GameObject& go) {
+    auto canvas = go.GetComponent<Canvas>();
+    return canvas && canvas->renderMode != RenderMode::WorldSpace;
+}
+Vec2 ScreenSize() { return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}; }
+}  // namespace
+
 Vec2 RectTransform::ParentSize() const {
     GameObject* go = gameObject();
     if (!go) return {0, 0};
-    if (Transform* parent = go->transform()->parent())
-        if (auto prt = parent->gameObject()->GetComponent<RectTransform>()) return prt->size();
-    if (auto canvas = go->GetComponent<Canvas>(); canvas && canvas->renderMode != RenderMode::WorldSpace)
-        return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
-    return {0, 0};
+    if (auto prt = ParentRect(*go)) return prt->size();
+    return IsScreenCanvas(*go) ? ScreenSize() : Vec2(0, 0);
 }
 
 Vec2 RectTransform::size() const {
     GameObject* go = gameObject();
+    if (!go) return sizeDelta;  // nothing to stretch with
+    auto prt = ParentRect(*go);
     // A screen-space root canvas is the screen.
-    if (go && !(go->transform()->parent() && go->transform()->parent()->gameObject()->GetComponent<RectTransform>()))
-        if (auto canvas = go->GetComponent<Canvas>(); canvas && canvas->renderMode != RenderMode::WorldSpace)
-            return ParentSize();
-    return ParentSize() * (anchorMax - anchorMin) + sizeDelta;
+    if (!prt && IsScreenCanvas(*go)) return ScreenSize();
+    return (prt ? prt->size() : Vec2(0, 0)) * (anchorMax - anchorMin) + sizeDelta;
 }
 
 Rect RectTransform::rect() const {

@@ -10,10 +10,6 @@
 
 namespace arbook {
 
-namespace {
-constexpr double kTimeEpsilon = 1e-5;
-}
-
 void VideoPlayer::SetClip(Ref<VideoClip> clip) {
     if (clip == clip_) return;
     Stop();
@@ -34,7 +30,7 @@ void VideoPlayer::Play() {
         return;
     }
     if (playing_ && !paused_) return;
-    if (!playing_ && time_ >= clip_->length - kTimeEpsilon) time_ = 0;
+    if (!playing_ && time_ >= clip_->length - Time::kEpsilon) time_ = 0;
     playing_ = true;
     paused_ = false;
     requestFrame_ = Time::frameCount;
@@ -98,13 +94,13 @@ void VideoPlayer::Advance(float dt) {
     }
     if (!prepared_ || !playing_ || paused_) return;
     time_ += dt;
-    if (time_ < clip_->length - kTimeEpsilon) {
+    if (time_ < clip_->length - Time::kEpsilon) {
         ShowFrame();
         return;
     }
     if (isLooping) {
         time_ = std::fmod(time_, clip_->length);
-        if (clip_->length - time_ < kTimeEpsilon) time_ = 0;
+        if (clip_->length - time_ < Time::kEpsilon) time_ = 0;
     } else {
         time_ = clip_->length;
         playing_ = false;

@@ -18,8 +18,7 @@ void RegisterVideoTypes(Registry& registry) {
         .Method("Play", &VideoPlayer::Play)
         .Method("Pause", &VideoPlayer::Pause)
         .Method("Stop", &VideoPlayer::Stop);
-    AssetDatabase::RegisterLoader<VideoClip>(
-        [](const std::string& path, std::string& error) -> std::shared_ptr<Asset> { return VideoClip::Load(path, error); });
+    AssetDatabase::RegisterLoader<VideoClip>(&VideoClip::Load);
     Engine::Get().AddService(&VideoService::Get(), VideoService::kOrder);
 }
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -110,8 +109,6 @@ protected:
         EXPECT_TRUE(t.IsCompleted()) << t.Exception();
         return app;
     }
-
-    static bool LogMentions(const std::string& text) { return Log::Contains(text); }
 
     std::filesystem::path root_;
 };

@@ -1,0 +1,16 @@
+#pragma once
+// Writing a file so that it is either the old one or the complete new one: a temporary file in the same
+// folder is written and flushed, renamed over the old file, and the folder flushed so the rename itself
+// survives a power cut. The folder is created when missing.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace arbook {
+
+// False with the reason (and no temporary left behind) when the file could not be replaced. A folder that
+// refuses to be flushed is only a warning: the new file is in place.
+bool WriteFileAtomically(const std::filesystem::path& file, std::string_view data, std::string& error,
+                         std::string* warning = nullptr);
+
+}  // namespace arbook
