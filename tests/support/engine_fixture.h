@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,24 @@ public:
 private:
     static inline int counter_ = 0;
     std::filesystem::path path_;
+};
+
+// An engine test whose content folder is a fresh temporary one; Write puts files in it.
+class ContentTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Paths::SetContent(content.path());
+    }
+    void TearDown() override {
+        Paths::SetContent(ARBOOK_CONTENT_DIR);
+        EngineTest::TearDown();
+    }
+    void Write(const std::string& rel, const std::string& text) {
+        std::filesystem::create_directories((content.path() / rel).parent_path());
+        std::ofstream(content.path() / rel) << text;
+    }
+    TempDir content;
 };
 
 }  // namespace arbook::testing

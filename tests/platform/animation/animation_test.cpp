@@ -27,10 +27,10 @@ public:
     }
 };
 
-class AnimationFixture : public EngineTest {
+class AnimationFixture : public ContentTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
+        ContentTest::SetUp();
         ResetAnimationStatics();
         RegisterAnimationTypes(Registry::Get());
         Registry::Get()
@@ -38,7 +38,6 @@ protected:
             .Method("Mark", &Receiver::Mark)
             .Method("KeepRising", &Receiver::KeepRising);
         Receiver::calls.clear();
-        Paths::SetContent(content.path());
         Write("animations/idle.json", R"({"format": 1, "length": 1.0, "loop": true,
             "events": [{"time": 0.5, "method": "Mark", "arg": "idle"}]})");
         Write("animations/roar.json", R"({"format": 1, "length": 0.6, "events": [
@@ -52,14 +51,6 @@ protected:
                             {"from": "Lift", "to": "Launch", "atEnd": true},
                             {"from": "Any", "to": "Idle", "trigger": "Reset"}]})");
     }
-    void TearDown() override {
-        Paths::SetContent(ARBOOK_CONTENT_DIR);
-        EngineTest::TearDown();
-    }
-    void Write(const std::string& rel, const std::string& text) {
-        std::filesystem::create_directories((content.path() / rel).parent_path());
-        std::ofstream(content.path() / rel) << text;
-    }
     Ref<Animation> MakeAnimal() {
         auto go = GameObject::Create("lion");
         go->AddComponent<Receiver>();
@@ -68,7 +59,6 @@ protected:
         EXPECT_TRUE(a->clips[0] && a->clips[1]);
         return a;
     }
-    TempDir content;
 };
 
 using AnimationClips = AnimationFixture;

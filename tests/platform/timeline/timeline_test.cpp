@@ -28,10 +28,10 @@ public:
     }
 };
 
-class Timeline : public EngineTest {
+class Timeline : public ContentTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
+        ContentTest::SetUp();
         ResetTimelineStatics();
         RegisterTimelineTypes(Registry::Get());
         Registry::Get()
@@ -40,18 +40,9 @@ protected:
             .Method("Mark", &Recorder::Mark)
             .Method("StopPlayer", &Recorder::StopPlayer);
         Recorder::calls.clear();
-        Paths::SetContent(content.path());
         Write("timelines/cave.json", R"({"format": 1, "duration": 1.0, "events": [
             {"time": 0.55, "name": "Grow"}, {"time": 0.25, "name": "Drip"}, {"time": 0.25, "name": "Twinkle"},
             {"time": 1.0, "name": "End"}]})");
-    }
-    void TearDown() override {
-        Paths::SetContent(ARBOOK_CONTENT_DIR);
-        EngineTest::TearDown();
-    }
-    void Write(const std::string& rel, const std::string& text) {
-        std::filesystem::create_directories((content.path() / rel).parent_path());
-        std::ofstream(content.path() / rel) << text;
     }
     // A player whose events each record their own name (with the player's time when it fires).
     Ref<TimelinePlayer> MakePlayer() {
@@ -66,7 +57,6 @@ protected:
         p->stopped.AddListener([] { Recorder::calls.push_back("stopped"); });
         return p;
     }
-    TempDir content;
 };
 
 }  // namespace

@@ -14,24 +14,18 @@ using namespace arbook::testing;
 
 namespace {
 
-class Video : public EngineTest {
+class Video : public ContentTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
+        ContentTest::SetUp();
         ResetVideoStatics();
         RegisterVideoTypes(Registry::Get());
-        Paths::SetContent(content.path());
         Write("video/lab.json", R"({"format": 1, "file": "video/lab.mp4", "length": 1.0, "width": 640, "height": 360, "frameRate": 10})");
         Write("video/short.json", R"({"format": 1, "file": "video/short.mp4", "length": 0.3, "width": 64, "height": 32})");
     }
     void TearDown() override {
         ResetVideoStatics();
-        Paths::SetContent(ARBOOK_CONTENT_DIR);
-        EngineTest::TearDown();
-    }
-    void Write(const std::string& rel, const std::string& text) {
-        std::filesystem::create_directories((content.path() / rel).parent_path());
-        std::ofstream(content.path() / rel) << text;
+        ContentTest::TearDown();
     }
     Ref<VideoPlayer> MakePlayer(const std::string& clip) {
         auto go = GameObject::Create("screen");
@@ -41,7 +35,6 @@ protected:
         EXPECT_TRUE(p->clip()) << error;
         return p;
     }
-    TempDir content;
 };
 
 class FailingDecoder : public VideoDecoder {
