@@ -1,6 +1,7 @@
 #include "vr/register_types.h"
 
 #include "platform/core/registry.h"
+#include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "vr/screen_fade.h"
 #include "vr/stereo_vr_helper.h"
@@ -10,7 +11,7 @@ namespace arbook {
 void RegisterVrTypes(Registry& r) {
     r.Class<ScreenFade, Behaviour>("ScreenFade")
         .Field("fadeInOnStart", &ScreenFade::fadeInOnStart)
-        .Field("fade", &ScreenFade::fade)
+        .RequiredField<Image>("fade", &ScreenFade::fade)
         .Field("fadeTime", &ScreenFade::fadeTime)
         .Field("timeBeforeFadeIn", &ScreenFade::timeBeforeFadeIn)
         .Method("FadeIn", static_cast<void (ScreenFade::*)()>(&ScreenFade::FadeIn))
