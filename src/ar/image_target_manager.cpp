@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <optional>
 
 #include "ar/experience_control.h"
@@ -61,25 +62,29 @@ void ImageTargetManager::AddTrackerData() {
     for (auto& [name, handler] : imageTrackablesMap) {
         const std::string& file = handler->trackerDataFileName;
         if (file.empty()) continue;
-        if (handler->storageType == TrackerStorage::Packaged) {
-            if (Application::platform() == RuntimePlatform::Android) {
-                // The package is not a folder there: copy the file out first.
-                StartRoutine(CopyOutAndLoad(file));
-            } else {
-                Tracker::Instance().AddTrackerData(Application::streamingAssetsPath() + "/" + file, false);
-                Tracker::Instance().LoadTrackerData();
-            }
-        } else {
-            Tracker::Instance().AddTrackerData(file, false);
-            Tracker::Instance().LoadTrackerData();
+        const bool packaged = handler->storageType == TrackerStorage::Packaged;
+        std::filesystem::path path;
+        std::string why;
+        if (!TrackerUtility::TrackerDataPath(packaged, file, path, why)) {
+            Log::Error("ImageTargetManager: tracker data of \"" + name + "\" refused: " + why);
+            continue;
         }
+        if (packaged && Application::platform() == RuntimePlatform::Android) {
+            // The package is not a folder there: copy the file out first.
+            StartRoutine(CopyOutAndLoad(file));
+            continue;
+        }
+        Tracker::Instance().AddTrackerData(path.string(), false);
+        Tracker::Instance().LoadTrackerData();
     }
 }
 
 Routine ImageTargetManager::CopyOutAndLoad(std::string file) {
     auto result = std::make_shared<std::optional<std::string>>();
     TrackerUtility::ExtractAsset(file, [result](const std::string& path) { *result = path; }, this);
-    co_await Until([result] { return result->has_value(); });
+    // Named before the wait: GCC 12 destroys a capturing lambda made inside a co_await expression twice.
+    Until extracted([result] { return result->has_value(); });
+    co_await extracted;
     if ((*result)->empty()) co_return;  // the utility logged why
     Tracker::Instance().AddTrackerData(**result, false);
     Tracker::Instance().LoadTrackerData();
