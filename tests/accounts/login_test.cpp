@@ -133,7 +133,7 @@ TEST_F(LoginTest, BadFieldsShowAMessageAndSendNothing) {
     EXPECT_FALSE(Shown("errorMessage"));
 }
 
-TEST_F(LoginTest, SignInFailuresShowTheServicesTwoMessagesAndNothingElse) {
+TEST_F(LoginTest, SignInFailuresShowTheServicesTwoMessagesTheBlockAndNothingElse) {
     CreateParent("parent@example.com");
     LoadLogin();
     struct Case {
@@ -147,8 +147,9 @@ TEST_F(LoginTest, SignInFailuresShowTheServicesTwoMessagesAndNothingElse) {
         {"parent@example.com", "a wrong password", false, "The password is incorrect."},
         {"parent@example.com", kParentPassword, true, nullptr},
         {"parent@example.com", "a wrong password", false, "The password is incorrect."},
-        {"parent@example.com", "a wrong password", false, nullptr},  // the third starts a block: "too-many-requests"
-        {"parent@example.com", kParentPassword, false, nullptr},  // refused while blocked
+        // The third starts a block, which has its own text; the right password waits it out too.
+        {"parent@example.com", "a wrong password", false, "Too many attempts. Try again in 1 s."},
+        {"parent@example.com", kParentPassword, false, "Too many attempts. Try again in 1 s."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.email) + " / " + c.password);
@@ -164,6 +165,7 @@ TEST_F(LoginTest, SignInFailuresShowTheServicesTwoMessagesAndNothingElse) {
         }
         EXPECT_FALSE(ParentData::parent);
     }
+    Obj("errorMessage")->SetActive(false);
     LoginManager::instance->LoginFailed("unavailable: the store is busy");
     EXPECT_FALSE(Shown("errorMessage"));
 }
