@@ -175,6 +175,10 @@ void LoginManager::RetrieveChildrenNicknames() {
         ParentData::db.Collection("ChildInfo").WhereEqualTo("ParentId", ParentData::parent->UserId).GetSnapshotAsync())
         .ContinueWithOnMainThread(OnManager(this, [remembered](LoginManager& self,
                                                                                 const Task<QuerySnapshot>& t) {
+            if (t.IsFaulted() && t.Error() == cloud::ErrorCode::Unauthenticated) {
+                self.SignInEnded();
+                return;
+            }
             if (t.IsCanceled() || t.IsFaulted()) return;
             const auto& docs = t.Result().Documents();
             if (docs.empty()) return;
@@ -193,6 +197,18 @@ void LoginManager::RetrieveChildrenNicknames() {
             }
             self.PopulateChildList();
         }));
+}
+
+void LoginManager::SignInEnded() {
+    // The store ended the session (password reset, signed out elsewhere): the screen goes back to the
+    // sign-in instead of waiting under its cover for children that will never come.
+    Log::Info("The parent sign-in has ended; sign in again");
+    ParentData::parent.reset();
+    ParentData::children.clear();
+    SetShown(childPanel, false);
+    SetShown(loginPanel, true);
+    ShowSignedIn(false);
+    LoginDone();
 }
 
 void LoginManager::LayOutRows(bool selectRemembered) {

@@ -87,6 +87,24 @@ TEST_F(LoginTest, NobodySignedInEndsTheStartUpCheckAtOnce) {
     EXPECT_EQ(cloud::App::GetInstance("Secondary"), Secondary());
 }
 
+TEST_F(LoginTest, ASessionEndedByTheStoreLeadsBackToTheSignIn) {
+    ParentWithChildren("parent@example.com", 1);
+    LoadLogin();
+    SignInOnScreen("parent@example.com");
+    ASSERT_TRUE(ParentData::parent);
+    ASSERT_TRUE(Shown("childSelectButton"));
+    // The parent portal resets the password while the screen is up; the next child query finds it out.
+    portal_->ResetPassword("parent@example.com", cloud::Secret("a brand new password"));
+    LoginManager::instance->RetrieveChildrenNicknames();
+    Settle();
+    EXPECT_FALSE(ParentData::parent);
+    EXPECT_TRUE(Shown("loginButton"));
+    EXPECT_FALSE(Shown("childSelectButton"));
+    EXPECT_TRUE(Shown("loginPanel"));
+    EXPECT_FALSE(Shown("loginBlocker"));
+    EXPECT_EQ(Log::Count(LogLevel::Info, "The parent sign-in has ended; sign in again"), 1);
+}
+
 TEST_F(LoginTest, BadFieldsShowAMessageAndSendNothing) {
     CreateParent("parent@example.com");
     LoadLogin();

@@ -79,6 +79,7 @@ public:
 
 private:
     Service& Connected();
+    void CheckSavedSession();
 
     std::string name_;
     AppOptions options_;

@@ -149,6 +149,10 @@ void CloudService::SignOut(const std::string& token) {
     InWriteTransaction(*store_, [&] { store_->DeleteSession(DigestHex(token)); });
 }
 
+bool CloudService::SessionLive(const std::string& token) {
+    return !token.empty() && store_->FindSession(DigestHex(token)).has_value();
+}
+
 std::string CloudService::Authenticate(const std::string& token) {
     if (token.empty()) throw CloudError(ErrorCode::Unauthenticated, "No parent is signed in.");
     auto user = store_->FindSession(DigestHex(token));

@@ -144,13 +144,31 @@ TEST_F(AuthTest, PasswordResetEndsTheSignIn) {
 }
 
 TEST_F(AuthTest, ForgedSessionFileSignsNobodyIn) {
-    WriteFile(SessionFile(DataDir(), "Forged"),
-              R"({"UserId": ")" + uid_ + R"(", "Email": "x", "Token": "00ff", "ProjectId": ")" + kProject + R"("})");
+    const auto file = SessionFile(DataDir(), "Forged");
+    WriteFile(file, R"({"UserId": ")" + uid_ + R"(", "Email": "x", "Token": "00ff", "ProjectId": ")" + kProject + R"("})");
     auto forged = App::Create(Options(), "Forged", TestBackend());
-    ASSERT_TRUE(forged->GetAuth().CurrentUser());
+    // The store is asked at start-up, so nobody looks signed in for even a moment.
+    EXPECT_FALSE(forged->GetAuth().CurrentUser());
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(Log::Count(LogLevel::Info, "Cloud app \"Forged\": the saved sign-in has ended", true), 1);
     auto q = Await(forged->GetDatabase().Collection("ChildInfo").WhereEqualTo("ParentId", uid_).GetSnapshotAsync());
     EXPECT_EQ(q.Error(), ErrorCode::Unauthenticated);
-    EXPECT_FALSE(forged->GetAuth().CurrentUser());
+}
+
+TEST_F(AuthTest, ASessionEndedBetweenRunsIsSignedOutAtStartUpAndABrokenFileIsSaid) {
+    ASSERT_TRUE(SignIn("parent@example.com", kPassword).IsCompleted());
+    auth_ = Auth();
+    app_.reset();
+    App::DestroyAll();
+    MainThread::Drain();
+    // The parent portal resets the password while the app is not running.
+    OpenPortal()->ResetPassword("parent@example.com", Secret("a brand new password"));
+    EXPECT_FALSE(App::Create(Options(), "Secondary", TestBackend())->GetAuth().CurrentUser());
+    EXPECT_EQ(Log::Count(LogLevel::Info, "Cloud app \"Secondary\": the saved sign-in has ended", true), 1);
+
+    WriteFile(SessionFile(DataDir(), "Broken"), "{\"UserId\": ");
+    EXPECT_FALSE(App::Create(Options(), "Broken", TestBackend())->GetAuth().CurrentUser());
+    EXPECT_EQ(Log::Count(LogLevel::Warning, "Cloud: the saved sign-in ", true), 1);
 }
 
 // Real accounts hash with argon2id at libsodium's interactive limits, and nothing keeps the password.
