@@ -52,10 +52,11 @@ void InteractiveModel::PoppedIn() {
 }
 
 Routine InteractiveModel::SpinRoutine() {
+    // From the next frame on: the model first shows at the identity rotation.
     while (true) {
+        co_await NextFrame{};
         if (model && secondsPerRevolution != 0)
             model->transform()->Rotate(Vec3(0, 1, 0), 360.0f / secondsPerRevolution * Time::deltaTime, Space::Self);
-        co_await NextFrame{};
     }
 }
 

@@ -24,6 +24,19 @@ const json& Fields(const json& object, const std::string& type) {
     return none;
 }
 
+// The pages of the AR test scene: its target handlers.
+int PagesOfTheScene() {
+    int n = 0;
+    std::function<void(const json&)> walk = [&](const json& objects) {
+        for (const auto& o : objects) {
+            for (const auto& c : o.value("components", json::array())) n += c["type"] == "ImageTargetHandler";
+            walk(o.value("children", json::array()));
+        }
+    };
+    walk(ReadJsonFile(std::string(ARBOOK_CONTENT_DIR) + "/scenes/ARTest.json")["objects"]);
+    return n;
+}
+
 CommandResult Play(const TempDir& dir, const std::string& script, float seconds, const std::string& dump) {
     return RunArbook({"play", "--content", ARBOOK_CONTENT_DIR, "--data", dir.path().string(), "--scene", "ARTest",
                       "--headless", "--dt", "0.02", "--seconds", std::to_string(seconds), "--script",
@@ -35,7 +48,7 @@ TEST(ArScenario, PageFoundIntroDwellLostAndFoundAgain) {
     std::string dump = (dir.path() / "state.json").string();
     auto r = Play(dir, "ar_spine.json", 7, dump);
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(r.Count("[info] Trackable add: "), 4);
+    EXPECT_EQ(r.Count("[info] Trackable add: "), PagesOfTheScene());
     EXPECT_EQ(r.Count("[info] trackable = Page1\n"), 2);
     EXPECT_EQ(r.Count("[info] Clicked Item\n"), 1);
     // The intro ends in experiences switched on without the log line; the refind turns them on with it.
