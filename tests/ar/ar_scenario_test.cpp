@@ -3,26 +3,12 @@
 
 #include "support/engine_fixture.h"
 #include "support/run_arbook.h"
+#include "support/scene_dump.h"
 
 using namespace arbook::testing;
 using nlohmann::json;
 
 namespace {
-
-const json* FindObject(const json& objects, const std::string& name) {
-    for (const auto& o : objects) {
-        if (o["name"] == name) return &o;
-        if (const json* r = FindObject(o["children"], name)) return r;
-    }
-    return nullptr;
-}
-
-const json& Fields(const json& object, const std::string& type) {
-    for (const auto& c : object["components"])
-        if (c["type"] == type) return c["fields"];
-    static const json none;
-    return none;
-}
 
 // The pages of the AR test scene: its target handlers.
 int PagesOfTheScene() {
@@ -38,9 +24,7 @@ int PagesOfTheScene() {
 }
 
 CommandResult Play(const TempDir& dir, const std::string& script, float seconds, const std::string& dump) {
-    return RunArbook({"play", "--content", ARBOOK_CONTENT_DIR, "--data", dir.path().string(), "--scene", "ARTest",
-                      "--headless", "--dt", "0.02", "--seconds", std::to_string(seconds), "--script",
-                      (std::filesystem::path(ARBOOK_CONTENT_DIR) / "scripts" / script).string(), "--dump", dump});
+    return PlayContentScript(dir.path().string(), "ARTest", script, seconds, dump);
 }
 
 TEST(ArScenario, PageFoundIntroDwellLostAndFoundAgain) {
