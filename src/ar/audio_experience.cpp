@@ -5,17 +5,6 @@
 
 namespace arbook {
 
-void AudioExperience::Awake() { audioArray = gameObject()->GetComponentsInChildren<InteractiveAudio>(true); }
-
-void AudioExperience::Start() {
-    for (const auto& item : audioArray)
-        if (item) item->SetAudioControl(this);
-}
-
-void AudioExperience::TurnOffCurrentAudio() {
-    page_items::TurnOffRunning(audioArray, &InteractiveAudio::audioPlaying, &InteractiveAudio::TurnOffAudio);
-}
-
 void AudioExperience::ManageAudioParticles(bool particleState) { page_items::ShowOutlines(audioArray, particleState); }
 
 void InteractiveAudio::OnCreate() {

@@ -9,24 +9,7 @@
 
 namespace arbook {
 
-class InteractiveAudio;
-
-class AudioExperience : public page_items::ItemExperience<AudioExperience> {
-public:
-    // Every InteractiveAudio below this object, inactive ones included.
-    std::vector<Ref<InteractiveAudio>> audioArray;
-
-    void TurnOffCurrentAudio();
-    void ManageAudioParticles(bool particleState);
-
-    void Awake() override;
-    void Start() override;
-
-private:
-    friend class page_items::ItemExperience<AudioExperience>;
-    const std::vector<Ref<InteractiveAudio>>& Items() const { return audioArray; }
-    void TurnOffCurrent() { TurnOffCurrentAudio(); }
-};
+class AudioExperience;
 
 class InteractiveAudio : public InteractiveItem {
 public:
@@ -48,6 +31,22 @@ protected:
 
 private:
     Routine AudioRoutine();
+};
+
+using AudioExperienceBase = page_items::ItemExperience<
+    AudioExperience, InteractiveAudio, &InteractiveAudio::SetAudioControl, &InteractiveAudio::audioPlaying, &InteractiveAudio::TurnOffAudio>;
+
+class AudioExperience : public AudioExperienceBase {
+public:
+    // Every InteractiveAudio below this object, inactive ones included.
+    std::vector<Ref<InteractiveAudio>> audioArray;
+
+    void TurnOffCurrentAudio() { TurnOffRunning(); }
+    void ManageAudioParticles(bool particleState);
+
+private:
+    friend AudioExperienceBase;
+    std::vector<Ref<InteractiveAudio>>& Items() { return audioArray; }
 };
 
 }  // namespace arbook

@@ -4,17 +4,6 @@
 
 namespace arbook {
 
-void ButtonExperience::Awake() { buttonArray = gameObject()->GetComponentsInChildren<InteractiveButton>(true); }
-
-void ButtonExperience::Start() {
-    for (const auto& item : buttonArray)
-        if (item) item->SetButtonControl(this);
-}
-
-void ButtonExperience::TurnOffCurrentButton() {
-    page_items::TurnOffRunning(buttonArray, &InteractiveButton::buttonPlaying, &InteractiveButton::TurnOffButton);
-}
-
 void InteractiveButton::OnCreate() { pageExperience = gameObject()->GetComponentInParent<ButtonExperience>(true); }
 
 void InteractiveButton::ClickedBehavior() {

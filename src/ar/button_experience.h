@@ -8,23 +8,7 @@
 
 namespace arbook {
 
-class InteractiveButton;
-
-class ButtonExperience : public page_items::ItemExperience<ButtonExperience> {
-public:
-    // Every InteractiveButton below this object, inactive ones included.
-    std::vector<Ref<InteractiveButton>> buttonArray;
-
-    void TurnOffCurrentButton();
-
-    void Awake() override;
-    void Start() override;
-
-private:
-    friend class page_items::ItemExperience<ButtonExperience>;
-    const std::vector<Ref<InteractiveButton>>& Items() const { return buttonArray; }
-    void TurnOffCurrent() { TurnOffCurrentButton(); }
-};
+class ButtonExperience;
 
 class InteractiveButton : public InteractiveItem {
 public:
@@ -41,6 +25,21 @@ protected:
     void HoveringBehavior() override { page_items::Hovering(buttonPlaying); }
     void EndHoveringBehavior() override { page_items::EndHovering(buttonPlaying); }
     void ClickedBehavior() override;
+};
+
+using ButtonExperienceBase = page_items::ItemExperience<
+    ButtonExperience, InteractiveButton, &InteractiveButton::SetButtonControl, &InteractiveButton::buttonPlaying, &InteractiveButton::TurnOffButton>;
+
+class ButtonExperience : public ButtonExperienceBase {
+public:
+    // Every InteractiveButton below this object, inactive ones included.
+    std::vector<Ref<InteractiveButton>> buttonArray;
+
+    void TurnOffCurrentButton() { TurnOffRunning(); }
+
+private:
+    friend ButtonExperienceBase;
+    std::vector<Ref<InteractiveButton>>& Items() { return buttonArray; }
 };
 
 }  // namespace arbook

@@ -8,17 +8,6 @@
 
 namespace arbook {
 
-void ModelExperience::Awake() { modelArray = gameObject()->GetComponentsInChildren<InteractiveModel>(true); }
-
-void ModelExperience::Start() {
-    for (const auto& item : modelArray)
-        if (item) item->SetModelControl(this);
-}
-
-void ModelExperience::TurnOffCurrentModel() {
-    page_items::TurnOffRunning(modelArray, &InteractiveModel::modelPlaying, &InteractiveModel::TurnOffModel);
-}
-
 void ModelExperience::ManageModelParticles(bool particleState) { page_items::ShowOutlines(modelArray, particleState); }
 
 void InteractiveModel::OnCreate() {

@@ -11,25 +11,7 @@
 
 namespace arbook {
 
-class InteractiveModel;
-
-class ModelExperience : public page_items::ItemExperience<ModelExperience> {
-public:
-    // Every InteractiveModel below this object, inactive ones included, in hierarchy order.
-    std::vector<Ref<InteractiveModel>> modelArray;
-
-    void TurnOffCurrentModel();
-    // Shows (true) or hides (false) every item's marker.
-    void ManageModelParticles(bool particleState);
-
-    void Awake() override;
-    void Start() override;
-
-private:
-    friend class page_items::ItemExperience<ModelExperience>;
-    const std::vector<Ref<InteractiveModel>>& Items() const { return modelArray; }
-    void TurnOffCurrent() { TurnOffCurrentModel(); }
-};
+class ModelExperience;
 
 class InteractiveModel : public InteractiveItem {
 public:
@@ -62,6 +44,23 @@ private:
     Routine SpinRoutine();
     Routine NarrationRoutine();
     TweenHandle popIn_;
+};
+
+using ModelExperienceBase = page_items::ItemExperience<
+    ModelExperience, InteractiveModel, &InteractiveModel::SetModelControl, &InteractiveModel::modelPlaying, &InteractiveModel::TurnOffModel>;
+
+class ModelExperience : public ModelExperienceBase {
+public:
+    // Every InteractiveModel below this object, inactive ones included, in hierarchy order.
+    std::vector<Ref<InteractiveModel>> modelArray;
+
+    void TurnOffCurrentModel() { TurnOffRunning(); }
+    // Shows (true) or hides (false) every item's marker.
+    void ManageModelParticles(bool particleState);
+
+private:
+    friend ModelExperienceBase;
+    std::vector<Ref<InteractiveModel>>& Items() { return modelArray; }
 };
 
 }  // namespace arbook

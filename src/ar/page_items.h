@@ -33,13 +33,6 @@ inline void EndHovering(bool running) {
 // The item's content ended on its own: marker and reticle back, the item idle.
 void ContentEnded(const InteractiveItem& item, const Ref<GameObject>& outline, bool& running);
 
-// Turns off every item whose running flag is set.
-template <class Item, class Turn>
-void TurnOffRunning(const std::vector<Ref<Item>>& items, bool Item::*running, Turn turnOff) {
-    for (const auto& item : std::vector<Ref<Item>>(items))
-        if (item && (*item).*running) ((*item).*turnOff)();
-}
-
 // Shows or hides every item's marker.
 template <class Item>
 void ShowOutlines(const std::vector<Ref<Item>>& items, bool shown) {
@@ -47,11 +40,25 @@ void ShowOutlines(const std::vector<Ref<Item>>& items, bool shown) {
         if (item && item->outline) item->outline->SetActive(shown);
 }
 
-// The experience side. `Self` names its items (Items()) and how its running item is turned off
-// (TurnOffCurrent()).
-template <class Self>
+// The experience side: it takes its items (every `Item` below its object, inactive ones included) on
+// creation and makes itself their owner (`setControl`) before its first frame. `Self` names its item list
+// (Items()); an item runs while its flag `running` is set and `turnOff` ends it.
+template <class Self, class Item, void (Item::*setControl)(Self*), bool Item::*running, void (Item::*turnOff)()>
 class ItemExperience : public PageExperience {
+public:
+    void Awake() override { self().Items() = gameObject()->GetComponentsInChildren<Item>(true); }
+    void Start() override {
+        for (const auto& item : self().Items())
+            if (item) ((*item).*setControl)(&self());
+    }
+
 protected:
+    // Turns off every item that runs.
+    void TurnOffRunning() {
+        for (const auto& item : std::vector(self().Items()))
+            if (item && (*item).*running) ((*item).*turnOff)();
+    }
+
     void TurnOnExperienceBehavior() override {
         ShowReticle(true);
         for (const auto& item : self().Items())
@@ -59,11 +66,11 @@ protected:
     }
     void TurnOffExperienceBehavior() override {
         ShowReticle(false);
-        self().TurnOffCurrent();
+        TurnOffRunning();
         for (const auto& item : self().Items())
             if (item) item->gameObject()->SetActive(false);
     }
-    void ResetExperienceBehavior() override { self().TurnOffCurrent(); }
+    void ResetExperienceBehavior() override { TurnOffRunning(); }
     void TargetFoundBehavior() override {}
     void TargetLostBehavior() override {
         ShowReticle(false);

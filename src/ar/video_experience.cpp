@@ -31,17 +31,6 @@ bool IsPortal(const Component& item) {
 
 }  // namespace
 
-void VideoExperience::Awake() { videoArray = gameObject()->GetComponentsInChildren<InteractiveVideo>(true); }
-
-void VideoExperience::Start() {
-    for (const auto& item : videoArray)
-        if (item) item->SetVideoControl(this);
-}
-
-void VideoExperience::TurnOffCurrentVideo() {
-    page_items::TurnOffRunning(videoArray, &InteractiveVideo::videoPlaying, &InteractiveVideo::TurnOffVideo);
-}
-
 void VideoExperience::ManageVideoParticles(bool particleState) {
     page_items::ShowOutlines(videoArray, particleState);
     for (const auto& item : videoArray)

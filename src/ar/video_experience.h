@@ -10,30 +10,9 @@
 
 namespace arbook {
 
-class InteractiveVideo;
+class VideoExperience;
 class TimelinePlayer;
 class VideoPlayer;
-
-class VideoExperience : public page_items::ItemExperience<VideoExperience> {
-public:
-    // Every InteractiveVideo below this object, inactive ones included.
-    std::vector<Ref<InteractiveVideo>> videoArray;
-    Ref<Material> seeThruMaterial;      // on an idle screen
-    Ref<Material> videoPlayerMaterial;  // on a screen playing a clip
-
-    void TurnOffCurrentVideo();
-    // Shows or hides the markers of every screen and of the portals below this object (active ones);
-    // every screen's surface is disabled either way.
-    void ManageVideoParticles(bool particleState);
-
-    void Awake() override;
-    void Start() override;
-
-private:
-    friend class page_items::ItemExperience<VideoExperience>;
-    const std::vector<Ref<InteractiveVideo>>& Items() const { return videoArray; }
-    void TurnOffCurrent() { TurnOffCurrentVideo(); }
-};
 
 class InteractiveVideo : public InteractiveItem {
 public:
@@ -59,6 +38,26 @@ protected:
 private:
     Routine PlaybackRoutine();
     RoutineHandle playback_;
+};
+
+using VideoExperienceBase = page_items::ItemExperience<
+    VideoExperience, InteractiveVideo, &InteractiveVideo::SetVideoControl, &InteractiveVideo::videoPlaying, &InteractiveVideo::TurnOffVideo>;
+
+class VideoExperience : public VideoExperienceBase {
+public:
+    // Every InteractiveVideo below this object, inactive ones included.
+    std::vector<Ref<InteractiveVideo>> videoArray;
+    Ref<Material> seeThruMaterial;      // on an idle screen
+    Ref<Material> videoPlayerMaterial;  // on a screen playing a clip
+
+    void TurnOffCurrentVideo() { TurnOffRunning(); }
+    // Shows or hides the markers of every screen and of the portals below this object (active ones);
+    // every screen's surface is disabled either way.
+    void ManageVideoParticles(bool particleState);
+
+private:
+    friend VideoExperienceBase;
+    std::vector<Ref<InteractiveVideo>>& Items() { return videoArray; }
 };
 
 }  // namespace arbook

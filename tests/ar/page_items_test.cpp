@@ -441,36 +441,26 @@ TEST_F(AudioAndButtons, PageLostStopsTheSoundHidesEveryItemAndReleasesTheButtons
 // Every kind of item: hovered while its content runs, the reticle stays hidden and the last dwell is
 // remembered; at the end of hover the reticle comes back, and only an idle item may be dwelt on again.
 TEST_F(PageItems, HoverOfAnItemHidesTheReticleOnlyWhileItsContentRuns) {
-    Open("AudioPage");
-    auto check = [&](InteractiveItem& item, bool running) {
-        Reticle()->ToggleOnOff(true);
-        Reticle()->previousGazeInteraction = Ref<IGazeInteraction>(&item);
-        item.Hovering();
-        EXPECT_EQ(Reticle()->isOn, !running);
-        EXPECT_TRUE(item.isHovering);
-        item.EndHovering();
-        EXPECT_TRUE(Reticle()->isOn);
-        EXPECT_EQ(Reticle()->previousGazeInteraction.IsNull(), !running);
-    };
-    for (const char* id : {"audioDrum", "buttonRed"}) {
+    const std::pair<const char*, const char*> items[] = {
+        {"AudioPage", "audioDrum"}, {"AudioPage", "buttonRed"}, {"ModelPage", "modelMoon"}, {"VideoPage", "videoTimeline"}};
+    for (auto [page, id] : items) {
         SCOPED_TRACE(id);
+        Open(page);
         auto item = Obj(id).GetComponent<InteractiveItem>();
-        check(*item, false);
-        item->Clicked();
-        check(*item, true);
+        for (bool running : {false, true}) {
+            if (running) item->Clicked();
+            Reticle()->ToggleOnOff(true);
+            Reticle()->previousGazeInteraction = Ref<IGazeInteraction>(item.get());
+            item->Hovering();
+            EXPECT_EQ(Reticle()->isOn, !running);
+            EXPECT_TRUE(item->isHovering);
+            item->EndHovering();
+            EXPECT_TRUE(Reticle()->isOn);
+            EXPECT_EQ(Reticle()->previousGazeInteraction.IsNull(), !running);
+        }
+        Hide(page);
+        Frames(1);
     }
-    Hide("AudioPage");
-    Open("ModelPage");
-    auto model = Comp<InteractiveModel>("modelMoon");
-    check(*model, false);
-    model->Clicked();
-    check(*model, true);
-    Hide("ModelPage");
-    Open("VideoPage");
-    auto screen = Comp<InteractiveVideo>("videoTimeline");
-    check(*screen, false);
-    screen->Clicked();
-    check(*screen, true);
 }
 
 }  // namespace
