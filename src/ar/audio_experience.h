@@ -34,7 +34,8 @@ private:
 };
 
 using AudioExperienceBase = page_items::ItemExperience<
-    AudioExperience, InteractiveAudio, &InteractiveAudio::SetAudioControl, &InteractiveAudio::audioPlaying, &InteractiveAudio::TurnOffAudio>;
+    AudioExperience, InteractiveAudio, &InteractiveAudio::SetAudioControl,
+    &InteractiveAudio::audioPlaying, &InteractiveAudio::TurnOffAudio>;
 
 class AudioExperience : public AudioExperienceBase {
 public:

@@ -15,7 +15,9 @@ public:
     Ref<ButtonExperience> buttonExperience;
     bool buttonPlaying = false;  // latched
 
-    void SetButtonControl(ButtonExperience* _buttonControl) { buttonExperience = Ref<ButtonExperience>(_buttonControl); }
+    void SetButtonControl(ButtonExperience* _buttonControl) {
+        buttonExperience = Ref<ButtonExperience>(_buttonControl);
+    }
     // Releases the button and ends the routines running on it.
     void TurnOffButton();
     void TargetLost() override;
@@ -28,7 +30,8 @@ protected:
 };
 
 using ButtonExperienceBase = page_items::ItemExperience<
-    ButtonExperience, InteractiveButton, &InteractiveButton::SetButtonControl, &InteractiveButton::buttonPlaying, &InteractiveButton::TurnOffButton>;
+    ButtonExperience, InteractiveButton, &InteractiveButton::SetButtonControl,
+    &InteractiveButton::buttonPlaying, &InteractiveButton::TurnOffButton>;
 
 class ButtonExperience : public ButtonExperienceBase {
 public:

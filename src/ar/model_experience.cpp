@@ -31,7 +31,12 @@ void InteractiveModel::ClickedBehavior() {
     model->transform()->SetLocalScale(Vec3(0));
     model->transform()->SetLocalRotation(math::Identity());
     if (spin) RoutineScheduler::Run(SpinRoutine(), this);
-    popIn_ = Tween::Scale(model, scale, scaleInTime).SetEase(Ease::OutBack).SetOnComplete([this] { PoppedIn(); });
+    // The model may live apart from the item: the completion checks that the item is still there.
+    popIn_ = Tween::Scale(model, scale, scaleInTime)
+                 .SetEase(Ease::OutBack)
+                 .SetOnComplete([self = Ref<InteractiveModel>(this)] {
+                     if (self) self->PoppedIn();
+                 });
 }
 
 void InteractiveModel::PoppedIn() {

@@ -47,7 +47,8 @@ private:
 };
 
 using ModelExperienceBase = page_items::ItemExperience<
-    ModelExperience, InteractiveModel, &InteractiveModel::SetModelControl, &InteractiveModel::modelPlaying, &InteractiveModel::TurnOffModel>;
+    ModelExperience, InteractiveModel, &InteractiveModel::SetModelControl,
+    &InteractiveModel::modelPlaying, &InteractiveModel::TurnOffModel>;
 
 class ModelExperience : public ModelExperienceBase {
 public:

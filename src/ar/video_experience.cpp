@@ -47,7 +47,8 @@ void InteractiveVideo::OnCreate() {
     video = static_cast<bool>(videoPlayer);
     if (!video) {
         director = GetComponent<TimelinePlayer>();
-        if (!director) Log::Error("InteractiveVideo on \"" + gameObject()->name + "\" has neither a video player nor a timeline player");
+        if (!director)
+            Log::Error("InteractiveVideo on \"" + gameObject()->name + "\" has neither a video player nor a timeline player");
     }
     outline = page_items::FirstChildObject(*this);
 }

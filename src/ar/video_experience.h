@@ -41,7 +41,8 @@ private:
 };
 
 using VideoExperienceBase = page_items::ItemExperience<
-    VideoExperience, InteractiveVideo, &InteractiveVideo::SetVideoControl, &InteractiveVideo::videoPlaying, &InteractiveVideo::TurnOffVideo>;
+    VideoExperience, InteractiveVideo, &InteractiveVideo::SetVideoControl,
+    &InteractiveVideo::videoPlaying, &InteractiveVideo::TurnOffVideo>;
 
 class VideoExperience : public VideoExperienceBase {
 public:

@@ -125,7 +125,11 @@ TEST_F(Models, MarkerBClickedWhileModelAIsOutTurnsAOffFirst) {
     planet->Clicked();
     Seconds(0.7f);
     ASSERT_TRUE(AudioToolkit::IsPlaying("PlanetNarration"));
+    auto foreign = RoutineScheduler::Run([]() -> Routine {
+        while (true) co_await NextFrame{};
+    }(), nullptr);
     moon->Clicked();
+    EXPECT_FALSE(RoutineScheduler::IsRunning(foreign)) << "a model's turn-off stops every scheduler routine";
     EXPECT_FALSE(planet->modelPlaying);
     EXPECT_FALSE(AudioToolkit::IsPlaying("PlanetNarration"));
     EXPECT_FALSE(Active("modelPlanetModel"));
