@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "accounts/parent_data.h"
+#include "accounts/record_progress.h"
 #include "ar/audio_experience.h"
 #include "ar/button_experience.h"
 #include "ar/model_experience.h"
@@ -273,6 +274,29 @@ TEST_F(Videos, PageLostWhileAClipPlaysStopsItHidesTheScreensAndRecordsNothing) {
     EXPECT_FALSE(Active("videoClip"));
     EXPECT_FALSE(Active("videoTimeline"));
     Seconds(2.0f);
+    EXPECT_EQ(Steps("Earth"), 0);
+}
+
+TEST_F(Videos, PlaybackThatStopsWithoutRunningToItsEndRecordsNothing) {
+    // The screen's object hidden by something else: its player stops, the screen goes back to idle.
+    clip->Clicked();
+    Seconds(1.0f);
+    Obj("videoClip").SetActive(false);
+    Frames(2);
+    EXPECT_FALSE(clip->videoPlaying);
+    Obj("videoClip").SetActive(true);
+    ExpectIdle();
+    // A screen with nothing to play is reported when it is made, and its click records nothing.
+    auto empty = GameObject::Create("EmptyScreen", Obj("videoPage").transform());
+    auto recorder = empty->AddComponent<RecordProgress>();
+    recorder->expName = "Earth";
+    recorder->stepNum = "1";
+    auto screen = empty->AddComponent<InteractiveVideo>();
+    EXPECT_EQ(Log::Count(LogLevel::Error, "InteractiveVideo on \"EmptyScreen\" has neither a video player nor a timeline player"), 1);
+    screen->SetVideoControl(experience.get());
+    screen->Clicked();
+    Seconds(0.5f);
+    EXPECT_FALSE(screen->videoPlaying);
     EXPECT_EQ(Steps("Earth"), 0);
 }
 
