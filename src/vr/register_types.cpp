@@ -5,6 +5,11 @@
 #include "platform/render/render_texture.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "vr/black_mask_behaviour.h"
+#include "vr/camera_fixes.h"
+#include "vr/follow.h"
+#include "vr/gyro_controller.h"
+#include "vr/joogle_cardboard_rig.h"
 #include "vr/screen_fade.h"
 #include "vr/stereo_ar_helper.h"
 #include "vr/stereo_vr_helper.h"
@@ -40,6 +45,25 @@ void RegisterVrTypes(Registry& r) {
         .Field("followPosition", &VrBackButton::followPosition)
         .Field("isShowing", &VrBackButton::isShowing)
         .Method("HideVRBackButton", &VrBackButton::HideVRBackButton);
+    r.Class<FollowHead, Behaviour>("FollowHead")
+        .Field("followTransform", &FollowHead::followTransform)
+        .Field("smoothFollow", &FollowHead::smoothFollow)
+        .Field("smoothPosition", &FollowHead::smoothPosition)
+        .Field("smoothRotation", &FollowHead::smoothRotation);
+    r.Class<FollowBody, Behaviour>("FollowBody").Field("OffsetY", &FollowBody::OffsetY).Field("OffsetZ", &FollowBody::OffsetZ);
+    r.Class<GyroController, Behaviour>("GyroController")
+        .Field("sphere", &GyroController::sphere)
+        .Field("angleOffset", &GyroController::angleOffset);
+    r.Class<JoogleCardboardRig, Behaviour>("JoogleCardboardRig")
+        .Field("leftEyeCamera", &JoogleCardboardRig::leftEyeCamera)
+        .Field("rightEyeCamera", &JoogleCardboardRig::rightEyeCamera)
+        .Field("physicalHeadsetWidth", &JoogleCardboardRig::physicalHeadsetWidth)
+        .Field("physicalHeadsetHeight", &JoogleCardboardRig::physicalHeadsetHeight);
+    r.Class<BlackMaskBehaviour, Behaviour>("BlackMaskBehaviour")
+        .Field("mFadeFactor", &BlackMaskBehaviour::mFadeFactor)
+        .Method("SetFadeFactor", &BlackMaskBehaviour::SetFadeFactor);
+    r.Class<CameraIsGood, Behaviour>("CameraIsGood");
+    r.Class<OrientCamera, Behaviour>("OrientCamera");
 }
 
 void ResetVrStatics() {
@@ -47,6 +71,7 @@ void ResetVrStatics() {
     StereoVRHelper::ResetStatics();
     XRHelper::ResetStatics();
     VrBackButton::ResetStatics();
+    GyroController::ResetStatics();
 }
 
 }  // namespace arbook
