@@ -1,20 +1,29 @@
 #include "vr/register_types.h"
 
+#include "platform/core/asset.h"
 #include "platform/core/registry.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_texture.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/timeline/timeline_player.h"
 #include "platform/ui/text.h"
+#include "platform/video/video_clip.h"
 #include "vr/black_mask_behaviour.h"
 #include "vr/camera_fixes.h"
 #include "vr/follow.h"
 #include "vr/gyro_controller.h"
 #include "vr/joogle_cardboard_rig.h"
+#include "vr/lab_vr_data.h"
 #include "vr/screen_fade.h"
 #include "vr/stereo_ar_helper.h"
 #include "vr/stereo_vr_helper.h"
 #include "vr/vr_back_button.h"
+#include "vr/vr_experience.h"
+#include "vr/vr_experience_lab.h"
+#include "vr/vr_manager.h"
+#include "vr/vr_script_actions.h"
 #include "vr/xr_helper.h"
+#include "worlds/lab_vr_experience.h"
 
 namespace arbook {
 
@@ -64,6 +73,25 @@ void RegisterVrTypes(Registry& r) {
         .Method("SetFadeFactor", &BlackMaskBehaviour::SetFadeFactor);
     r.Class<CameraIsGood, Behaviour>("CameraIsGood");
     r.Class<OrientCamera, Behaviour>("OrientCamera");
+
+    AssetDatabase::RegisterLoader<LabVRData>(&LabVRData::Load);
+    r.Class<PortalExperience, PageExperience>("PortalExperience")
+        .Field("vrScene", &PortalExperience::vrScene)
+        .Field("warningSeconds", &PortalExperience::warningSeconds)
+        .Field("countDownGUI1", &PortalExperience::countDownGUI1)
+        .Field("countDownGUI2", &PortalExperience::countDownGUI2)
+        .Method("TransitionToVR", &PortalExperience::TransitionToVR);
+    r.Class<VRExperience, PortalExperience>("VRExperience");
+    r.Class<VRExperienceLab, PortalExperience>("VRExperienceLab");
+    r.Class<PortalItem, InteractiveItem>("PortalItem").Field("vrScene", &PortalItem::vrScene);
+    r.Class<InteractiveVR, PortalItem>("InteractiveVR").Field("videoClip", &InteractiveVR::videoClip);
+    r.Class<InteractiveVRLab, PortalItem>("InteractiveVRLab").Field("labVRData", &InteractiveVRLab::labVRData);
+    r.Class<VRManager, Behaviour>("VRManager")
+        .Field("arScene", &VRManager::arScene)
+        .Field("timeBeforeVO", &VRManager::timeBeforeVO)
+        .Field("timeAfterVO", &VRManager::timeAfterVO)
+        .Method("GoBack", &VRManager::GoBack);
+    RegisterVrScriptActions();
 }
 
 void ResetVrStatics() {
@@ -72,6 +100,8 @@ void ResetVrStatics() {
     XRHelper::ResetStatics();
     VrBackButton::ResetStatics();
     GyroController::ResetStatics();
+    InteractiveVR::ResetStatics();
+    LabVRExperience::labVRData.Reset();
 }
 
 }  // namespace arbook

@@ -1,27 +1,18 @@
 #include "vr/stereo_vr_helper.h"
 
-#include <cmath>
 #include <memory>
 #include <string>
 
 #include "interaction/gaze_reticle.h"
 #include "platform/core/log.h"
 #include "platform/ui/text.h"
+#include "vr/countdown.h"
 #include "vr/screen_fade.h"
 #include "vr/vr_back_button.h"
 #include "vr/xr_helper.h"
 
 namespace arbook {
 namespace {
-
-// Whole seconds as the countdown shows them: nearest whole number, halves to the even one (2.5 -> "2").
-std::string CountdownText(float seconds) {
-    return std::to_string(static_cast<long long>(std::nearbyint(seconds)));
-}
-
-void WriteCountdown(const Ref<Text>& text, const std::string& value) {
-    if (text) text->SetText(value);
-}
 
 // Holds the helper by handle: the routine runs on the caller's component and may outlive the helper.
 Routine BackToMonoRoutine(Ref<StereoVRHelper> helper, std::function<void()> callback) {
@@ -31,12 +22,7 @@ Routine BackToMonoRoutine(Ref<StereoVRHelper> helper, std::function<void()> call
     }
     if (ScreenFade::Instance) ScreenFade::Instance->FadeIn();
     if (helper->vrWarning) helper->vrWarning->SetActive(true);
-    for (float i = helper->warningSeconds; i > 0; i -= 1) {
-        const std::string value = CountdownText(i);
-        WriteCountdown(helper->countDown1, value);
-        WriteCountdown(helper->countDown2, value);
-        co_await helper->justASec;
-    }
+    co_await Countdown(helper->warningSeconds, helper->justASec, CountdownTexts(helper->countDown1, helper->countDown2));
     if (ScreenFade::Instance) {
         auto faded = std::make_shared<bool>(false);
         ScreenFade::Instance->FadeOut([faded] { *faded = true; });

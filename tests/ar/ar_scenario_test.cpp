@@ -35,7 +35,7 @@ TEST(ArScenario, PageFoundIntroDwellLostAndFoundAgain) {
     std::string dump = (dir.path() / "state.json").string();
     auto r = Play(dir, "ar_spine.json", 7, dump);
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(r.Count("[info] Trackable add: "), 4);
+    EXPECT_EQ(r.Count("[info] Trackable add: "), 6);
     EXPECT_EQ(r.Count("[info] trackable = Page1\n"), 2);
     EXPECT_EQ(r.Count("[info] Clicked Item\n"), 1);
     // The intro ends in experiences switched on without the log line; the refind turns them on with it.
