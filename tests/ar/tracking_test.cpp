@@ -46,7 +46,7 @@ protected:
 TEST_F(Tracking, EdgesFollowThePagesInView) {
     Frames(1);
     // Right after start every page has had one lost edge and no found edge.
-    EXPECT_EQ(edges, (Strings{"Page1:lost", "Page2:lost", "Page3:lost", "Page4:lost"}));
+    EXPECT_EQ(edges, (Strings{"LabPortalPage:lost", "Page1:lost", "Page2:lost", "Page3:lost", "Page4:lost", "PortalPage:lost"}));
     EXPECT_EQ(Log::Count(LogLevel::Info, "Trackable add: ", true), 6);  // four test pages and two portal pages
     for (int i = 0; i < 4; ++i) EXPECT_EQ(ImageTargetManager::Instance->experiences[i]->experienceNumber, i);
     edges.clear();
