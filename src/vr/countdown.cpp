@@ -19,10 +19,10 @@ std::vector<Ref<Text>> CountdownTexts(const Ref<Text>& left, const Ref<Text>& ri
 }
 
 Routine Countdown(float seconds, Seconds step, std::vector<Ref<Text>> texts) {
+    // No block-scope locals across the wait (GCC 12 mishandles them in routines).
     for (float i = seconds; i > 0; i -= 1) {
-        const std::string value = CountdownText(i);
         for (const auto& t : texts)
-            if (t) t->SetText(value);
+            if (t) t->SetText(CountdownText(i));
         co_await step;
     }
 }

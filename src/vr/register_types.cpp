@@ -81,8 +81,8 @@ void RegisterVrTypes(Registry& r) {
         .Field("countDownGUI1", &PortalExperience::countDownGUI1)
         .Field("countDownGUI2", &PortalExperience::countDownGUI2)
         .Method("TransitionToVR", &PortalExperience::TransitionToVR);
-    r.Class<VRExperience, PortalExperience>("VRExperience");
-    r.Class<VRExperienceLab, PortalExperience>("VRExperienceLab");
+    r.Class<VRExperience, PortalExperience>("VRExperience").Field("interactiveVR", &VRExperience::interactiveVR);
+    r.Class<VRExperienceLab, PortalExperience>("VRExperienceLab").Field("interactiveVRLab", &VRExperienceLab::interactiveVRLab);
     r.Class<PortalItem, InteractiveItem>("PortalItem").Field("vrScene", &PortalItem::vrScene);
     r.Class<InteractiveVR, PortalItem>("InteractiveVR").Field("videoClip", &InteractiveVR::videoClip);
     r.Class<InteractiveVRLab, PortalItem>("InteractiveVRLab").Field("labVRData", &InteractiveVRLab::labVRData);

@@ -15,6 +15,8 @@ namespace arbook {
 namespace {
 
 // Holds the helper by handle: the routine runs on the caller's component and may outlive the helper.
+// Locals live at function scope and awaited routines are named: GCC 12 mishandles temporaries and
+// block-scope locals that live across a suspension.
 Routine BackToMonoRoutine(Ref<StereoVRHelper> helper, std::function<void()> callback) {
     if (!(XRHelper::IsStereo && XRHelper::mixedMode)) {
         if (callback) callback();
@@ -22,11 +24,13 @@ Routine BackToMonoRoutine(Ref<StereoVRHelper> helper, std::function<void()> call
     }
     if (ScreenFade::Instance) ScreenFade::Instance->FadeIn();
     if (helper->vrWarning) helper->vrWarning->SetActive(true);
-    co_await Countdown(helper->warningSeconds, helper->justASec, CountdownTexts(helper->countDown1, helper->countDown2));
+    Routine countdown = Countdown(helper->warningSeconds, helper->justASec, CountdownTexts(helper->countDown1, helper->countDown2));
+    co_await countdown;
+    auto faded = std::make_shared<bool>(false);
+    Until fadedOut([faded] { return *faded; });
     if (ScreenFade::Instance) {
-        auto faded = std::make_shared<bool>(false);
         ScreenFade::Instance->FadeOut([faded] { *faded = true; });
-        co_await Until([faded] { return *faded; });
+        co_await fadedOut;
     }
     if (callback) callback();
 }

@@ -30,7 +30,8 @@ Routine VRManager::StartScene() {
 
 Routine VRManager::Loop(Ref<VRManager> self) {
     co_await NextFrame{};
-    co_await While([self] { return self && self->director && self->director->isPlaying(); });
+    While playing([self] { return self && self->director && self->director->isPlaying(); });
+    co_await playing;
     if (!self || self->timeAfterVO < 0) co_return;
     co_await Seconds(self->timeAfterVO);
     // The scene starts over.

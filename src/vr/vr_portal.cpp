@@ -77,7 +77,8 @@ void PortalExperience::OnScreenBlack() {
 }
 
 Routine PortalExperience::WaitWithCallback() {
-    co_await Countdown(warningSeconds, justASec, CountdownTexts(countDownGUI1, countDownGUI2));
+    Routine countdown = Countdown(warningSeconds, justASec, CountdownTexts(countDownGUI1, countDownGUI2));
+    co_await countdown;
     Ref<PortalExperience> self(this);
     if (ScreenFade::Instance) {
         ScreenFade::Instance->FadeOut([self] {
