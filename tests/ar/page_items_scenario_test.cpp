@@ -65,6 +65,7 @@ TEST_F(PageItemsScenario, ModelPageOneModelAtATimeSpinningAndGoneWithThePage) {
 }
 
 // The clip is clicked at about 2 s and plays its 2 s; the timeline screen at about 5.5 s; the page goes at 7 s.
+// The page also carries a VR portal, whose marker hides while a screen plays.
 TEST_F(PageItemsScenario, VideoPageClipThenTimelineEachAloneOnItsScreen) {
     auto clipPlays = StateAfter("page_videos.json", 3.0f);
     const json& clip = Obj(clipPlays, "videoClip");
@@ -74,6 +75,13 @@ TEST_F(PageItemsScenario, VideoPageClipThenTimelineEachAloneOnItsScreen) {
     EXPECT_EQ(ComponentOf(Obj(clipPlays, "videoTimeline"), "MeshRenderer")["enabled"], false);
     EXPECT_FALSE(Active(clipPlays, "videoClipMarker"));
     EXPECT_FALSE(Active(clipPlays, "videoTimelineMarker"));
+    EXPECT_TRUE(Active(clipPlays, "videoPortal"));
+    EXPECT_FALSE(Active(clipPlays, "videoPortalOutline")) << "the page's portal hides its marker too";
+
+    auto between = StateAfter("page_videos.json", 4.3f);  // the clip has ended, the pointer still on it
+    for (const char* marker : {"videoClipMarker", "videoTimelineMarker", "videoPortalOutline"})
+        EXPECT_TRUE(Active(between, marker)) << marker;
+    EXPECT_EQ(Field(between, "videoClip", "InteractiveVideo", "videoPlaying"), false);
 
     auto timelinePlays = StateAfter("page_videos.json", 6.5f);
     const json& clipAfter = Obj(timelinePlays, "videoClip");
