@@ -23,8 +23,9 @@ void InteractiveAudio::ClickedBehavior() {
 }
 
 Routine InteractiveAudio::AudioRoutine() {
+    Until ended([this] { return !AudioToolkit::IsPlaying(audioID); });  // named: GCC 12 mishandles awaited temporaries
     AudioToolkit::Play(audioID, transform()->position());
-    co_await Until([this] { return !AudioToolkit::IsPlaying(audioID); });
+    co_await ended;
     page_items::ContentEnded(*this, outline, audioPlaying);
     TurnOffAudio();
 }

@@ -55,8 +55,9 @@ Routine InteractiveModel::SpinRoutine() {
 }
 
 Routine InteractiveModel::NarrationRoutine() {
+    Until ended([this] { return !AudioToolkit::IsPlaying(audioID); });  // named: GCC 12 mishandles awaited temporaries
     AudioToolkit::Play(audioID);
-    co_await Until([this] { return !AudioToolkit::IsPlaying(audioID); });
+    co_await ended;
     page_items::ContentEnded(*this, outline, modelPlaying);
     TurnOffModel();
 }

@@ -67,14 +67,19 @@ void InteractiveVideo::ClickedBehavior() {
 }
 
 Routine InteractiveVideo::PlaybackRoutine() {
+    // The waits are named at function scope: GCC 12 mishandles temporaries and block-scope locals that
+    // live across a suspension.
+    Until prepared([this] { return videoPlayer && videoPlayer->isPrepared(); });
+    While clipPlays([this] { return videoPlayer && videoPlayer->isPlaying(); });
+    While timelinePlays([this] { return director && director->state() == PlayState::Playing; });
     if (video) {
         videoPlayer->Prepare();
-        co_await Until([this] { return videoPlayer && videoPlayer->isPrepared(); });
+        co_await prepared;
         videoPlayer->Play();
-        co_await While([this] { return videoPlayer && videoPlayer->isPlaying(); });
+        co_await clipPlays;
     } else if (director) {
         director->Play();
-        co_await While([this] { return director && director->state() == PlayState::Playing; });
+        co_await timelinePlays;
     } else {
         co_await NextFrame{};
     }
