@@ -235,6 +235,9 @@ TEST_F(Videos, ClipPlaysToItsEndThenRecordsOneStepAndGoesBackToIdle) {
     EXPECT_EQ(Surface("videoClip")->sharedMaterial(), experience->seeThruMaterial);
     EXPECT_TRUE(Reticle()->isOn);
     EXPECT_FALSE(clip->videoPlayer->isPrepared());
+    clip->Clicked();
+    Seconds(2.2f);
+    EXPECT_EQ(Steps("Earth"), 2) << "each full playback reports once";
 }
 
 TEST_F(Videos, TimelineScreenKeepsItsMaterialWhilePlayingAndGetsSeeThroughAtTheEnd) {
