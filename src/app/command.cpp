@@ -24,6 +24,7 @@ int Play(int argc, char** argv) {
     cli.add_option("--content", o.content, "content folder (default: content)");
     cli.add_option("--data", o.data, "data folder (default: $ARBOOK_DATA or ~/.local/share/arbook)");
     cli.add_option("--scene", o.scene, "start in this scene instead of the content's start scene");
+    cli.add_option("--mode", o.mode, "viewing mode: fullscreen, headset or mixed (default: fullscreen)");
     cli.add_flag("--headless", o.headless, "no window, no sound device, no camera");
     cli.add_option("--frames", o.frames, "number of frames to run");
     cli.add_option("--seconds", o.seconds, "seconds of game time to run (default 10)");

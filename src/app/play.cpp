@@ -15,6 +15,7 @@
 #include "platform/cloud/app.h"
 #include "platform/core/scene_data.h"
 #include "platform/device/application.h"
+#include "vr/xr_helper.h"
 
 namespace arbook::app {
 namespace {
@@ -55,6 +56,12 @@ int RunPlay(const PlayOptions& o) {
     if (o.frames >= 0 && o.seconds >= 0) return Fail("give --frames or --seconds, not both");
     std::error_code ec;
     if (!std::filesystem::is_directory(o.content, ec)) return Fail("no content folder \"" + o.content + "\"");
+    if (!o.mode.empty()) {
+        ViewingMode mode;
+        if (!XRHelper::ParseViewingMode(o.mode, mode))
+            return Fail("--mode must be fullscreen, headset or mixed, not \"" + o.mode + "\"");
+        XRHelper::SetViewingMode(mode);
+    }
     Paths::SetContent(o.content);
     if (!o.data.empty()) Paths::SetData(o.data);
     Log::SetEcho(!o.quiet);

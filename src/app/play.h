@@ -8,6 +8,7 @@ struct PlayOptions {
     std::string content = "content";
     std::string data;     // data folder; empty: the default
     std::string scene;    // empty: the content's start scene
+    std::string mode;     // viewing mode: "fullscreen", "headset", "mixed"; empty: as the app starts (fullscreen)
     bool headless = false;
     int frames = -1;
     float seconds = -1;

@@ -42,8 +42,9 @@ void RegisterAllTypes() {
     RegisterUiTypes(r);
     RegisterDeviceTypes(r);
     RegisterInteractionTypes(r);
-    RegisterVrTypes(r);
     RegisterArTypes(r);
+    // After the AR folder: the portal experiences derive from its PageExperience.
+    RegisterVrTypes(r);
     RegisterAccountsTypes(r);
 }
 

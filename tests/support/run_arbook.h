@@ -58,6 +58,15 @@ inline CommandResult RunArbook(const std::vector<std::string>& args, const std::
     return r;
 }
 
+// `arbook play`, headless in steps of 0.02 s, from the repository's content: a scene run with a script of
+// content/scripts for some seconds, its final state dumped to `dump`.
+inline CommandResult PlayContentScript(const std::string& dataDir, const std::string& scene, const std::string& script,
+                                       float seconds, const std::string& dump) {
+    return RunArbook({"play", "--content", ARBOOK_CONTENT_DIR, "--data", dataDir, "--scene", scene, "--headless", "--dt",
+                      "0.02", "--seconds", std::to_string(seconds), "--script",
+                      std::string(ARBOOK_CONTENT_DIR) + "/scripts/" + script, "--dump", dump});
+}
+
 inline nlohmann::json ReadJsonFile(const std::string& path) {
     std::ifstream in(path);
     return nlohmann::json::parse(in, nullptr, false);
