@@ -2,6 +2,7 @@
 
 #include "accounts/register_types.h"
 #include "ar/register_types.h"
+#include "effects/register_types.h"
 #include "interaction/register_types.h"
 #include "platform/core/diagnostics.h"
 #include "platform/core/registry.h"
@@ -45,6 +46,7 @@ void RegisterAllTypes() {
     RegisterVrTypes(r);
     RegisterArTypes(r);
     RegisterAccountsTypes(r);
+    RegisterEffectsTypes(r);
 }
 
 void ResetAllStatics() {
@@ -65,6 +67,7 @@ void ResetAllStatics() {
     ResetVrStatics();
     ResetArStatics();
     ResetAccountsStatics();
+    ResetEffectsStatics();
 }
 
 }  // namespace arbook::app
