@@ -20,6 +20,7 @@
 #include "platform/tweens/register_types.h"
 #include "platform/ui/register_types.h"
 #include "platform/video/register_types.h"
+#include "shell/register_types.h"
 #include "vr/register_types.h"
 
 namespace arbook::app {
@@ -47,6 +48,7 @@ void RegisterAllTypes() {
     RegisterArTypes(r);
     RegisterAccountsTypes(r);
     RegisterEffectsTypes(r);
+    RegisterShellTypes(r);
 }
 
 void ResetAllStatics() {
@@ -68,6 +70,7 @@ void ResetAllStatics() {
     ResetArStatics();
     ResetAccountsStatics();
     ResetEffectsStatics();
+    ResetShellStatics();
 }
 
 }  // namespace arbook::app
