@@ -66,7 +66,7 @@ void MainMenuManager::ShowStage(std::size_t index) {
 
 Routine MainMenuManager::LoadInBackground(std::string sceneName) {
     co_await NextFrame{};
-    loadOperation = Engine::Get().LoadSceneAsync(sceneName);
+    loadOperation = StartBackgroundLoad(sceneName);
     std::shared_ptr<AsyncOperation> op = loadOperation;
     op->allowSceneActivation = false;
     while (!op->isDone) {
@@ -80,6 +80,10 @@ Routine MainMenuManager::LoadInBackground(std::string sceneName) {
         }
         co_await NextFrame{};
     }
+}
+
+std::shared_ptr<AsyncOperation> MainMenuManager::StartBackgroundLoad(const std::string& sceneName) {
+    return Engine::Get().LoadSceneAsync(sceneName);
 }
 
 void MainMenuManager::LoadScene(std::string sceneName) {

@@ -48,6 +48,10 @@ public:
 
     static void ResetStatics() { fadeInOnStart = false; }
 
+protected:
+    // Starts the background load (the engine's; tests put a load of their own pacing in its place).
+    virtual std::shared_ptr<AsyncOperation> StartBackgroundLoad(const std::string& sceneName);
+
 private:
     Routine LoadInBackground(std::string sceneName);
     void ShowStage(std::size_t index);
