@@ -35,7 +35,8 @@ Routine SplitBinaryManager::Install() {
     Log::Info("ANDROID");
     const std::string streaming = Application::streamingAssetsPath();
     const std::string data = Application::persistentDataPath();
-    for (const std::string& rel : RelativePaths()) {
+    const std::vector<std::string> paths = RelativePaths();
+    for (const std::string& rel : paths) {
         const std::string source = streaming + "/" + rel;
         const std::string target = data + "/" + rel;
         // Names come from scene data: neither copy may reach outside its folder.
@@ -51,7 +52,10 @@ Routine SplitBinaryManager::Install() {
             co_return;
         }
         auto request = PackagedFiles::ReadAsync(sourcePath.string());
-        co_await Until([request] { return request->isDone(); });
+        // The wait sees the request through the frame's own handle: a handle copied into the awaited
+        // condition is released twice by this compiler.
+        const FileRequest* pending = request.get();
+        co_await Until([pending] { return pending->isDone(); });
         if (!request->error().empty()) {
             ShowFailure(source, target, request->error());
             co_return;
