@@ -8,7 +8,8 @@
 
 namespace arbook {
 
-void AccretionDisk::SetFloat(const char* property, float value) {
+void AccretionDisk::Apply(float& field, const char* property, float value) {
+    field = value;
     if (material) material->SetFloat(property, value);
 }
 
@@ -23,25 +24,13 @@ void AccretionDisk::segments(int value) {
     GenerateSegments();
 }
 
-void AccretionDisk::innerRadius(float value) {
-    _innerRadius = value;
-    SetFloat("_InnerRadius", value);
-}
+void AccretionDisk::innerRadius(float value) { Apply(_innerRadius, "_InnerRadius", value); }
 
-void AccretionDisk::border(float value) {
-    _border = value;
-    SetFloat("_Border", value);
-}
+void AccretionDisk::border(float value) { Apply(_border, "_Border", value); }
 
-void AccretionDisk::twist(float value) {
-    _twist = value;
-    SetFloat("_Twist", value);
-}
+void AccretionDisk::twist(float value) { Apply(_twist, "_Twist", value); }
 
-void AccretionDisk::speed(float value) {
-    _speed = value;
-    SetFloat("_Speed", value);
-}
+void AccretionDisk::speed(float value) { Apply(_speed, "_Speed", value); }
 
 void AccretionDisk::color(Color value) {
     // Without segments there is nothing to share the alpha between.

@@ -48,7 +48,7 @@ public:
     void Update() override;
 
 private:
-    void SetFloat(const char* property, float value);
+    void Apply(float& field, const char* property, float value);
 };
 
 }  // namespace arbook

@@ -85,14 +85,8 @@ void HU_Star::_color(Color v) {
     v.a = 1;
     if (!Store(color, v)) return;
     SetStarColor("_Color", v);
-    const Color bright = BrightnessColor();
-    if (coronaMateral) coronaMateral->SetColor("_Color", bright);
-    if (jets && _jetMaterial) _jetMaterial->SetColor("_Color", Scaled(bright, 1.0f / std::max(1, jetDensity)));
-    if (flare) {
-        if (!flareMaterial) CreateFlare();
-        if (flareMaterial) flareMaterial->SetColor("_Color", bright);
-    }
-    if (coronaParticlesComp) coronaParticlesComp->main.startColor = Scaled(bright, 1.0f / 3);
+    if (flare && !flareMaterial) CreateFlare();
+    ApplyBrightness();
 }
 
 void HU_Star::_starMaterial(Ref<Material> v) {
@@ -235,7 +229,7 @@ void HU_Star::ApplyJetScales() {
 void HU_Star::CreateJets() {
     star_parts::DestroyChild(*transform(), "Jets");
     Transform* jetsObj = star_parts::NewChild(*transform(), "Jets");
-    if (_jetMaterial) Destroy(_jetMaterial);
+    star_parts::DestroyMaterial(_jetMaterial);
     if (!jetShader) jetShader = Shader::Find("Star/Jet");
     _jetMaterial = Material::New(jetShader);
     _jetMaterial->SetFloat("_Speed", jetSpeed);
@@ -246,10 +240,7 @@ void HU_Star::CreateJets() {
         Transform* q = quad->transform();
         q->SetParent(jetsObj, false);
         q->SetLocalPosition(Vec3(0));
-        if (auto rend = quad->GetComponent<Renderer>()) {
-            rend->shadowCastingMode = ShadowCastingMode::Off;
-            rend->SetSharedMaterial(_jetMaterial);
-        }
+        star_parts::ShareMaterial(*quad, _jetMaterial, true);
         q->Rotate(math::Up(), static_cast<float>((360 * i) / jetDensity), Space::Self);
         q->Rotate(math::Right(), effects_random::Value() * jetSpread * 9, Space::Self);
         q->SetLocalScale({jetWidth, jetHeight, 1});
@@ -261,9 +252,7 @@ void HU_Star::_jets(bool v) {
     if (v) {
         CreateJets();
     } else {
-        star_parts::DestroyChild(*transform(), "Jets");
-        if (_jetMaterial) Destroy(_jetMaterial);
-        _jetMaterial = {};
+        star_parts::RemovePart(*transform(), "Jets", _jetMaterial);
     }
 }
 void HU_Star::_jetHeight(float v) {
@@ -314,9 +303,7 @@ void HU_Star::_flare(bool v) {
     if (v) {
         CreateFlare();
     } else {
-        star_parts::DestroyChild(*transform(), "Flare");
-        if (flareMaterial) Destroy(flareMaterial);
-        flareMaterial = {};
+        star_parts::RemovePart(*transform(), "Flare", flareMaterial);
         flareObj = {};
     }
 }
@@ -339,7 +326,7 @@ void HU_Star::CreateAccretionDisk() {
         star_parts::DestroyChild(*transform(), "Accretion Disk");
         Log::Info("Star \"" + gameObject()->name + "\": the accretion disk is replaced");
     }
-    if (accretionMaterial) Destroy(accretionMaterial);
+    star_parts::DestroyMaterial(accretionMaterial);
     if (!accretionShader) accretionShader = Shader::Find("Star/Accresion Disk");
     accretionMaterial = Material::New(accretionShader);
     Transform* diskObj = star_parts::NewChild(*transform(), "Accretion Disk");
@@ -409,36 +396,29 @@ void HU_Star::MakeUniqueRunTime() {
     }
 }
 
-// Puts every stored value on the materials and the particle corona, as the setters would.
+// Puts every stored value on the materials and the particle corona, through the setters.
 void HU_Star::ApplyStoredValues() {
-    if (starMaterial) {
-        starMaterial->SetFloat("_Size", size);
-        starMaterial->SetFloat("_Rim", rim);
-        starMaterial->SetFloat("_FlowSpeed", flowSpeed);
-        starMaterial->SetFloat("_Spots", spots);
-        starMaterial->SetColor("_Color", color);
-        starMaterial->SetColor("_Color2", color2);
-        starMaterial->SetInt("_SingleColor", singleColor ? 1 : 0);
-    }
-    if (coronaMateral) {
-        coronaMateral->SetFloat("_Waves", coronaWaves);
-        coronaMateral->SetFloat("_Ripple", coronaRipple);
-        coronaMateral->SetFloat("_Speed", coronaSpeed);
-    }
-    ApplyBrightness();
-    if (auto& p = coronaParticlesComp) {
-        p->main.simulationSpeed = 1.5f * coronaSpeed;
-        p->trails.enabled = coronaTrails;
-        p->trails.widthOverTrailMultiplier = coronaParticlesSize;
-        p->main.startSizeMultiplier = coronaTrails ? 0 : coronaParticlesSize;
-        p->shape.radius = coronaTrails ? 0.4f : 0.5f;
-        p->emission.rateOverTime = 100 * particlesDensity;
-        p->main.startSpeed = 0.05f * particleSpread;
-        p->noise.strength = 0.15f * particleWavesAmplitude;
-        p->noise.enabled = particleWavesAmplitude != 0;
-        p->noise.frequency = 5 * particleWavesFreq;
-        ApplyTrailsResolution();
-    }
+    const bool was = forceUpdate;
+    forceUpdate = true;
+    _size(size);
+    _rim(rim);
+    _flowSpeed(flowSpeed);
+    _spots(spots);
+    _color(color);
+    _color2(color2);
+    _singleColor(singleColor);
+    _coronaWaves(coronaWaves);
+    _coronaRipple(coronaRipple);
+    _coronaSpeed(coronaSpeed);
+    _coronaBrightness(coronaBrightness);
+    _coronaTrails(coronaTrails);
+    _trailsResolution(trailsResolution);
+    _particleDensity(particlesDensity);
+    _particleSpread(particleSpread);
+    _particleWavesAmplitude(particleWavesAmplitude);
+    _particleWavesFreq(particleWavesFreq);
+    _coronaParticlesSize(coronaParticlesSize);
+    forceUpdate = was;
 }
 
 void HU_Star::OnEnable() {
@@ -534,9 +514,9 @@ void HU_Star::OnDisable() {
 }
 
 void HU_Star::OnDestroy() {
-    if (flareMaterial) Destroy(flareMaterial);
-    if (accretionMaterial) Destroy(accretionMaterial);
-    if (_jetMaterial) Destroy(_jetMaterial);
+    star_parts::DestroyMaterial(flareMaterial);
+    star_parts::DestroyMaterial(accretionMaterial);
+    star_parts::DestroyMaterial(_jetMaterial);
 }
 
 }  // namespace arbook

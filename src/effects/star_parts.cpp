@@ -49,4 +49,14 @@ void ShareMaterial(GameObject& quad, const Ref<Material>& material, bool receive
 
 Color Scaled(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a * f}; }
 
+void DestroyMaterial(Ref<Material>& material) {
+    if (material) Destroy(material);
+    material = {};
+}
+
+void RemovePart(const Transform& parent, const std::string& name, Ref<Material>& material) {
+    DestroyChild(parent, name);
+    DestroyMaterial(material);
+}
+
 }  // namespace arbook::star_parts

@@ -21,5 +21,9 @@ Ref<GameObject> NewQuad(const std::string& name);
 // The quad's renderer draws `material`, casts no shadows, and receives them only when asked.
 void ShareMaterial(GameObject& quad, const Ref<Material>& material, bool receiveShadows);
 Color Scaled(Color c, float f);
+// Destroys the material if there is one and empties the reference.
+void DestroyMaterial(Ref<Material>& material);
+// Removes the named child part and the material made for it.
+void RemovePart(const Transform& parent, const std::string& name, Ref<Material>& material);
 
 }  // namespace arbook::star_parts
