@@ -8,6 +8,7 @@
 #include "effects/scale_behaviours.h"
 #include "platform/core/prefab.h"
 #include "platform/core/registry.h"
+#include "platform/particles/particle_system.h"
 #include "platform/render/material.h"
 #include "platform/render/shader.h"
 
@@ -52,6 +53,7 @@ void RegisterScaleBehaviours(Registry& r) {
     r.Class<TimelineEventHelper, Behaviour>("TimelineEventHelper")
         .Field("initialScale", &TimelineEventHelper::initialScale)
         .Field("initialized", &TimelineEventHelper::initialized)
+        .Field("particles", &TimelineEventHelper::particles)
         .Method("StartParticleSystem", &TimelineEventHelper::StartParticleSystem)
         .Method("StopParticleSystem", &TimelineEventHelper::StopParticleSystem)
         .Method("ResetAndPlayParticleSystem", &TimelineEventHelper::ResetAndPlayParticleSystem)

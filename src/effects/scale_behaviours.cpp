@@ -131,8 +131,8 @@ void Scales::Update() {
 // ---- TimelineEventHelper ----
 
 ParticleSystem* TimelineEventHelper::Particles() {
-    if (!particles_) particles_ = GetComponent<ParticleSystem>();
-    return particles_.get();
+    if (!particles) particles = GetComponent<ParticleSystem>();
+    return particles.get();
 }
 
 void TimelineEventHelper::StartParticleSystem() {

@@ -90,6 +90,7 @@ class TimelineEventHelper : public Behaviour {
 public:
     Vec3 initialScale{1, 1, 1};
     bool initialized = false;
+    Ref<ParticleSystem> particles;  // of the same object, looked up at first use and kept
 
     void StartParticleSystem();
     void StopParticleSystem();
@@ -100,7 +101,6 @@ public:
 
 private:
     ParticleSystem* Particles();
-    Ref<ParticleSystem> particles_;
 };
 
 }  // namespace arbook

@@ -4,6 +4,7 @@
 #include "effects/orientation_behaviours.h"
 #include "effects/scale_behaviours.h"
 #include "platform/core/log.h"
+#include "platform/particles/particle_system.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
@@ -93,6 +94,22 @@ TEST_F(Behaviours, TimelineEventHelperKeepsTheScaleOfItsFirstScaleIn) {
     Seconds(0.3f);
     ExpectVec(fresh->transform()->localScale(), {0, 0, 0});
     fresh->StartParticleSystem();  // no particle system: nothing happens
+}
+
+TEST_F(Behaviours, TimelineEventHelperSwitchesTheParticlesOfItsObject) {
+    auto h = Make<TimelineEventHelper>();
+    auto p = h->gameObject()->AddComponent<ParticleSystem>();
+    p->main.playOnAwake = false;
+    p->Stop();
+    h->StartParticleSystem();
+    EXPECT_TRUE(p->isPlaying());
+    EXPECT_EQ(h->particles.get(), p.get()) << "found at first use and kept";
+    Seconds(0.5f);
+    h->StopParticleSystem();
+    EXPECT_FALSE(p->isEmitting());
+    h->ResetAndPlayParticleSystem();
+    EXPECT_TRUE(p->isPlaying());
+    EXPECT_LT(p->time(), 0.01f);
 }
 
 TEST_F(Behaviours, SpinOfZeroSecondsTurnsAtOnceAndATimedSpinEndsOnItsTurns) {
