@@ -52,10 +52,8 @@ Routine SplitBinaryManager::Install() {
             co_return;
         }
         auto request = PackagedFiles::ReadAsync(sourcePath.string());
-        // The wait sees the request through the frame's own handle: a handle copied into the awaited
-        // condition is released twice by this compiler.
-        const FileRequest* pending = request.get();
-        co_await Until([pending] { return pending->isDone(); });
+        Until readDone([request] { return request->isDone(); });  // named: see the note on Until
+        co_await readDone;
         if (!request->error().empty()) {
             ShowFailure(source, target, request->error());
             co_return;

@@ -40,7 +40,8 @@ Routine BackToMonoRoutine(Ref<StereoVRHelper> helper, std::function<void()> call
     if (ScreenFade::Instance) {
         auto faded = std::make_shared<bool>(false);
         ScreenFade::Instance->FadeOut([faded] { *faded = true; });
-        co_await Until([faded] { return *faded; });
+        Until fadedOut([faded] { return *faded; });  // named: see the note on Until
+        co_await fadedOut;
     }
     if (callback) callback();
 }
