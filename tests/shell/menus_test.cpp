@@ -1,6 +1,7 @@
 // The splash, the main menus and the small scene-change components, on the content's menu scenes.
 #include <gtest/gtest.h>
 
+#include "platform/audio/audio_toolkit.h"
 #include "platform/core/scene.h"
 #include "platform/device/application.h"
 #include "platform/device/screen.h"
@@ -128,11 +129,14 @@ TEST_F(Menus, ChangeUIShowsOnlyTheChosenPanelAndToggleLightSwitchesTheLight) {
 
 TEST_F(Menus, LoadSceneFadesOutFirstAndWithoutAFadeLoadsAtOnceWithAWarning) {
     LoadMenu();
+    AudioToolkit::OpenFromContent();
     Menu()->LoadScene("ExperimentMenu");
+    EXPECT_TRUE(AudioToolkit::IsPlaying("Item1A"));
     Frames(2);
     EXPECT_EQ(Engine::Get().ActiveSceneName(), "Menu") << "waits for the fade";
     Seconds(0.6f);
     EXPECT_EQ(Engine::Get().ActiveSceneName(), "ExperimentMenu");
+    AudioToolkit::Close();
 
     ASSERT_TRUE(Engine::Get().LoadSceneNow("Splash"));  // no ScreenFade here
     SimpleSceneLoad loader;
