@@ -79,7 +79,8 @@ void ImageTargetManager::AddTrackerData() {
 Routine ImageTargetManager::CopyOutAndLoad(std::string file) {
     auto result = std::make_shared<std::optional<std::string>>();
     TrackerUtility::ExtractAsset(file, [result](const std::string& path) { *result = path; }, this);
-    co_await Until([result] { return result->has_value(); });
+    Until extracted([result] { return result->has_value(); });  // named: see the note on Until
+    co_await extracted;
     if ((*result)->empty()) co_return;  // the utility logged why
     Tracker::Instance().AddTrackerData(**result, false);
     Tracker::Instance().LoadTrackerData();

@@ -16,6 +16,8 @@ void RegisterTrackerTypes(Registry& registry) {
         .Field("targetName", &ImageTargetHandler::targetName)
         .Field("trackerDataFileName", &ImageTargetHandler::trackerDataFileName)
         .Field("storageType", &ImageTargetHandler::storageType)
+        .Field("onTargetFound", &ImageTargetHandler::onTargetFound)
+        .Field("onTargetLost", &ImageTargetHandler::onTargetLost)
         .Method("OnTrackFail", &ImageTargetHandler::OnTrackFail);
     registry.Class<TestTrackableEventHandler, ImageTargetHandler>("TestTrackableEventHandler");
     registry.Class<FeaturePointBehaviour, Behaviour>("FeaturePointBehaviour");
