@@ -16,16 +16,18 @@ std::vector<CameraBackgroundBehaviour*>& Listed() {
 class BackgroundDrawSource : public DrawSource {
 public:
     void CollectDraws(Camera& camera, bool, std::vector<DrawItem>& out) override {
-        Ref<Camera> main;
-        bool mainAsked = false;
+        if (Listed().empty()) return;
+        GameObject* cameraObject = camera.gameObject();
+        // Asked once per camera, and only of a camera tagged as the main one (the tag is cheap to compare).
+        int isMain = -1;
         for (CameraBackgroundBehaviour* b : Listed()) {
             if (!b->IsAlive() || !b->isActiveAndEnabled() || !b->TextureCreated()) continue;
-            Ref<Camera> own = b->GetComponent<Camera>();
-            if (!own) {
-                if (!mainAsked) main = Camera::main(), mainAsked = true;
-                own = main;
+            if (b->gameObject() != cameraObject) {
+                if (b->HasOwnCamera()) continue;
+                if (isMain < 0)
+                    isMain = cameraObject && cameraObject->CompareTag("MainCamera") && Camera::main().get() == &camera;
+                if (!isMain) continue;
             }
-            if (own.get() != &camera) continue;
             DrawItem& item = out.emplace_back();
             item.kind = DrawKind::CameraBackground;
             item.source = Ref<Component>(b);
@@ -57,6 +59,20 @@ const std::vector<std::uint8_t>& CameraBackgroundBehaviour::pixels() const {
 }
 
 const std::vector<CameraBackgroundBehaviour*>& CameraBackgroundBehaviour::Enabled() { return Listed(); }
+
+bool CameraBackgroundBehaviour::HasOwnCamera() const {
+    // Looked up again only when the object's components changed: the render step asks every frame.
+    GameObject* go = gameObject();
+    if (!go) return false;
+    const auto& comps = go->components();
+    const void* last = comps.empty() ? nullptr : comps.back().get();
+    if (comps.size() != ownCameraKeySize_ || last != ownCameraKeyLast_) {
+        ownCameraKeySize_ = comps.size();
+        ownCameraKeyLast_ = last;
+        hasOwnCamera_ = static_cast<bool>(GetComponent<Camera>());
+    }
+    return hasOwnCamera_ && GetComponent<Camera>();
+}
 
 void CameraBackgroundBehaviour::OnEnable() {
     if (!listed_) Listed().push_back(this);

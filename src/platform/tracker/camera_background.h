@@ -35,6 +35,9 @@ public:
     // The texture the backend draws.
     const Ref<ExternalTexture>& texture() const { return texture_; }
 
+    // Whether its own object has a camera (which then is the one that draws it).
+    bool HasOwnCamera() const;
+
     void OnEnable() override;
     void OnDisable() override;
     ~CameraBackgroundBehaviour() override;
@@ -46,6 +49,9 @@ private:
     Ref<ExternalTexture> texture_;
     std::uint64_t frameIndex_ = 0;
     bool listed_ = false;
+    mutable std::size_t ownCameraKeySize_ = 0;
+    mutable const void* ownCameraKeyLast_ = nullptr;
+    mutable bool hasOwnCamera_ = false;
 };
 
 }  // namespace arbook
