@@ -9,10 +9,7 @@
 namespace arbook {
 
 namespace {
-std::vector<CameraBackgroundBehaviour*>& Listed() {
-    static std::vector<CameraBackgroundBehaviour*> listed;
-    return listed;
-}
+const std::vector<CameraBackgroundBehaviour*>& Listed() { return EnabledList<CameraBackgroundBehaviour>::Items(); }
 class BackgroundDrawSource : public DrawSource {
 public:
     void CollectDraws(Camera& camera, bool, std::vector<DrawItem>& out) override {
@@ -74,17 +71,10 @@ bool CameraBackgroundBehaviour::HasOwnCamera() const {
     return hasOwnCamera_ && GetComponent<Camera>();
 }
 
-void CameraBackgroundBehaviour::OnEnable() {
-    if (!listed_) Listed().push_back(this);
-    listed_ = true;
-}
+void CameraBackgroundBehaviour::OnEnable() { listed_.Join(this); }
 
-void CameraBackgroundBehaviour::OnDisable() {
-    if (!listed_) return;
-    std::erase(Listed(), this);
-    listed_ = false;
-}
+void CameraBackgroundBehaviour::OnDisable() { listed_.Leave(this); }
 
-CameraBackgroundBehaviour::~CameraBackgroundBehaviour() { OnDisable(); }
+CameraBackgroundBehaviour::~CameraBackgroundBehaviour() { listed_.Leave(this); }
 
 }  // namespace arbook

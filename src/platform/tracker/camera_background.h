@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/enabled_list.h"
 #include "platform/render/external_texture.h"
 #include "platform/tracker/tracker_types.h"
 
@@ -48,7 +49,7 @@ public:
 private:
     Ref<ExternalTexture> texture_;
     std::uint64_t frameIndex_ = 0;
-    bool listed_ = false;
+    EnabledList<CameraBackgroundBehaviour>::Entry listed_;
     mutable std::size_t ownCameraKeySize_ = 0;
     mutable const void* ownCameraKeyLast_ = nullptr;
     mutable bool hasOwnCamera_ = false;
