@@ -68,7 +68,10 @@ void RenderResources::Use(RenderBackend& backend, const Shader& shader) {
 
 void RenderResources::Use(RenderBackend& backend, const Material& material) {
     if (material.shader) Use(backend, *material.shader);
-    material.ForEachTexture([&](const Texture& t) { Use(backend, t); });
+    material.ForEachTexture([&](Texture& t) {
+        t.Refresh();
+        Use(backend, t);
+    });
 }
 
 void RenderResources::Announced(ResourceKind kind, ResourceId id) {

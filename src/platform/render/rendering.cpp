@@ -154,8 +154,11 @@ void Rendering::DrawCamera(Camera& camera, bool overlay) {
         if (item.mesh) RenderResources::Use(backend, *item.mesh);
         for (const auto& m : item.materials)
             if (m) RenderResources::Use(backend, *m);
-        if (item.texture) RenderResources::Use(backend, *item.texture);
-        if (item.ui.texture) RenderResources::Use(backend, *item.ui.texture);
+        for (const Ref<Texture>* t : {&item.texture, &item.ui.texture})
+            if (*t) {
+                (*t)->Refresh();
+                RenderResources::Use(backend, **t);
+            }
     }
     backend.DrawCamera(draw);
     if (depth == 1) {
