@@ -93,7 +93,8 @@ void Rendering::DrawCamera(Camera& camera, bool overlay) {
     Ref<Camera> previous = Camera::current();
     Camera::SetCurrent(self);
     Camera::onPreRender.Invoke(camera);
-    RunHooks<IPreRender>(camera, [](IPreRender& h) { h.OnPreRender(); });
+    if (camera.gameObject() && camera.preHooks_.Get(*camera.gameObject()))
+        RunHooks<IPreRender>(camera, [](IPreRender& h) { h.OnPreRender(); });
     if (!camera.IsAlive()) {  // a listener destroyed it
         Camera::SetCurrent(previous);
         return;
@@ -166,7 +167,8 @@ void Rendering::DrawCamera(Camera& camera, bool overlay) {
         spare = std::move(draw.items);
     }
 
-    RunHooks<IPostRender>(camera, [](IPostRender& h) { h.OnPostRender(); });
+    if (camera.gameObject() && camera.postHooks_.Get(*camera.gameObject()))
+        RunHooks<IPostRender>(camera, [](IPostRender& h) { h.OnPostRender(); });
     if (camera.IsAlive()) Camera::onPostRender.Invoke(camera);
     Camera::SetCurrent(previous);
 }

@@ -60,15 +60,7 @@ const std::vector<CameraBackgroundBehaviour*>& CameraBackgroundBehaviour::Enable
 bool CameraBackgroundBehaviour::HasOwnCamera() const {
     // Looked up again only when the object's components changed: the render step asks every frame.
     GameObject* go = gameObject();
-    if (!go) return false;
-    const auto& comps = go->components();
-    const void* last = comps.empty() ? nullptr : comps.back().get();
-    if (comps.size() != ownCameraKeySize_ || last != ownCameraKeyLast_) {
-        ownCameraKeySize_ = comps.size();
-        ownCameraKeyLast_ = last;
-        hasOwnCamera_ = static_cast<bool>(GetComponent<Camera>());
-    }
-    return hasOwnCamera_ && GetComponent<Camera>();
+    return go && ownCamera_.Get(*go);
 }
 
 void CameraBackgroundBehaviour::OnEnable() { listed_.Join(this); }

@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/component_cache.h"
 #include "platform/core/enabled_list.h"
 #include "platform/render/external_texture.h"
 #include "platform/tracker/tracker_types.h"
 
 namespace arbook {
+
+class Camera;
 
 // Put the camera background into the render step (RegisterTrackerTypes does). A background is drawn by the
 // camera on its own object, or by the main camera when its object has none, behind everything.
@@ -50,9 +53,7 @@ private:
     Ref<ExternalTexture> texture_;
     std::uint64_t frameIndex_ = 0;
     EnabledList<CameraBackgroundBehaviour>::Entry listed_;
-    mutable std::size_t ownCameraKeySize_ = 0;
-    mutable const void* ownCameraKeyLast_ = nullptr;
-    mutable bool hasOwnCamera_ = false;
+    mutable HasComponentCache<Camera> ownCamera_;
 };
 
 }  // namespace arbook
