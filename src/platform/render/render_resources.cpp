@@ -27,6 +27,9 @@ struct Table {
 };
 
 Table& T() {
+    // The backend is made first, so it is gone only after the table (statics go in reverse order).
+    static RenderBackend& backend = Rendering::Backend();
+    (void)backend;
     static Table table;
     return table;
 }
