@@ -30,6 +30,7 @@ Routine VRManager::StartScene() {
 
 Routine VRManager::Loop(Ref<VRManager> self) {
     co_await NextFrame{};
+    // A named wait: see BackToMono.
     While playing([self] { return self && self->director && self->director->isPlaying(); });
     co_await playing;
     if (!self || self->timeAfterVO < 0) co_return;

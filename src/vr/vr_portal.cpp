@@ -77,8 +77,7 @@ void PortalExperience::OnScreenBlack() {
 }
 
 Routine PortalExperience::WaitWithCallback() {
-    Routine countdown = Countdown(warningSeconds, justASec, CountdownTexts(countDownGUI1, countDownGUI2));
-    co_await countdown;
+    co_await Countdown(warningSeconds, justASec, CountdownTexts(countDownGUI1, countDownGUI2));
     Ref<PortalExperience> self(this);
     if (ScreenFade::Instance) {
         ScreenFade::Instance->FadeOut([self] {
