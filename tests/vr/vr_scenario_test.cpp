@@ -10,15 +10,6 @@ using nlohmann::json;
 
 namespace {
 
-const json* FindObject(const json& objects, const std::string& name) {
-    for (const auto& o : objects) {
-        if (o["name"] == name) return &o;
-        if (o.contains("children"))
-            if (const json* r = FindObject(o["children"], name)) return r;
-    }
-    return nullptr;
-}
-
 json Field(const json* object, const std::string& type, const std::string& field) {
     if (!object) return nullptr;
     for (const auto& c : (*object)["components"])
@@ -29,7 +20,7 @@ json Field(const json* object, const std::string& type, const std::string& field
 struct PlayRun {
     CommandResult result;
     json state;
-    const json* Find(const std::string& name) const { return FindObject(state["active"]["objects"], name); }
+    const json* Find(const std::string& name) const { return FindDumpedObject(state["active"]["objects"], name); }
     std::string Scene() const { return state["active"]["scene"].get<std::string>(); }
 };
 
