@@ -254,6 +254,15 @@ TEST_F(Portal, ALostPageHidesThePortalsAndStopsTheVortex) {
     EXPECT_FALSE(reticle->isOn);
 }
 
+TEST_F(Portal, WithoutAVortexThePortalStillFadesIntoVr) {
+    pm->transition = nullptr;
+    auto e = MakePage({"VRTest"});
+    PortalAt(e, 0)->Clicked();
+    EXPECT_NEAR(UntilLoaded(5), 0.5f, 0.05f);  // the fade alone
+    EXPECT_EQ(Engine::Get().ActiveSceneName(), "VRTest");
+    EXPECT_EQ(Log::Count(LogLevel::Warning, "VR portal on \"Page\": no particle manager with a transition effect"), 1);
+}
+
 TEST_F(Portal, APortalToAnUnknownSceneLiftsTheBlackAgain) {
     auto e = MakePage({"NoSuchScene"});
     PortalAt(e, 0)->Clicked();
