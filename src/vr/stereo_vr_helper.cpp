@@ -5,7 +5,6 @@
 
 #include "interaction/gaze_reticle.h"
 #include "platform/core/log.h"
-#include "platform/ui/text.h"
 #include "vr/countdown.h"
 #include "vr/screen_fade.h"
 #include "vr/vr_back_button.h"
