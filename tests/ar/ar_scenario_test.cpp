@@ -9,6 +9,14 @@ using nlohmann::json;
 
 namespace {
 
+const json* FindObject(const json& objects, const std::string& name) {
+    for (const auto& o : objects) {
+        if (o["name"] == name) return &o;
+        if (const json* r = FindObject(o["children"], name)) return r;
+    }
+    return nullptr;
+}
+
 const json& Fields(const json& object, const std::string& type) {
     for (const auto& c : object["components"])
         if (c["type"] == type) return c["fields"];
@@ -34,11 +42,11 @@ TEST(ArScenario, PageFoundIntroDwellLostAndFoundAgain) {
     EXPECT_EQ(r.Count("[info] Turning on Page1\n"), 1);
     EXPECT_LT(r.output.find("Clicked Item"), r.output.find("Turning on Page1"));
     auto state = ReadJsonFile(dump);
-    const json* page = FindDumpedObject(state["active"]["objects"], "Page1");
+    const json* page = FindObject(state["active"]["objects"], "Page1");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(Fields(*page, "TestPageExperience")["isOn"], true);
     EXPECT_EQ(Fields(*page, "TestPageExperience")["turnOnCount"], 2);  // intro end, then the refind
-    const json* item = FindDumpedObject(page->at("children"), "Item");
+    const json* item = FindObject(page->at("children"), "Item");
     EXPECT_EQ(Fields(*item, "TestInteractiveItem")["clickCount"], 1);
     // The page was placed where the script showed it.
     EXPECT_NEAR((*page)["position"][2].get<double>(), 0.5, 1e-6);
@@ -50,11 +58,11 @@ TEST(ArScenario, SkipOptionPageChoiceSkipAndBackToTheMenu) {
     auto first = Play(dir, "ar_overlay.json", 0.65f, early);
     ASSERT_EQ(first.exitCode, 0) << first.output;
     auto state = ReadJsonFile(early);
-    const json* page = FindDumpedObject(state["active"]["objects"], "Page2");
+    const json* page = FindObject(state["active"]["objects"], "Page2");
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(FindDumpedObject(page->at("children"), "PlayButton")->at("active"), true);
-    EXPECT_EQ(FindDumpedObject(page->at("children"), "SkipButton")->at("active"), true);
-    EXPECT_EQ(FindDumpedObject(page->at("children"), "Content")->at("active"), false);
+    EXPECT_EQ(FindObject(page->at("children"), "PlayButton")->at("active"), true);
+    EXPECT_EQ(FindObject(page->at("children"), "SkipButton")->at("active"), true);
+    EXPECT_EQ(FindObject(page->at("children"), "Content")->at("active"), false);
 
     std::string end = (dir.path() / "end.json").string();
     auto r = Play(dir, "ar_overlay.json", 6, end);
