@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/backend_bundle.h"
+#include "app/host.h"
 #include "app/play_script.h"
 #include "app/registration.h"
 #include "platform/core/engine.h"
@@ -15,6 +17,8 @@
 #include "platform/cloud/app.h"
 #include "platform/core/scene_data.h"
 #include "platform/device/application.h"
+#include "vr/xr_helper.h"
+#include "platform/core/screen.h"
 
 namespace arbook::app {
 namespace {
@@ -52,9 +56,16 @@ bool WriteDump(const std::string& path) {
 
 int RunPlay(const PlayOptions& o) {
     if (o.dt <= 0 || o.dt > 1) return Fail("--dt must be in (0, 1] seconds");
+    if (o.fps < 0 || o.fps > 1000) return Fail("--fps must be in [0, 1000] frames per second");
     if (o.frames >= 0 && o.seconds >= 0) return Fail("give --frames or --seconds, not both");
     std::error_code ec;
     if (!std::filesystem::is_directory(o.content, ec)) return Fail("no content folder \"" + o.content + "\"");
+    if (!o.mode.empty()) {
+        ViewingMode mode;
+        if (!XRHelper::ParseViewingMode(o.mode, mode))
+            return Fail("--mode must be fullscreen, headset or mixed, not \"" + o.mode + "\"");
+        XRHelper::SetViewingMode(mode);
+    }
     Paths::SetContent(o.content);
     if (!o.data.empty()) Paths::SetData(o.data);
     Log::SetEcho(!o.quiet);
@@ -71,22 +82,21 @@ int RunPlay(const PlayOptions& o) {
     Engine& engine = Engine::Get();
     if (!engine.SceneExists(scene)) return Fail("unknown scene \"" + scene + "\"");
     if (!o.shots.empty()) Log::Warning("--shots: this build has no pixel backend yet; no frames are written");
-    if (!o.headless) {
-        Log::Info("No display backend in this build: running headless");
-        // Web addresses go to the desktop's opener; headless runs only record them.
-        Application::SetUrlOpener(std::make_unique<SystemUrlOpener>());
-    }
+    // One backend set for the whole run. Web addresses go to the desktop's opener; headless runs only record them.
+    BackendBundle backends = o.headless ? BackendBundle::Headless() : BackendBundle::Desktop();
+    InstallBackends(backends);
+    HostOptions ho;
+    ho.mode = o.headless ? HostMode::Headless : HostMode::RealTime;
+    ho.dt = o.dt;
+    ho.frames = o.frames;
+    ho.seconds = o.seconds >= 0 ? o.seconds : 10.0f;
+    ho.targetFps = o.fps;
+    if (!o.headless) Log::Info("No window backend in this build: running in real time without a window");
+    Host host(ho, std::make_unique<NullWindow>(Screen::width(), Screen::height()));
+    host.SetBeforeFrame([&script](float gameTime) { script.RunDue(gameTime); });
 
-    int frames = o.frames;
-    if (frames < 0) {
-        float seconds = o.seconds >= 0 ? o.seconds : 10.0f;
-        frames = static_cast<int>(std::ceil(seconds / o.dt - 1e-4f));
-    }
     if (!engine.LoadSceneNow(scene)) return Fail("scene \"" + scene + "\" did not load (see the log)");
-    for (int i = 0; i < frames; ++i) {
-        script.RunDue(Time::time);
-        engine.Step(o.dt);
-    }
+    host.Run();
     script.RunDue(Time::time);
     if (script.Remaining() > 0)
         Log::Warning("Script: " + std::to_string(script.Remaining()) + " action(s) after the end of the run were not used");

@@ -2,6 +2,7 @@
 
 #include "accounts/register_types.h"
 #include "ar/register_types.h"
+#include "effects/register_types.h"
 #include "interaction/register_types.h"
 #include "platform/core/diagnostics.h"
 #include "platform/core/registry.h"
@@ -19,6 +20,7 @@
 #include "platform/tweens/register_types.h"
 #include "platform/ui/register_types.h"
 #include "platform/video/register_types.h"
+#include "shell/register_types.h"
 #include "vr/register_types.h"
 
 namespace arbook::app {
@@ -42,9 +44,12 @@ void RegisterAllTypes() {
     RegisterUiTypes(r);
     RegisterDeviceTypes(r);
     RegisterInteractionTypes(r);
-    RegisterVrTypes(r);
     RegisterArTypes(r);
+    // After the AR folder: the portal experiences derive from its PageExperience.
+    RegisterVrTypes(r);
     RegisterAccountsTypes(r);
+    RegisterEffectsTypes(r);
+    RegisterShellTypes(r);
 }
 
 void ResetAllStatics() {
@@ -65,6 +70,8 @@ void ResetAllStatics() {
     ResetVrStatics();
     ResetArStatics();
     ResetAccountsStatics();
+    ResetEffectsStatics();
+    ResetShellStatics();
 }
 
 }  // namespace arbook::app

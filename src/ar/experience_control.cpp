@@ -3,8 +3,8 @@
 #include "ar/ar_back_button_anchor.h"
 #include "ar/ar_choice_button_anchor.h"
 #include "ar/image_target_manager.h"
+#include "ar/page_items.h"
 #include "ar/particle_manager.h"
-#include "interaction/gaze_reticle.h"
 #include "interaction/interactive_item.h"
 #include "platform/core/log.h"
 #include "platform/timeline/timeline_player.h"
@@ -137,7 +137,7 @@ void ExperienceControl::TurnOffButtons() {
 }
 
 void ExperienceControl::SetReticle(bool on) {
-    if (auto reticle = GazeReticle::instance()) reticle->ToggleOnOff(on);
+    page_items::ShowReticle(on);
 }
 
 }  // namespace arbook

@@ -10,7 +10,7 @@
 #include "platform/core/log.h"
 #include "platform/device/application.h"
 #include "platform/device/permissions.h"
-#include "platform/device/screen.h"
+#include "platform/core/screen.h"
 #include "platform/tracker/tracker.h"
 #include "platform/tracker/tracker_camera.h"
 #include "platform/tracker/tracker_utility.h"
@@ -82,8 +82,7 @@ void ImageTargetManager::AddTrackerData() {
 Routine ImageTargetManager::CopyOutAndLoad(std::string file) {
     auto result = std::make_shared<std::optional<std::string>>();
     TrackerUtility::ExtractAsset(file, [result](const std::string& path) { *result = path; }, this);
-    // Named before the wait: GCC 12 destroys a capturing lambda made inside a co_await expression twice.
-    Until extracted([result] { return result->has_value(); });
+    Until extracted([result] { return result->has_value(); });  // named: see the note on Until
     co_await extracted;
     if ((*result)->empty()) co_return;  // the utility logged why
     Tracker::Instance().AddTrackerData(**result, false);

@@ -1,18 +1,85 @@
 #include "ar/register_types.h"
 
 #include "ar/ar_back_button_anchor.h"
+#include "ar/audio_experience.h"
+#include "ar/button_experience.h"
 #include "ar/ar_buttons.h"
 #include "ar/ar_choice_button_anchor.h"
 #include "ar/experience_control.h"
 #include "ar/image_target_manager.h"
+#include "ar/model_experience.h"
 #include "ar/particle_manager.h"
 #include "ar/test_page_experience.h"
+#include "ar/video_experience.h"
+#include "platform/video/video_player.h"
 #include "interaction/interactive_item.h"
 #include "platform/core/registry.h"
 #include "platform/particles/particle_system.h"
 #include "platform/timeline/timeline_player.h"
 
 namespace arbook {
+
+namespace {
+
+// The experiences with markers and their items.
+void RegisterPageItemTypes(Registry& r) {
+    r.Class<ModelExperience, PageExperience>("ModelExperience")
+        .Field("modelArray", &ModelExperience::modelArray)
+        .Method("TurnOffCurrentModel", &ModelExperience::TurnOffCurrentModel)
+        .Method("ManageModelParticles", &ModelExperience::ManageModelParticles);
+    r.Class<InteractiveModel, InteractiveItem>("InteractiveModel")
+        .Field("model", &InteractiveModel::model)
+        .Field("spin", &InteractiveModel::spin)
+        .Field("secondsPerRevolution", &InteractiveModel::secondsPerRevolution)
+        .Field("scaleInTime", &InteractiveModel::scaleInTime)
+        .Field("audioID", &InteractiveModel::audioID)
+        .Field("scale", &InteractiveModel::scale)
+        .Field("modelExperience", &InteractiveModel::modelExperience)
+        .Field("outline", &InteractiveModel::outline)
+        .Field("modelPlaying", &InteractiveModel::modelPlaying)
+        .Method("SetModelControl", &InteractiveModel::SetModelControl)
+        .Method("TurnOffModel", &InteractiveModel::TurnOffModel)
+        .Method("TargetLost", &InteractiveModel::TargetLost);
+    r.Class<VideoExperience, PageExperience>("VideoExperience")
+        .Field("videoArray", &VideoExperience::videoArray)
+        .Field("seeThruMaterial", &VideoExperience::seeThruMaterial)
+        .Field("videoPlayerMaterial", &VideoExperience::videoPlayerMaterial)
+        .Method("TurnOffCurrentVideo", &VideoExperience::TurnOffCurrentVideo)
+        .Method("ManageVideoParticles", &VideoExperience::ManageVideoParticles);
+    r.Class<InteractiveVideo, InteractiveItem>("InteractiveVideo")
+        .Field("videoExperience", &InteractiveVideo::videoExperience)
+        .Field("videoPlayer", &InteractiveVideo::videoPlayer)
+        .Field("director", &InteractiveVideo::director)
+        .Field("video", &InteractiveVideo::video)
+        .Field("outline", &InteractiveVideo::outline)
+        .Field("videoPlaying", &InteractiveVideo::videoPlaying)
+        .Method("SetVideoControl", &InteractiveVideo::SetVideoControl)
+        .Method("TurnOffVideo", &InteractiveVideo::TurnOffVideo)
+        .Method("TargetLost", &InteractiveVideo::TargetLost);
+    r.Class<AudioExperience, PageExperience>("AudioExperience")
+        .Field("audioArray", &AudioExperience::audioArray)
+        .Method("TurnOffCurrentAudio", &AudioExperience::TurnOffCurrentAudio)
+        .Method("ManageAudioParticles", &AudioExperience::ManageAudioParticles);
+    r.Class<InteractiveAudio, InteractiveItem>("InteractiveAudio")
+        .Field("audioID", &InteractiveAudio::audioID)
+        .Field("audioExperience", &InteractiveAudio::audioExperience)
+        .Field("outline", &InteractiveAudio::outline)
+        .Field("audioPlaying", &InteractiveAudio::audioPlaying)
+        .Method("SetAudioControl", &InteractiveAudio::SetAudioControl)
+        .Method("TurnOffAudio", &InteractiveAudio::TurnOffAudio)
+        .Method("TargetLost", &InteractiveAudio::TargetLost);
+    r.Class<ButtonExperience, PageExperience>("ButtonExperience")
+        .Field("buttonArray", &ButtonExperience::buttonArray)
+        .Method("TurnOffCurrentButton", &ButtonExperience::TurnOffCurrentButton);
+    r.Class<InteractiveButton, InteractiveItem>("InteractiveButton")
+        .Field("buttonExperience", &InteractiveButton::buttonExperience)
+        .Field("buttonPlaying", &InteractiveButton::buttonPlaying)
+        .Method("SetButtonControl", &InteractiveButton::SetButtonControl)
+        .Method("TurnOffButton", &InteractiveButton::TurnOffButton)
+        .Method("TargetLost", &InteractiveButton::TargetLost);
+}
+
+}  // namespace
 
 void RegisterArTypes(Registry& r) {
     r.Class<ImageTargetManager, Behaviour>("ImageTargetManager")
@@ -53,6 +120,7 @@ void RegisterArTypes(Registry& r) {
         .Field("endHoverCount", &TestInteractiveItem::endHoverCount)
         .Field("clickCount", &TestInteractiveItem::clickCount)
         .Field("lostCount", &TestInteractiveItem::lostCount);
+    RegisterPageItemTypes(r);
     r.Class<ARBackButtonAnchor, Behaviour>("ARBackButtonAnchor");
     r.Class<ARChoiceButtonAnchor, Behaviour>("ARChoiceButtonAnchor");
     r.Class<ARBackButton, Behaviour>("ARBackButton").Field("sceneName", &ARBackButton::sceneName).Method("Clicked", &ARBackButton::Clicked);

@@ -3,31 +3,28 @@
 
 #include "support/engine_fixture.h"
 #include "support/run_arbook.h"
+#include "support/scene_dump.h"
 
 using namespace arbook::testing;
 using nlohmann::json;
 
 namespace {
 
-const json* FindObject(const json& objects, const std::string& name) {
-    for (const auto& o : objects) {
-        if (o["name"] == name) return &o;
-        if (const json* r = FindObject(o["children"], name)) return r;
-    }
-    return nullptr;
-}
-
-const json& Fields(const json& object, const std::string& type) {
-    for (const auto& c : object["components"])
-        if (c["type"] == type) return c["fields"];
-    static const json none;
-    return none;
+// The pages of the AR test scene: its target handlers.
+int PagesOfTheScene() {
+    int n = 0;
+    std::function<void(const json&)> walk = [&](const json& objects) {
+        for (const auto& o : objects) {
+            for (const auto& c : o.value("components", json::array())) n += c["type"] == "ImageTargetHandler";
+            walk(o.value("children", json::array()));
+        }
+    };
+    walk(ReadJsonFile(std::string(ARBOOK_CONTENT_DIR) + "/scenes/ARTest.json")["objects"]);
+    return n;
 }
 
 CommandResult Play(const TempDir& dir, const std::string& script, float seconds, const std::string& dump) {
-    return RunArbook({"play", "--content", ARBOOK_CONTENT_DIR, "--data", dir.path().string(), "--scene", "ARTest",
-                      "--headless", "--dt", "0.02", "--seconds", std::to_string(seconds), "--script",
-                      (std::filesystem::path(ARBOOK_CONTENT_DIR) / "scripts" / script).string(), "--dump", dump});
+    return PlayContentScript(dir.path().string(), "ARTest", script, seconds, dump);
 }
 
 TEST(ArScenario, PageFoundIntroDwellLostAndFoundAgain) {
@@ -35,7 +32,7 @@ TEST(ArScenario, PageFoundIntroDwellLostAndFoundAgain) {
     std::string dump = (dir.path() / "state.json").string();
     auto r = Play(dir, "ar_spine.json", 7, dump);
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(r.Count("[info] Trackable add: "), 4);
+    EXPECT_EQ(r.Count("[info] Trackable add: "), PagesOfTheScene());
     EXPECT_EQ(r.Count("[info] trackable = Page1\n"), 2);
     EXPECT_EQ(r.Count("[info] Clicked Item\n"), 1);
     // The intro ends in experiences switched on without the log line; the refind turns them on with it.

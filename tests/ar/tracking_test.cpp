@@ -1,6 +1,7 @@
 // Pages found and lost through the tracking manager, and each page's experience control, on the AR test scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "ar/experience_control.h"
@@ -47,9 +48,18 @@ protected:
 TEST_F(Tracking, EdgesFollowThePagesInView) {
     Frames(1);
     // Right after start every page has had one lost edge and no found edge.
-    EXPECT_EQ(edges, (Strings{"Page1:lost", "Page2:lost", "Page3:lost", "Page4:lost"}));
-    EXPECT_EQ(Log::Count(LogLevel::Info, "Trackable add: ", true), 4);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(ImageTargetManager::Instance->experiences[i]->experienceNumber, i);
+    Strings everyPageLost;
+    for (auto& h : Engine::Get().FindObjectsOfType<ImageTargetHandler>()) everyPageLost.push_back(h->targetName + ":lost");
+    std::sort(everyPageLost.begin(), everyPageLost.end());
+    ASSERT_GE(everyPageLost.size(), 4u);
+    for (const char* page : {"Page1:lost", "Page2:lost", "Page3:lost", "Page4:lost"})
+        EXPECT_NE(std::find(everyPageLost.begin(), everyPageLost.end(), page), everyPageLost.end()) << page;
+    EXPECT_EQ(edges, everyPageLost);
+    EXPECT_EQ(Log::Count(LogLevel::Info, "Trackable add: ", true), static_cast<int>(everyPageLost.size()));
+    const auto& experiences = ImageTargetManager::Instance->experiences;
+    EXPECT_EQ(experiences.size(), everyPageLost.size()) << "every page is numbered";
+    for (std::size_t i = 0; i < experiences.size(); ++i)
+        EXPECT_EQ(experiences[i]->experienceNumber, static_cast<int>(i));
     edges.clear();
 
     Show("Page1");

@@ -58,9 +58,28 @@ inline CommandResult RunArbook(const std::vector<std::string>& args, const std::
     return r;
 }
 
+// `arbook play`, headless in steps of 0.02 s, from the repository's content: a scene run with a script of
+// content/scripts for some seconds, its final state dumped to `dump`.
+inline CommandResult PlayContentScript(const std::string& dataDir, const std::string& scene, const std::string& script,
+                                       float seconds, const std::string& dump) {
+    return RunArbook({"play", "--content", ARBOOK_CONTENT_DIR, "--data", dataDir, "--scene", scene, "--headless", "--dt",
+                      "0.02", "--seconds", std::to_string(seconds), "--script",
+                      std::string(ARBOOK_CONTENT_DIR) + "/scripts/" + script, "--dump", dump});
+}
+
 inline nlohmann::json ReadJsonFile(const std::string& path) {
     std::ifstream in(path);
     return nlohmann::json::parse(in, nullptr, false);
+}
+
+// An object of a dumped scene (`--dump`) by name, depth first among `objects` and their children.
+inline const nlohmann::json* FindDumpedObject(const nlohmann::json& objects, const std::string& name) {
+    for (const auto& o : objects) {
+        if (o["name"] == name) return &o;
+        if (o.contains("children"))
+            if (const nlohmann::json* r = FindDumpedObject(o["children"], name)) return r;
+    }
+    return nullptr;
 }
 
 inline void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }

@@ -5,6 +5,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "support/app_fixture.h"
+#include "vr_fixture.h"
 #include "vr/screen_fade.h"
 
 using namespace arbook;
@@ -12,25 +13,7 @@ using namespace arbook::testing;
 
 namespace {
 
-class Fade : public AppTest {
-protected:
-    // A fade object with its overlay, its fields set before it wakes.
-    static Ref<ScreenFade> MakeFade(bool fadeInOnStart = false, float timeBeforeFadeIn = 0) {
-        auto go = GameObject::Create("fade");
-        go->SetActive(false);
-        auto overlay = GameObject::Create("overlay", go->transform());
-        auto rect = overlay->AddComponent<RectTransform>();
-        overlay->AddComponent<Image>()->color = Color::Black();
-        auto fade = go->AddComponent<ScreenFade>();
-        fade->fade = rect;
-        fade->fadeInOnStart = fadeInOnStart;
-        fade->timeBeforeFadeIn = timeBeforeFadeIn;
-        go->SetActive(true);
-        return fade;
-    }
-    static float Alpha(const Ref<ScreenFade>& f) { return f->fadeImage->GetColor().a; }
-    static bool OverlayActive(const Ref<ScreenFade>& f) { return f->fade->gameObject()->activeSelf(); }
-};
+class Fade : public VrTest {};
 
 TEST_F(Fade, FadeOutThenInWithTheirCallbacks) {
     auto fade = MakeFade();

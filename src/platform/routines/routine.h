@@ -144,6 +144,9 @@ struct EndOfFrame {
 };
 
 // Wait until the condition holds; first checked on the next frame, then once per frame.
+// Name the wait when its condition is a lambda with captures (`Until done([p] {...}); co_await done;`):
+// GCC 12 destroys a capturing lambda written inside the co_await expression twice, so a captured
+// shared_ptr is released one time too many and its object is freed while the routine still uses it.
 class Until {
 public:
     explicit Until(std::function<bool()> condition) : condition_(std::move(condition)) {}
@@ -155,7 +158,7 @@ private:
     std::function<bool()> condition_;
 };
 
-// Wait while the condition holds; first checked on the next frame, then once per frame.
+// Wait while the condition holds; first checked on the next frame, then once per frame. Name it as Until.
 class While {
 public:
     explicit While(std::function<bool()> condition) : condition_(std::move(condition)) {}

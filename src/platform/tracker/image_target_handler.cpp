@@ -9,11 +9,13 @@ void ImageTargetHandler::OnTrackSuccess(int id, const std::string& /*name*/, con
     tracked_ = true;
     trackedId_ = id;
     found.Invoke();
+    onTargetFound.Invoke();
 }
 
 void ImageTargetHandler::OnTrackFail() {
     tracked_ = false;
     lost.Invoke();
+    onTargetLost.Invoke();
 }
 
 }  // namespace arbook

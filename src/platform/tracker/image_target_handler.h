@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/core/component.h"
+#include "platform/core/event_list.h"
 #include "platform/core/math.h"
 #include "platform/tracker/target_event.h"
 
@@ -26,6 +27,9 @@ public:
     // ---- events ----
     TargetEvent found;
     TargetEvent lost;
+    // The same edges as calls bound in scene data, made after the subscribers of found and lost.
+    EventList onTargetFound;
+    EventList onTargetLost;
 
     // Place this object at the pose (world position and rotation), then raise found.
     void OnTrackSuccess(int id, const std::string& name, const Mat4& pose);
