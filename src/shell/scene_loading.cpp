@@ -3,7 +3,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/device/application.h"
-#include "platform/device/screen.h"
+#include "platform/core/screen.h"
 #include "vr/screen_fade.h"
 
 namespace arbook {

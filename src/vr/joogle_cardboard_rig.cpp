@@ -1,7 +1,7 @@
 #include "vr/joogle_cardboard_rig.h"
 
 #include "platform/core/log.h"
-#include "platform/device/screen.h"
+#include "platform/core/screen.h"
 #include "platform/render/camera.h"
 
 namespace arbook {

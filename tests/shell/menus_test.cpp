@@ -4,7 +4,7 @@
 #include "platform/audio/audio_toolkit.h"
 #include "platform/core/scene.h"
 #include "platform/device/application.h"
-#include "platform/device/screen.h"
+#include "platform/core/screen.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"

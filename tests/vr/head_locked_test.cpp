@@ -4,7 +4,7 @@
 #include "interaction/reticle_interaction.h"
 #include "platform/core/math.h"
 #include "platform/device/input.h"
-#include "platform/device/screen.h"
+#include "platform/core/screen.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
 #include "platform/render/renderer.h"
