@@ -34,6 +34,7 @@ int Play(int argc, char** argv) {
     cli.add_option("--dump", o.dump, "write the final scene state as JSON");
     cli.add_option("--shots", o.shots, "write rendered frames into this folder");
     cli.add_flag("--quiet", o.quiet, "do not print the log");
+    cli.add_flag("--stamp", o.stamp, "start each log line with the frame number and the game time");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -19,6 +19,7 @@ struct PlayOptions {
     std::string dump;
     std::string shots;
     bool quiet = false;
+    bool stamp = false;  // each log line starts with the frame and the game time
 };
 
 // Exit codes: 0 ran, 2 bad arguments, script or scene.
