@@ -15,6 +15,10 @@
 #include "platform/cloud/app.h"
 #include "platform/core/scene_data.h"
 #include "platform/device/application.h"
+#include "platform/tracker/camera_sources.h"
+#include "platform/tracker/image_backend.h"
+#include "platform/tracker/tracker.h"
+#include "platform/tracker/tracker_camera.h"
 
 namespace arbook::app {
 namespace {
@@ -66,6 +70,17 @@ int RunPlay(const PlayOptions& o) {
         std::string error;
         if (!script.Load(o.script, error)) return Fail(error);
     }
+    if (!o.camera.empty()) {
+        std::string calibration = o.calibration, error;
+        if (calibration.empty() && std::filesystem::is_regular_file(std::filesystem::path(o.content) / "camera.json", ec))
+            calibration = (std::filesystem::path(o.content) / "camera.json").string();
+        auto source = MakeCameraSource(o.camera, calibration, error);
+        if (!source) return Fail(error);
+        TrackerCamera::Instance().SetFrameSource(std::move(source));
+        // Headless runs go as fast as they can in game time: the tracker keeps step with it.
+        Tracker::Instance().SetBackend(std::make_unique<ImageTrackerBackend>(/*lockstep=*/o.headless));
+        Log::Info("Camera: " + o.camera + " (pages are recognised in its frames)");
+    }
     std::string scene = o.scene.empty() ? StartScene(o.content) : o.scene;
     if (scene.empty()) return Fail("no --scene given and the content names no \"startScene\" in app.json");
     Engine& engine = Engine::Get();
@@ -91,8 +106,9 @@ int RunPlay(const PlayOptions& o) {
     if (script.Remaining() > 0)
         Log::Warning("Script: " + std::to_string(script.Remaining()) + " action(s) after the end of the run were not used");
     bool dumped = o.dump.empty() || WriteDump(o.dump);
-    // Cloud workers stop before the process's statics go.
+    // Cloud workers and the tracker's worker stop before the process's statics go.
     cloud::App::DestroyAll();
+    Tracker::Instance().SetBackend(nullptr);
     if (!dumped) return Fail("cannot write the dump \"" + o.dump + "\"");
     return 0;
 }

@@ -13,6 +13,8 @@ struct PlayOptions {
     float seconds = -1;
     float dt = 1.0f / 60.0f;
     std::string script;
+    std::string camera;       // empty: the scripted tracker backend
+    std::string calibration;  // camera.json for a real camera
     std::string dump;
     std::string shots;
     bool quiet = false;

@@ -13,6 +13,12 @@ namespace arbook {
 enum class TrackingOption { Normal = 0, Extended = 1, Multi = 2 };
 const char* TrackingOptionName(TrackingOption option);
 
+// A pinhole camera's focal lengths and principal point in pixels of the frame (0: not known).
+struct FrameIntrinsics {
+    double fx = 0, fy = 0, cx = 0, cy = 0;
+    bool known() const { return fx > 0 && fy > 0; }
+};
+
 // One camera frame, 8-bit RGBA, rows top to bottom. The pixels are shared, not copied, between the
 // camera, the tracker state and whoever keeps the frame.
 struct TrackerFrame {
@@ -20,6 +26,7 @@ struct TrackerFrame {
     int height = 0;
     std::uint64_t index = 0;  // counts the frames the camera delivered since it started
     std::shared_ptr<const std::vector<std::uint8_t>> rgba;
+    FrameIntrinsics intrinsics;  // from the camera source
 
     bool empty() const { return width <= 0 || height <= 0 || !rgba; }
 };
