@@ -222,21 +222,30 @@ cv::Mat SyntheticCamera::Render(double t, std::uint64_t frameNumber, std::vector
                                               {pic.cols - 0.5f, -0.5f},
                                               {pic.cols - 0.5f, pic.rows - 0.5f},
                                               {-0.5f, pic.rows - 0.5f}}};
-        const cv::Mat h = cv::getPerspectiveTransform(src.data(), tr.corners.data());
-        cv::Mat mask(pic.size(), CV_8U, cv::Scalar(255)), warpedMask, warped;
-        cv::warpPerspective(pic, warped, h, frame.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
-        cv::warpPerspective(mask, warpedMask, h, frame.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT);
-        // Soft page edges: blend by the warped coverage.
-        cv::Mat alpha, alpha3;
-        warpedMask.convertTo(alpha, CV_32F, 1.0 / 255);
-        cv::cvtColor(alpha, alpha3, cv::COLOR_GRAY2BGR);
-        cv::Mat f32, w32;
-        frame.convertTo(f32, CV_32FC3);
-        warped.convertTo(w32, CV_32FC3);
-        f32 = f32.mul(cv::Scalar::all(1) - alpha3) + w32.mul(alpha3);
-        f32.convertTo(frame, CV_8UC3);
+        // Warp and blend only over the page's bounding box.
+        const cv::Rect roi = cv::boundingRect(std::vector<cv::Point2f>(tr.corners.begin(), tr.corners.end())) &
+                             cv::Rect(0, 0, frame.cols, frame.rows);
+        double inside = 0;
+        if (roi.area() > 0) {
+            cv::Mat h = cv::getPerspectiveTransform(src.data(), tr.corners.data());
+            const cv::Mat shift = (cv::Mat_<double>(3, 3) << 1, 0, -roi.x, 0, 1, -roi.y, 0, 0, 1);
+            h = shift * h;
+            cv::Mat mask(pic.size(), CV_8U, cv::Scalar(255)), warpedMask, warped;
+            cv::warpPerspective(pic, warped, h, roi.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+            cv::warpPerspective(mask, warpedMask, h, roi.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT);
+            // Soft page edges: blend by the warped coverage.
+            cv::Mat alpha, alpha3, f32, w32;
+            warpedMask.convertTo(alpha, CV_32F, 1.0 / 255);
+            cv::cvtColor(alpha, alpha3, cv::COLOR_GRAY2BGR);
+            cv::Mat target = frame(roi);
+            target.convertTo(f32, CV_32FC3);
+            warped.convertTo(w32, CV_32FC3);
+            f32 = f32.mul(cv::Scalar::all(1) - alpha3) + w32.mul(alpha3);
+            f32.convertTo(target, CV_8UC3);
+            inside = cv::sum(warpedMask)[0] / 255.0;
+        }
         const double total = cv::contourArea(std::vector<cv::Point2f>(tr.corners.begin(), tr.corners.end()));
-        tr.inView = total > 0 ? std::min(1.0, cv::sum(warpedMask)[0] / 255.0 / total) : 0;
+        tr.inView = total > 0 ? std::min(1.0, inside / total) : 0;
         // Where the page was a moment earlier, for motion blur.
         Mat4 earlier;
         const double exposure = script_.blur / script_.fps;
