@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/backend_bundle.h"
+#include "app/host.h"
 #include "app/play_script.h"
 #include "app/registration.h"
 #include "platform/core/engine.h"
@@ -19,6 +21,7 @@
 #include "platform/tracker/image_backend.h"
 #include "platform/tracker/tracker.h"
 #include "platform/tracker/tracker_camera.h"
+#include "platform/core/screen.h"
 
 namespace arbook::app {
 namespace {
@@ -56,6 +59,7 @@ bool WriteDump(const std::string& path) {
 
 int RunPlay(const PlayOptions& o) {
     if (o.dt <= 0 || o.dt > 1) return Fail("--dt must be in (0, 1] seconds");
+    if (o.fps < 0 || o.fps > 1000) return Fail("--fps must be in [0, 1000] frames per second");
     if (o.frames >= 0 && o.seconds >= 0) return Fail("give --frames or --seconds, not both");
     std::error_code ec;
     if (!std::filesystem::is_directory(o.content, ec)) return Fail("no content folder \"" + o.content + "\"");
@@ -70,38 +74,38 @@ int RunPlay(const PlayOptions& o) {
         std::string error;
         if (!script.Load(o.script, error)) return Fail(error);
     }
+    std::string scene = o.scene.empty() ? StartScene(o.content) : o.scene;
+    if (scene.empty()) return Fail("no --scene given and the content names no \"startScene\" in app.json");
+    Engine& engine = Engine::Get();
+    if (!engine.SceneExists(scene)) return Fail("unknown scene \"" + scene + "\"");
+    if (!o.shots.empty()) Log::Warning("--shots: this build has no pixel backend yet; no frames are written");
+    // One backend set for the whole run. Web addresses go to the desktop's opener; headless runs only record them.
+    BackendBundle backends = o.headless ? BackendBundle::Headless() : BackendBundle::Desktop();
     if (!o.camera.empty()) {
         std::string calibration = o.calibration, error;
         if (calibration.empty() && std::filesystem::is_regular_file(std::filesystem::path(o.content) / "camera.json", ec))
             calibration = (std::filesystem::path(o.content) / "camera.json").string();
         auto source = MakeCameraSource(o.camera, calibration, error);
         if (!source) return Fail(error);
-        TrackerCamera::Instance().SetFrameSource(std::move(source));
-        // Headless runs go as fast as they can in game time: the tracker keeps step with it.
-        Tracker::Instance().SetBackend(std::make_unique<ImageTrackerBackend>(/*lockstep=*/o.headless));
+        backends.trackerFrames = std::move(source);
+        // Headless runs go as fast as they can in game time: the tracker keeps step with it. In real time
+        // the frame never waits for recognition.
+        backends.tracker = std::make_unique<ImageTrackerBackend>(/*lockstep=*/o.headless);
         Log::Info("Camera: " + o.camera + " (pages are recognised in its frames)");
     }
-    std::string scene = o.scene.empty() ? StartScene(o.content) : o.scene;
-    if (scene.empty()) return Fail("no --scene given and the content names no \"startScene\" in app.json");
-    Engine& engine = Engine::Get();
-    if (!engine.SceneExists(scene)) return Fail("unknown scene \"" + scene + "\"");
-    if (!o.shots.empty()) Log::Warning("--shots: this build has no pixel backend yet; no frames are written");
-    if (!o.headless) {
-        Log::Info("No display backend in this build: running headless");
-        // Web addresses go to the desktop's opener; headless runs only record them.
-        Application::SetUrlOpener(std::make_unique<SystemUrlOpener>());
-    }
+    InstallBackends(backends);
+    HostOptions ho;
+    ho.mode = o.headless ? HostMode::Headless : HostMode::RealTime;
+    ho.dt = o.dt;
+    ho.frames = o.frames;
+    ho.seconds = o.seconds >= 0 ? o.seconds : 10.0f;
+    ho.targetFps = o.fps;
+    if (!o.headless) Log::Info("No window backend in this build: running in real time without a window");
+    Host host(ho, std::make_unique<NullWindow>(Screen::width(), Screen::height()));
+    host.SetBeforeFrame([&script](float gameTime) { script.RunDue(gameTime); });
 
-    int frames = o.frames;
-    if (frames < 0) {
-        float seconds = o.seconds >= 0 ? o.seconds : 10.0f;
-        frames = static_cast<int>(std::ceil(seconds / o.dt - 1e-4f));
-    }
     if (!engine.LoadSceneNow(scene)) return Fail("scene \"" + scene + "\" did not load (see the log)");
-    for (int i = 0; i < frames; ++i) {
-        script.RunDue(Time::time);
-        engine.Step(o.dt);
-    }
+    host.Run();
     script.RunDue(Time::time);
     if (script.Remaining() > 0)
         Log::Warning("Script: " + std::to_string(script.Remaining()) + " action(s) after the end of the run were not used");

@@ -226,11 +226,19 @@ void ParticleSystem::Report(const std::vector<ParticleCollisionEvent>& hits) {
     }
 }
 
+const std::vector<ParticleSystem*>& ParticleSystem::Enabled() { return EnabledList<ParticleSystem>::Items(); }
+
+ParticleSystem::~ParticleSystem() { listed_.Leave(this); }
+
 void ParticleSystem::OnEnable() {
+    listed_.Join(this);
     ParticleService::Track(*this);
     if (main.playOnAwake) Play(false);
 }
 
-void ParticleSystem::OnDisable() { Stop(false, ParticleSystemStopBehavior::StopEmittingAndClear); }
+void ParticleSystem::OnDisable() {
+    listed_.Leave(this);
+    Stop(false, ParticleSystemStopBehavior::StopEmittingAndClear);
+}
 
 }  // namespace arbook

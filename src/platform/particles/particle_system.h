@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/enabled_list.h"
 #include "platform/particles/particle_modules.h"
 
 namespace arbook {
@@ -87,6 +88,9 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    ~ParticleSystem() override;
+    // Enabled systems on active objects, in the order they became so (the particle draw source reads them).
+    static const std::vector<ParticleSystem*>& Enabled();
 
     // The particle service's per-frame step.
     void Advance(float dt);
@@ -109,6 +113,7 @@ private:
     bool emitting_ = false;
     bool seeded_ = false;
     int startFrame_ = -1;
+    EnabledList<ParticleSystem>::Entry listed_;
 };
 
 }  // namespace arbook

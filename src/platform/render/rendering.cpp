@@ -4,9 +4,11 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/time.h"
 #include "platform/core/transform.h"
-#include "platform/device/screen.h"
+#include "platform/core/screen.h"
 #include "platform/render/camera.h"
+#include "platform/render/render_resources.h"
 #include "platform/render/renderer.h"
 
 namespace arbook {
@@ -16,6 +18,11 @@ namespace {
 std::unique_ptr<RenderBackend>& Current() {
     static std::unique_ptr<RenderBackend> backend = std::make_unique<TestRenderBackend>();
     return backend;
+}
+
+std::vector<DrawSource*>& Sources() {
+    static std::vector<DrawSource*> sources;
+    return sources;
 }
 
 // Outside the view when all eight corners lie beyond one clip plane.
@@ -49,7 +56,10 @@ void RunHooks(Camera& camera, Call call) {
 class RenderStepService : public EngineService {
 public:
     void RenderStep() override { Rendering::RenderFrame(); }
-    void Reset() override { Rendering::Backend().Reset(); }
+    void Reset() override {
+        Rendering::Backend().Reset();
+        RenderResources::Forget();
+    }
 };
 
 }  // namespace
@@ -58,7 +68,15 @@ RenderBackend& Rendering::Backend() { return *Current(); }
 
 void Rendering::SetBackend(std::unique_ptr<RenderBackend> backend) {
     Current() = backend ? std::move(backend) : std::make_unique<TestRenderBackend>();
+    RenderResources::Forget();  // the new backend knows nothing yet
 }
+
+void Rendering::AddDrawSource(DrawSource* source) {
+    auto& s = Sources();
+    if (source && std::find(s.begin(), s.end(), source) == s.end()) s.push_back(source);
+}
+
+void Rendering::RemoveDrawSource(DrawSource* source) { std::erase(Sources(), source); }
 
 TestRenderBackend* Rendering::Test() { return dynamic_cast<TestRenderBackend*>(Current().get()); }
 
@@ -67,19 +85,33 @@ void Rendering::ScreenSize(int& width, int& height) {
     height = Screen::height();
 }
 
-void Rendering::DrawCamera(Camera& camera) {
+void Rendering::DrawCamera(Camera& camera) { DrawCamera(camera, false); }
+
+void Rendering::DrawCamera(Camera& camera, bool overlay) {
     if (!camera.IsAlive()) return;
     Ref<Camera> self(&camera);
     Ref<Camera> previous = Camera::current();
     Camera::SetCurrent(self);
     Camera::onPreRender.Invoke(camera);
-    RunHooks<IPreRender>(camera, [](IPreRender& h) { h.OnPreRender(); });
+    if (camera.gameObject() && camera.preHooks_.Get(*camera.gameObject()))
+        RunHooks<IPreRender>(camera, [](IPreRender& h) { h.OnPreRender(); });
     if (!camera.IsAlive()) {  // a listener destroyed it
         Camera::SetCurrent(previous);
         return;
     }
 
+    // The item list's storage is kept between cameras and frames (a nested Render() gets its own).
+    static int depth = 0;
+    static std::vector<DrawItem> spare;
+    struct Depth {
+        Depth() { ++depth; }
+        ~Depth() { --depth; }
+    } nested;
     CameraDraw draw;
+    if (depth == 1) {
+        draw.items = std::move(spare);
+        draw.items.clear();
+    }
     draw.camera = self;
     if (camera.targetTexture) draw.target = camera.targetTexture;
     camera.TargetSize(draw.targetWidth, draw.targetHeight);
@@ -101,16 +133,42 @@ void Rendering::DrawCamera(Camera& camera) {
         if (!mesh && r->NeedsMesh()) continue;
         const Mat4 localToWorld = r->transform()->localToWorldMatrix();
         if (mesh && OutsideFrustum(mesh->bounds().Transformed(localToWorld), viewProjection)) continue;
-        DrawItem item;
+        DrawItem& item = draw.items.emplace_back();
         item.renderer = Ref<Renderer>(r);
+        item.source = item.renderer;
         item.mesh = std::move(mesh);
         item.materials = r->sharedMaterials;
         item.localToWorld = localToWorld;
-        draw.items.push_back(std::move(item));
+        item.sortingOrder = r->sortingOrder;
     }
-    Backend().DrawCamera(draw);
+    for (DrawSource* source : Sources()) source->CollectDraws(camera, overlay, draw.items);
+    // The engine's draw order (draw_source.h): by stage, the world by sorting order; ties keep their order.
+    const auto before = [](const DrawItem& a, const DrawItem& b) {
+        const int sa = DrawStage(a.kind), sb = DrawStage(b.kind);
+        if (sa != sb) return sa < sb;
+        return sa == 2 && a.sortingOrder < b.sortingOrder;
+    };
+    if (!std::is_sorted(draw.items.begin(), draw.items.end(), before))
+        std::stable_sort(draw.items.begin(), draw.items.end(), before);
+    RenderBackend& backend = Backend();
+    for (const DrawItem& item : draw.items) {
+        if (item.mesh) RenderResources::Use(backend, *item.mesh);
+        for (const auto& m : item.materials)
+            if (m) RenderResources::Use(backend, *m);
+        for (const Ref<Texture>* t : {&item.texture, &item.ui.texture})
+            if (*t) {
+                (*t)->Refresh();
+                RenderResources::Use(backend, **t);
+            }
+    }
+    backend.DrawCamera(draw);
+    if (depth == 1) {
+        draw.items.clear();  // no engine object stays held by the kept storage
+        spare = std::move(draw.items);
+    }
 
-    RunHooks<IPostRender>(camera, [](IPostRender& h) { h.OnPostRender(); });
+    if (camera.gameObject() && camera.postHooks_.Get(*camera.gameObject()))
+        RunHooks<IPostRender>(camera, [](IPostRender& h) { h.OnPostRender(); });
     if (camera.IsAlive()) Camera::onPostRender.Invoke(camera);
     Camera::SetCurrent(previous);
 }
@@ -120,8 +178,20 @@ void Rendering::RenderFrame() {
     std::stable_sort(cameras.begin(), cameras.end(), [](const Ref<Camera>& a, const Ref<Camera>& b) {
         return a->depth < b->depth;
     });
+    // Screen overlays go with the last camera that draws on the screen.
+    Camera* overlay = nullptr;
     for (auto& c : cameras)
-        if (c && c->isActiveAndEnabled()) DrawCamera(*c);
+        if (c && c->isActiveAndEnabled() && !c->targetTexture) overlay = c.get();
+    RenderBackend& backend = Backend();
+    FrameInfo info;
+    info.frame = Time::frameCount;
+    info.time = Time::time;
+    info.screenWidth = Screen::width();
+    info.screenHeight = Screen::height();
+    backend.BeginFrame(info);
+    for (auto& c : cameras)
+        if (c && c->isActiveAndEnabled()) DrawCamera(*c, c.get() == overlay);
+    Backend().EndFrame();
 }
 
 void Rendering::InstallRenderStep() {

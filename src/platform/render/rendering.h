@@ -2,6 +2,7 @@
 // The rendering backend in use (the test backend unless another is set) and the frame's render step.
 #include <memory>
 
+#include "platform/render/draw_source.h"
 #include "platform/render/render_backend.h"
 #include "platform/render/test_render_backend.h"
 
@@ -21,10 +22,18 @@ public:
 
     // Draw one camera through the backend (notifications included). Used by the render step and Render().
     static void DrawCamera(Camera& camera);
-    // Draw every enabled camera, by depth (the frame's render step).
+    // overlay: this camera also draws the screen-space overlay canvases.
+    static void DrawCamera(Camera& camera, bool overlay);
+    // Draw every enabled camera, by depth, between the backend's BeginFrame and EndFrame (the frame's render
+    // step). A camera's Render() outside the step draws it alone, without a frame around it.
     static void RenderFrame();
     // Put the render step into the engine's frame (RegisterRenderTypes does).
     static void InstallRenderStep();
+
+    // Folders above the render folder add their draw items through a source (draw_source.h). A source is
+    // added once; removing one that was never added is harmless.
+    static void AddDrawSource(DrawSource* source);
+    static void RemoveDrawSource(DrawSource* source);
 };
 
 }  // namespace arbook

@@ -5,18 +5,51 @@
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
 #include "platform/render/camera.h"
+#include "platform/render/mesh.h"
+#include "platform/render/shader.h"
+#include "platform/render/texture.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/renderer.h"
 
 namespace arbook {
 
 void TestRenderBackend::DrawCamera(const CameraDraw& draw) {
+    // The oldest record's storage is reused once the list is full: long runs record without allocating.
     DrawRecord rec;
+    if (records_.size() >= kMaxRecords) {
+        rec = std::move(records_.front());
+        records_.pop_front();
+        rec.objects.clear();
+        rec.items.clear();
+    }
     rec.frame = Time::frameCount;
     rec.camera = draw.camera && draw.camera->gameObject() ? draw.camera->gameObject()->name : std::string();
-    rec.draw = draw;
-    for (const auto& item : draw.items)
-        rec.objects.push_back(item.renderer && item.renderer->gameObject() ? item.renderer->gameObject()->name : "");
+    rec.draw.camera = draw.camera;
+    rec.draw.target = draw.target;
+    rec.draw.targetWidth = draw.targetWidth;
+    rec.draw.targetHeight = draw.targetHeight;
+    rec.draw.pixelRect = draw.pixelRect;
+    rec.draw.clearFlags = draw.clearFlags;
+    rec.draw.backgroundColor = draw.backgroundColor;
+    rec.draw.view = draw.view;
+    rec.draw.projection = draw.projection;
+    rec.items.reserve(draw.items.size());
+    for (const auto& item : draw.items) {
+        DrawItemRecord& r = rec.items.emplace_back();
+        r.ui = {};
+        r.kind = item.kind;
+        r.object = item.source && item.source->gameObject() ? item.source->gameObject()->name : "";
+        r.mesh = item.mesh.IsNull() ? 0 : item.mesh->InstanceId();
+        const Ref<Texture>& tex = item.texture.IsNull() ? item.ui.texture : item.texture;
+        r.texture = tex.IsNull() ? 0 : tex->InstanceId();
+        r.sortingOrder = item.sortingOrder;
+        r.particleCount = static_cast<int>(item.particles.size());
+        if (item.kind != DrawKind::Mesh && item.kind != DrawKind::Particles && item.kind != DrawKind::CameraBackground) {
+            r.ui = item.ui;
+            r.ui.texture.Reset();
+        }
+        rec.objects.emplace_back(r.object);
+    }
     ++drawsByCamera_[rec.camera];
     records_.push_back(std::move(rec));
     while (records_.size() > kMaxRecords) records_.pop_front();
@@ -67,6 +100,62 @@ void TestRenderBackend::Reset() {
     drawsByCamera_.clear();
     drawCount = 0;
     textureUploads = 0;
+    resources_.clear();
+    framesBegun = framesEnded = 0;
+    inFrame = false;
+}
+
+void TestRenderBackend::BeginFrame(const FrameInfo&) {
+    ++framesBegun;
+    inFrame = true;
+}
+
+void TestRenderBackend::EndFrame() {
+    ++framesEnded;
+    inFrame = false;
+}
+
+void TestRenderBackend::Note(ResourceOp op, ResourceKind kind, ResourceId id, const std::string& name) {
+    resources_.push_back({Time::frameCount, op, kind, id, name});
+    while (resources_.size() > kMaxResourceRecords) resources_.pop_front();
+}
+
+void TestRenderBackend::MeshCreated(const Mesh& m) { Note(ResourceOp::Created, ResourceKind::Mesh, m.InstanceId(), m.name); }
+void TestRenderBackend::MeshChanged(const Mesh& m) { Note(ResourceOp::Changed, ResourceKind::Mesh, m.InstanceId(), m.name); }
+void TestRenderBackend::MeshDestroyed(ResourceId id) { Note(ResourceOp::Destroyed, ResourceKind::Mesh, id, ""); }
+void TestRenderBackend::TextureCreated(const Texture& t) {
+    ++textureUploads;
+    Note(ResourceOp::Created, ResourceKind::Texture, t.InstanceId(), t.name);
+}
+void TestRenderBackend::TextureChanged(const Texture& t) {
+    ++textureUploads;
+    Note(ResourceOp::Changed, ResourceKind::Texture, t.InstanceId(), t.name);
+}
+void TestRenderBackend::TextureDestroyed(ResourceId id) { Note(ResourceOp::Destroyed, ResourceKind::Texture, id, ""); }
+void TestRenderBackend::RenderTextureCreated(RenderTexture& t) {
+    Note(ResourceOp::Created, ResourceKind::RenderTexture, t.InstanceId(), t.name);
+}
+void TestRenderBackend::RenderTextureReleased(RenderTexture& t) {
+    Note(ResourceOp::Released, ResourceKind::RenderTexture, t.InstanceId(), t.name);
+}
+void TestRenderBackend::RenderTextureDestroyed(ResourceId id) {
+    Note(ResourceOp::Destroyed, ResourceKind::RenderTexture, id, "");
+}
+void TestRenderBackend::ShaderCreated(const Shader& s) { Note(ResourceOp::Created, ResourceKind::Shader, s.InstanceId(), s.name); }
+void TestRenderBackend::ShaderChanged(const Shader& s) { Note(ResourceOp::Changed, ResourceKind::Shader, s.InstanceId(), s.name); }
+void TestRenderBackend::ShaderDestroyed(ResourceId id) { Note(ResourceOp::Destroyed, ResourceKind::Shader, id, ""); }
+
+int TestRenderBackend::CountOf(ResourceOp op, ResourceId id) const {
+    int n = 0;
+    for (const auto& r : resources_)
+        if (r.op == op && r.id == id) ++n;
+    return n;
+}
+
+std::vector<DrawKind> DrawRecord::Kinds() const {
+    std::vector<DrawKind> out;
+    for (const auto& i : items) out.push_back(i.kind);
+    return out;
 }
 
 int TestRenderBackend::DrawsOf(const std::string& cameraName) const {

@@ -16,42 +16,47 @@
 
 namespace arbook {
 
-// Fill a frame from an 8-bit BGR picture, with the intrinsics for its size.
-void FillTrackerFrame(const cv::Mat& bgr, const CameraIntrinsics& camera, TrackerFrame& frame);
+// A camera frame (RGBA, top-down) from an 8-bit BGR picture.
+void MakeCameraFrame(const cv::Mat& bgr, const CameraIntrinsics& intrinsics, double timestamp, CameraFrame& frame);
 
-class SyntheticCameraFrames : public TrackerFrameSource {
+class SyntheticCameraFrames : public CameraSource {
 public:
     explicit SyntheticCameraFrames(std::string scriptPath);
-    bool Open() override;
-    void Close() override {}
-    bool Read(TrackerFrame& frame) override;
-    float MaxZoom() const override { return 0; }
+    int width() const override;
+    int height() const override;
+    CameraIntrinsics intrinsics() const override;
+    bool Open(std::string& error) override;
+    bool Read(std::uint64_t sequence, CameraFrame& frame) override;
 
 private:
     std::string path_;
     std::unique_ptr<SyntheticCamera> camera_;
-    std::uint64_t frames_ = 0;
 };
 
 // A video file or a V4L2 device (a path under /dev/).
-class CaptureFrames : public TrackerFrameSource {
+class CaptureFrames : public CameraSource {
 public:
-    CaptureFrames(std::string spec, CameraIntrinsics calibration);
-    bool Open() override;
+    // `calibration` of size 0: a 60-degree vertical field of view.
+    CaptureFrames(std::string spec, CameraCalibration calibration);
+    int width() const override { return size_.width; }
+    int height() const override { return size_.height; }
+    CameraIntrinsics intrinsics() const override;
+    bool Open(std::string& error) override;
     void Close() override;
-    bool Read(TrackerFrame& frame) override;
-    float MaxZoom() const override { return 0; }
+    bool Read(std::uint64_t sequence, CameraFrame& frame) override;
 
 private:
     bool device_;
     std::string spec_;
-    CameraIntrinsics calibration_;
+    CameraCalibration calibration_;
     cv::VideoCapture capture_;
+    cv::Size size_{640, 480};
+    double started_ = 0;
 };
 
 // The source a `--camera` value names; null with a reason when the value is unusable. `calibration` is the
 // camera.json to use for real cameras (empty: none).
-std::unique_ptr<TrackerFrameSource> MakeCameraSource(const std::string& spec, const std::string& calibration,
+std::unique_ptr<CameraSource> MakeCameraSource(const std::string& spec, const std::string& calibration,
                                                      std::string& error);
 
 }  // namespace arbook

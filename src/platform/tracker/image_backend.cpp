@@ -82,21 +82,21 @@ void ImageTrackerBackend::Hand(const TrackerFrame& frame) {
     busy_ = true;
     ++handedOver_;
     const std::uint64_t generation = generation_;
-    const double t = static_cast<double>(frame.index);
-    worker_->Post([this, frame, generation, t] {
-        cv::Mat rgba(frame.height, frame.width, CV_8UC4, const_cast<std::uint8_t*>(frame.rgba->data()));
+    worker_->Post([this, frame, generation] {
+        const PixelBuffer& px = *frame.pixels;
+        const int type = px.format() == PixelFormat::RGBA8 ? CV_8UC4 : px.format() == PixelFormat::RGB8 ? CV_8UC3 : CV_8UC1;
+        cv::Mat image(px.height(), px.width(), type, const_cast<std::uint8_t*>(px.data()), px.stride());
         cv::Mat grey;
-        cv::cvtColor(rgba, grey, cv::COLOR_RGBA2GRAY);
-        CameraIntrinsics cam;
-        if (frame.intrinsics.known()) {
-            cam.width = frame.width, cam.height = frame.height;
-            cam.fx = frame.intrinsics.fx, cam.fy = frame.intrinsics.fy;
-            cam.cx = frame.intrinsics.cx, cam.cy = frame.intrinsics.cy;
-        } else {
-            cam = CameraIntrinsics::FromFieldOfView(frame.width, frame.height);
-        }
-        // The smoother's clock: frames at a nominal 30 per second.
-        std::vector<TrackedPage> pages = tracker_.Process(grey, t / 30.0, cam);
+        if (type == CV_8UC4) cv::cvtColor(image, grey, cv::COLOR_RGBA2GRAY);
+        else if (type == CV_8UC3) cv::cvtColor(image, grey, cv::COLOR_RGB2GRAY);
+        else grey = image.clone();
+        if (px.rowOrder() == RowOrder::BottomUp) cv::flip(grey, grey, 0);
+        const CameraIntrinsics cam = frame.intrinsics.known()
+                                         ? frame.intrinsics
+                                         : CameraIntrinsics::FromFieldOfView(px.width(), px.height(), 60);
+        // The smoother's clock: the frame's own time, or frames at a nominal 30 per second.
+        const double t = frame.timestamp > 0 ? frame.timestamp : static_cast<double>(frame.index) / 30.0;
+        std::vector<TrackedPage> pages = tracker_.Process(grey, t, cam);
         std::lock_guard<std::mutex> lock(mutex_);
         result_ = std::move(pages);
         resultGeneration_ = generation;

@@ -22,27 +22,17 @@ std::array<cv::Point3d, 4> CvPageCorners(cv::Size2f m) {
 
 }  // namespace
 
-CameraIntrinsics CameraIntrinsics::FromFieldOfView(int width, int height, double degrees) {
-    CameraIntrinsics c;
-    c.width = width;
-    c.height = height;
-    c.fx = c.fy = 0.5 * width / std::tan(0.5 * degrees * CV_PI / 180.0);
-    c.cx = 0.5 * (width - 1);
-    c.cy = 0.5 * (height - 1);
+CameraIntrinsics ScaleIntrinsics(const CameraIntrinsics& k, cv::Size from, cv::Size to) {
+    if (from == to || from.width < 1 || from.height < 1) return k;
+    // Measured from the frame's edge, intrinsics scale with the frame.
+    const float sx = static_cast<float>(to.width) / from.width, sy = static_cast<float>(to.height) / from.height;
+    CameraIntrinsics c = k;
+    c.fx *= sx, c.cx *= sx;
+    c.fy *= sy, c.cy *= sy;
     return c;
 }
 
-CameraIntrinsics CameraIntrinsics::ScaledTo(int w, int h) const {
-    if (w == width && h == height) return *this;
-    CameraIntrinsics c = *this;
-    const double sx = static_cast<double>(w) / width, sy = static_cast<double>(h) / height;
-    c.width = w, c.height = h;
-    c.fx *= sx, c.fy *= sy;
-    c.cx = (cx + 0.5) * sx - 0.5, c.cy = (cy + 0.5) * sy - 0.5;
-    return c;
-}
-
-bool LoadCameraCalibration(const std::string& path, CameraIntrinsics& out, std::string& error) {
+bool LoadCameraCalibration(const std::string& path, CameraCalibration& out, std::string& error) {
     std::string text;
     if (!ReadTextFile(path, text, error)) {
         error = "camera calibration \"" + path + "\": cannot be read";
@@ -60,20 +50,21 @@ bool LoadCameraCalibration(const std::string& path, CameraIntrinsics& out, std::
         return false;
     }
     double fov = 0;
-    CameraIntrinsics c;
+    CameraCalibration c;
+    c.size = cv::Size(static_cast<int>(w), static_cast<int>(h));
     if (number("fov", fov)) {
         if (!(fov > 1 && fov < 179)) {
             error = "camera calibration \"" + path + "\": \"fov\" must be between 1 and 179 degrees";
             return false;
         }
-        c = CameraIntrinsics::FromFieldOfView(static_cast<int>(w), static_cast<int>(h), fov);
+        c.intrinsics = CameraIntrinsics::FromFieldOfView(c.size.width, c.size.height, static_cast<float>(fov));
     } else {
-        c.width = static_cast<int>(w), c.height = static_cast<int>(h);
-        if (!number("fx", c.fx) || !number("fy", c.fy) || !number("cx", c.cx) || !number("cy", c.cy) || c.fx <= 0 ||
-            c.fy <= 0) {
+        double fx = 0, fy = 0, cx = 0, cy = 0;
+        if (!number("fx", fx) || !number("fy", fy) || !number("cx", cx) || !number("cy", cy) || fx <= 0 || fy <= 0) {
             error = "camera calibration \"" + path + "\": needs \"fx\", \"fy\", \"cx\", \"cy\" (or \"fov\")";
             return false;
         }
+        c.intrinsics = {static_cast<float>(fx), static_cast<float>(fy), static_cast<float>(cx), static_cast<float>(cy)};
     }
     out = c;
     return true;
@@ -83,7 +74,8 @@ Mat4 PoseFromCorners(const std::array<cv::Point2f, 4>& corners, cv::Size2f page,
     const auto object = CvPageCorners(page);
     std::vector<cv::Point3d> obj(object.begin(), object.end());
     std::vector<cv::Point2d> img(corners.begin(), corners.end());
-    const cv::Matx33d k(cam.fx, 0, cam.cx, 0, cam.fy, cam.cy, 0, 0, 1);
+    // OpenCV puts pixel centres at integers; the pipeline measures from the pixel edge.
+    const cv::Matx33d k(cam.fx, 0, cam.cx - 0.5, 0, cam.fy, cam.cy - 0.5, 0, 0, 1);
     cv::Vec3d rvec, tvec;
     cv::solvePnP(obj, img, k, cv::noArray(), rvec, tvec, false, cv::SOLVEPNP_IPPE);
     cv::Matx33d r;
@@ -105,7 +97,7 @@ std::array<cv::Point2f, 4> ProjectPageCorners(const Mat4& pose, cv::Size2f page,
         const Vec4 e = pose * Vec4(static_cast<float>(local[0]), static_cast<float>(local[1]),
                                    static_cast<float>(local[2]), 1.0f);
         const double x = e.x, y = -e.y, z = std::max(1e-6f, e.z);
-        out[i] = cv::Point2f(static_cast<float>(cam.fx * x / z + cam.cx), static_cast<float>(cam.fy * y / z + cam.cy));
+        out[i] = cv::Point2f(static_cast<float>(cam.fx * x / z + cam.cx - 0.5), static_cast<float>(cam.fy * y / z + cam.cy - 0.5));
     }
     return out;
 }

@@ -8,27 +8,26 @@
 
 #include <opencv2/core.hpp>
 
+#include "platform/core/camera_frame.h"
 #include "platform/core/math.h"
 
 namespace arbook {
 
-// A pinhole camera without distortion, in OpenCV's pixel convention (pixel centres at integers).
-struct CameraIntrinsics {
-    int width = 640;
-    int height = 480;
-    double fx = 0, fy = 0, cx = 0, cy = 0;
+// Intrinsics are the camera pipeline's (platform/core/camera_frame.h): pixels from the frame's top-left edge.
 
-    // A camera with this horizontal field of view (degrees) and square pixels, centred.
-    static CameraIntrinsics FromFieldOfView(int width, int height, double horizontalDegrees = 60);
-    // The same camera delivering frames of another size.
-    CameraIntrinsics ScaledTo(int width, int height) const;
-    bool valid() const { return width > 0 && height > 0 && fx > 0 && fy > 0; }
-};
+// The same camera delivering frames of another size.
+CameraIntrinsics ScaleIntrinsics(const CameraIntrinsics& k, cv::Size from, cv::Size to);
 
 // A camera calibration file, camera.json:
-//   {"width": 640, "height": 480, "fx": 554.3, "fy": 554.3, "cx": 319.5, "cy": 239.5}
-// or, for a camera known only by its field of view, {"width": 640, "height": 480, "fov": 60}.
-bool LoadCameraCalibration(const std::string& path, CameraIntrinsics& out, std::string& error);
+//   {"width": 640, "height": 480, "fx": 415.7, "fy": 415.7, "cx": 320, "cy": 240}
+// or, for a camera known only by its vertical field of view, {"width": 640, "height": 480, "fov": 60}.
+struct CameraCalibration {
+    cv::Size size;
+    CameraIntrinsics intrinsics;
+    // The intrinsics for frames of this size.
+    CameraIntrinsics For(cv::Size frame) const { return ScaleIntrinsics(intrinsics, size, frame); }
+};
+bool LoadCameraCalibration(const std::string& path, CameraCalibration& out, std::string& error);
 
 // The page's pose from its four corners (top left first, clockwise, frame pixels).
 Mat4 PoseFromCorners(const std::array<cv::Point2f, 4>& corners, cv::Size2f pageMetres, const CameraIntrinsics& camera);

@@ -124,7 +124,7 @@ bool SyntheticScript::Parse(const std::string& text, const std::string& baseDir,
 
 SyntheticCamera::SyntheticCamera(SyntheticScript script, std::map<std::string, PagePicture> pages)
     : script_(std::move(script)) {
-    camera_ = CameraIntrinsics::FromFieldOfView(script_.size.width, script_.size.height, script_.fov);
+    camera_ = CameraIntrinsics::FromFieldOfView(script_.size.width, script_.size.height, static_cast<float>(script_.fov));
     for (auto& [name, p] : pages) {
         std::vector<cv::Mat> pyr{p.picture.channels() == 1 ? cv::Mat() : p.picture};
         if (p.picture.channels() == 1) cv::cvtColor(p.picture, pyr[0], cv::COLOR_GRAY2BGR);

@@ -44,7 +44,7 @@ struct SyntheticOcclusion {
 struct SyntheticScript {
     std::uint32_t seed = 1;
     cv::Size size{640, 480};
-    double fov = 60;
+    double fov = 60;  // vertical, degrees
     double fps = 30;
     std::uint32_t backdrop = 1;
     double noise = 0;     // grey levels, standard deviation
