@@ -74,4 +74,47 @@ TEST(ArScenario, SkipOptionPageChoiceSkipAndBackToTheMenu) {
     EXPECT_EQ(ReadJsonFile(end)["active"]["scene"], "Menu");
 }
 
+// The same runs with no page put in view by a script: the synthetic camera films the printed pages and the
+// tracker recognises them in its frames.
+CommandResult PlayCamera(const TempDir& dir, const std::string& script, const std::string& camera, float seconds,
+                         const std::string& dump) {
+    const std::filesystem::path content = ARBOOK_CONTENT_DIR;
+    return RunArbook({"play", "--content", ARBOOK_CONTENT_DIR, "--data", dir.path().string(), "--scene", "ARTest",
+                      "--headless", "--dt", "0.02", "--seconds", std::to_string(seconds), "--script",
+                      (content / "scripts" / script).string(), "--camera",
+                      "synthetic:" + (content / "camera" / camera).string(), "--dump", dump});
+}
+
+TEST(ArScenario, RecognisedPageRunsIntroDwellLostAndFoundAgain) {
+    TempDir dir;
+    std::string dump = (dir.path() / "state.json").string();
+    auto r = PlayCamera(dir, "ar_spine_camera.json", "ar_spine.json", 7, dump);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.Count("[info] trackable = Page1\n"), 2) << r.output;  // found, lost while out of view, found again
+    EXPECT_EQ(r.Count("[info] trackable = "), 2) << r.output;        // no other page, ever
+    EXPECT_EQ(r.Count("[info] Clicked Item\n"), 1);
+    EXPECT_EQ(r.Count("[info] Turning on Page1\n"), 1);
+    EXPECT_LT(r.output.find("Clicked Item"), r.output.find("Turning on Page1"));
+    auto state = ReadJsonFile(dump);
+    const json* page = FindObject(state["active"]["objects"], "Page1");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Fields(*page, "TestPageExperience")["turnOnCount"], 2);
+    // Placed where the camera saw it: half a metre in front.
+    EXPECT_NEAR((*page)["position"][2].get<double>(), 0.5, 0.01);
+    EXPECT_NEAR((*page)["position"][0].get<double>(), 0.0, 0.01);
+}
+
+TEST(ArScenario, RecognisedPageOffersTheChoiceSkipsAndGoesBackToTheMenu) {
+    TempDir dir;
+    std::string end = (dir.path() / "end.json").string();
+    auto r = PlayCamera(dir, "ar_overlay_camera.json", "ar_overlay.json", 6, end);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.Count("[info] trackable = Page2\n"), 1) << r.output;
+    EXPECT_EQ(r.Count("[info] Turning on Page2\n"), 1);
+    EXPECT_EQ(r.Count("[info] Clicked Item\n"), 1);
+    EXPECT_EQ(r.Count("[info] Menu scene started\n"), 1);
+    EXPECT_LT(r.output.find("Turning on Page2"), r.output.find("Menu scene started"));
+    EXPECT_EQ(ReadJsonFile(end)["active"]["scene"], "Menu");
+}
+
 }  // namespace
