@@ -8,6 +8,8 @@
 //   fp_per_1000  pages reported in 1000 frames showing no known page (backdrops, and pages not in the data)
 //   corner_med / corner_p95  mean corner error in pixels against the true pose, on correctly recognised frames
 //   ms_tracked   median time of a frame followed by alignment; ms_detect median time of a full detection
+// The baseline looks at every frame afresh (it has no tracking), so it is run on every Nth frame of the same
+// runs (N grows with the page count), which keeps its rates and times while the run stays short.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -57,6 +59,7 @@ class Recogniser {
 public:
     virtual ~Recogniser() = default;
     virtual std::vector<Seen> Frame(const cv::Mat& grey, double t, const CameraIntrinsics& cam, bool& detection) = 0;
+    int stride = 1;  // look at every this many frames
 };
 
 class Ours : public Recogniser {
@@ -78,7 +81,9 @@ private:
 // The plain way: every frame, match against each page by brute force and keep the page with most RANSAC inliers.
 class Baseline : public Recogniser {
 public:
-    explicit Baseline(const SyntheticBook& book) : book_(book), orb_(MakeOrb(1000)), matcher_(cv::NORM_HAMMING) {}
+    explicit Baseline(const SyntheticBook& book) : book_(book), orb_(MakeOrb(1000)), matcher_(cv::NORM_HAMMING) {
+        stride = std::max<int>(2, static_cast<int>(book.models.size()) / 5);
+    }
     std::vector<Seen> Frame(const cv::Mat& grey, double, const CameraIntrinsics&, bool& detection) override {
         detection = true;
         std::vector<cv::KeyPoint> keys;
@@ -123,6 +128,7 @@ void RunSequence(Recogniser& r, const SyntheticCamera& camera, double seconds, T
     const CameraIntrinsics cam = camera.intrinsics();
     const int frames = static_cast<int>(seconds * camera.script().fps);
     for (int f = 0; f < frames; ++f) {
+        if (f % r.stride != 0) continue;
         const double t = f / camera.script().fps;
         std::vector<SyntheticTruth> truth;
         cv::Mat bgr = camera.Render(t, static_cast<std::uint64_t>(f), &truth), grey;
