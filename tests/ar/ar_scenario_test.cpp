@@ -24,10 +24,16 @@ const json& Fields(const json& object, const std::string& type) {
     return none;
 }
 
-CommandResult Play(const TempDir& dir, const std::string& script, float seconds, const std::string& dump) {
-    return RunArbook({"play", "--content", ARBOOK_CONTENT_DIR, "--data", dir.path().string(), "--scene", "ARTest",
-                      "--headless", "--dt", "0.02", "--seconds", std::to_string(seconds), "--script",
-                      (std::filesystem::path(ARBOOK_CONTENT_DIR) / "scripts" / script).string(), "--dump", dump});
+// `camera`: a camera script of content/camera/ filming the pages, which the tracker then recognises in its
+// frames; empty: the play script puts pages in view.
+CommandResult Play(const TempDir& dir, const std::string& script, float seconds, const std::string& dump,
+                   const std::string& camera = "") {
+    const std::filesystem::path content = ARBOOK_CONTENT_DIR;
+    std::vector<std::string> args{"play", "--content", ARBOOK_CONTENT_DIR, "--data", dir.path().string(), "--scene",
+                                  "ARTest", "--headless", "--dt", "0.02", "--seconds", std::to_string(seconds),
+                                  "--script", (content / "scripts" / script).string(), "--dump", dump};
+    if (!camera.empty()) args.insert(args.end(), {"--camera", "synthetic:" + (content / "camera" / camera).string()});
+    return RunArbook(args);
 }
 
 TEST(ArScenario, PageFoundIntroDwellLostAndFoundAgain) {
@@ -74,21 +80,11 @@ TEST(ArScenario, SkipOptionPageChoiceSkipAndBackToTheMenu) {
     EXPECT_EQ(ReadJsonFile(end)["active"]["scene"], "Menu");
 }
 
-// The same runs with no page put in view by a script: the synthetic camera films the printed pages and the
-// tracker recognises them in its frames.
-CommandResult PlayCamera(const TempDir& dir, const std::string& script, const std::string& camera, float seconds,
-                         const std::string& dump) {
-    const std::filesystem::path content = ARBOOK_CONTENT_DIR;
-    return RunArbook({"play", "--content", ARBOOK_CONTENT_DIR, "--data", dir.path().string(), "--scene", "ARTest",
-                      "--headless", "--dt", "0.02", "--seconds", std::to_string(seconds), "--script",
-                      (content / "scripts" / script).string(), "--camera",
-                      "synthetic:" + (content / "camera" / camera).string(), "--dump", dump});
-}
-
+// The same runs with no page put in view by a script: found by recognition alone.
 TEST(ArScenario, RecognisedPageRunsIntroDwellLostAndFoundAgain) {
     TempDir dir;
     std::string dump = (dir.path() / "state.json").string();
-    auto r = PlayCamera(dir, "ar_spine_camera.json", "ar_spine.json", 7, dump);
+    auto r = Play(dir, "ar_spine_camera.json", 7, dump, "ar_spine.json");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.Count("[info] trackable = Page1\n"), 2) << r.output;  // found, lost while out of view, found again
     EXPECT_EQ(r.Count("[info] trackable = "), 2) << r.output;        // no other page, ever
@@ -107,7 +103,7 @@ TEST(ArScenario, RecognisedPageRunsIntroDwellLostAndFoundAgain) {
 TEST(ArScenario, RecognisedPageOffersTheChoiceSkipsAndGoesBackToTheMenu) {
     TempDir dir;
     std::string end = (dir.path() / "end.json").string();
-    auto r = PlayCamera(dir, "ar_overlay_camera.json", "ar_overlay.json", 6, end);
+    auto r = Play(dir, "ar_overlay_camera.json", 6, end, "ar_overlay.json");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.Count("[info] trackable = Page2\n"), 1) << r.output;
     EXPECT_EQ(r.Count("[info] Turning on Page2\n"), 1);

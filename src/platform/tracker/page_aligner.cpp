@@ -29,6 +29,21 @@ inline bool Sample(const cv::Mat& img, double x, double y, float& out) {
     return true;
 }
 
+// Running sums for the correlation of template and frame values over a set of points.
+struct Correlation {
+    double st = 0, si = 0, stt = 0, sii = 0, sti = 0;
+    int n = 0;
+    void Add(double t, double i) { st += t, si += i, stt += t * t, sii += i * i, sti += t * i, ++n; }
+    // Brightness-normalised correlation; 0 with too few points or where the frame is flat (a flat patch of
+    // frame matches nothing, however the page looks there).
+    double Zncc(int minPoints, double minFrameVariance) const {
+        if (n < minPoints) return 0;
+        const double vt = stt - st * st / n, vi = sii - si * si / n;
+        if (vt <= 1e-6 || vi <= n * minFrameVariance) return 0;
+        return (sti - st * si / n) / std::sqrt(vt * vi);
+    }
+};
+
 Homography ScaleFor(int level) {
     const double s = 1.0 / (1 << level);
     // Pyramid levels halve with pixel centres at (x + 0.5) / 2 - 0.5.
@@ -159,23 +174,14 @@ bool PageAligner::Iterate(const cv::Mat& image, const Level& level, Homography& 
     if (count < 40 || count < static_cast<int>(n / 5) || sw < 20) return false;
     // Patches of the page that do not look like the page here (a hand, a glare) are left out altogether:
     // their residuals are not noise but a different picture, and would pull the whole page their way.
-    struct Acc { double st = 0, si = 0, stt = 0, sii = 0, sti = 0; int n = 0; };
-    Acc patches[kPatches * kPatches];
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!valid[i]) continue;
-        const Point& p = level.points[i];
-        Acc& a = patches[p.patch];
-        a.st += p.raw, a.si += values[i], a.stt += double(p.raw) * p.raw, a.sii += double(values[i]) * values[i];
-        a.sti += double(p.raw) * values[i], ++a.n;
-    }
+    Correlation patches[kPatches * kPatches];
+    for (std::size_t i = 0; i < n; ++i)
+        if (valid[i]) patches[level.points[i].patch].Add(level.points[i].raw, values[i]);
     float patchWeight[kPatches * kPatches];
     for (int k = 0; k < kPatches * kPatches; ++k) {
-        const Acc& a = patches[k];
         patchWeight[k] = 1.0f;
-        if (a.n < 6) continue;
-        const double vt = a.stt - a.st * a.st / a.n, vi = a.sii - a.si * a.si / a.n;
-        const double z = vt > 1e-6 && vi > 1e-6 ? (a.sti - a.st * a.si / a.n) / std::sqrt(vt * vi) : 0.0;
-        patchWeight[k] = static_cast<float>(std::clamp((z - 0.15) / 0.35, 0.0, 1.0));
+        if (patches[k].n < 6) continue;
+        patchWeight[k] = static_cast<float>(std::clamp((patches[k].Zncc(6, 1e-6) - 0.15) / 0.35, 0.0, 1.0));
     }
     if (cellGate) {
         sw = sum = sq = st = stt = 0;
@@ -261,32 +267,23 @@ PageMatch PageAligner::Evaluate(const FramePyramid& frame, const Homography& g) 
     const auto corners = ProjectCorners(g, size_);
     const double width = 0.5 * (cv::norm(corners[1] - corners[0]) + cv::norm(corners[2] - corners[3]));
     const Level& level = LevelFor(width);
-    struct Acc { double st = 0, si = 0, stt = 0, sii = 0, sti = 0; int n = 0, all = 0; };
-    Acc cells[kCells * kCells], total;
+    Correlation cells[kCells * kCells], total;
+    int all[kCells * kCells] = {};
     for (const Point& p : level.points) {
         const cv::Point2d x = Apply(g, p.u, p.v);
-        Acc& c = cells[p.cell];
-        ++c.all;
+        ++all[p.cell];
         float i;
         if (!Sample(frame.levels[0], x.x, x.y, i)) continue;
-        for (Acc* a : {&c, &total}) {
-            a->st += p.raw, a->si += i, a->stt += double(p.raw) * p.raw, a->sii += double(i) * i;
-            a->sti += double(p.raw) * i, ++a->n;
-        }
+        cells[p.cell].Add(p.raw, i);
+        total.Add(p.raw, i);
     }
-    const auto zncc = [](const Acc& a) {
-        if (a.n < 8) return 0.0;
-        const double n = a.n;
-        const double vt = a.stt - a.st * a.st / n, vi = a.sii - a.si * a.si / n;
-        if (vt <= 1e-6 || vi <= n * 4.0) return 0.0;  // a flat patch of frame matches nothing
-        return (a.sti - a.st * a.si / n) / std::sqrt(vt * vi);
-    };
-    m.zncc = zncc(total);
+    constexpr double kFlat = 4.0;  // grey levels squared per point
+    m.zncc = total.Zncc(8, kFlat);
     m.inView = level.points.empty() ? 0.f : static_cast<float>(total.n) / level.points.size();
-    for (const Acc& c : cells) {
-        if (c.all == 0 || c.n < 0.6 * c.all) continue;
+    for (int k = 0; k < kCells * kCells; ++k) {
+        if (all[k] == 0 || cells[k].n < 0.6 * all[k]) continue;
         ++m.visibleCells;
-        if (zncc(c) >= kMatchedCellZncc) ++m.matchedCells;
+        if (cells[k].Zncc(8, kFlat) >= kMatchedCellZncc) ++m.matchedCells;
     }
     return m;
 }
