@@ -36,13 +36,13 @@ CommandResult Play(const TempDir& dir, const std::string& script, float seconds,
     return RunArbook(args);
 }
 
-TEST(ArScenario, PageFoundIntroDwellLostAndFoundAgain) {
-    TempDir dir;
-    std::string dump = (dir.path() / "state.json").string();
-    auto r = Play(dir, "ar_spine.json", 7, dump);
+// Page1 found, its intro, a dwell click, lost and found again: the same run whether a play script puts the
+// page in view (placed exactly) or a camera films it (placed within `tolerance` metres).
+void ExpectSpineRun(const CommandResult& r, const std::string& dump, double tolerance) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.Count("[info] Trackable add: "), 4);
-    EXPECT_EQ(r.Count("[info] trackable = Page1\n"), 2);
+    EXPECT_EQ(r.Count("[info] trackable = Page1\n"), 2) << r.output;
+    EXPECT_EQ(r.Count("[info] trackable = "), 2) << r.output;  // no other page, ever
     EXPECT_EQ(r.Count("[info] Clicked Item\n"), 1);
     // The intro ends in experiences switched on without the log line; the refind turns them on with it.
     EXPECT_EQ(r.Count("[info] Turning on Page1\n"), 1);
@@ -54,8 +54,15 @@ TEST(ArScenario, PageFoundIntroDwellLostAndFoundAgain) {
     EXPECT_EQ(Fields(*page, "TestPageExperience")["turnOnCount"], 2);  // intro end, then the refind
     const json* item = FindObject(page->at("children"), "Item");
     EXPECT_EQ(Fields(*item, "TestInteractiveItem")["clickCount"], 1);
-    // The page was placed where the script showed it.
-    EXPECT_NEAR((*page)["position"][2].get<double>(), 0.5, 1e-6);
+    // The page was placed where it was shown: half a metre in front.
+    EXPECT_NEAR((*page)["position"][0].get<double>(), 0.0, tolerance);
+    EXPECT_NEAR((*page)["position"][2].get<double>(), 0.5, tolerance);
+}
+
+TEST(ArScenario, PageFoundIntroDwellLostAndFoundAgain) {
+    TempDir dir;
+    std::string dump = (dir.path() / "state.json").string();
+    ExpectSpineRun(Play(dir, "ar_spine.json", 7, dump), dump, 1e-6);
 }
 
 TEST(ArScenario, SkipOptionPageChoiceSkipAndBackToTheMenu) {
@@ -84,20 +91,7 @@ TEST(ArScenario, SkipOptionPageChoiceSkipAndBackToTheMenu) {
 TEST(ArScenario, RecognisedPageRunsIntroDwellLostAndFoundAgain) {
     TempDir dir;
     std::string dump = (dir.path() / "state.json").string();
-    auto r = Play(dir, "ar_spine_camera.json", 7, dump, "ar_spine.json");
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(r.Count("[info] trackable = Page1\n"), 2) << r.output;  // found, lost while out of view, found again
-    EXPECT_EQ(r.Count("[info] trackable = "), 2) << r.output;        // no other page, ever
-    EXPECT_EQ(r.Count("[info] Clicked Item\n"), 1);
-    EXPECT_EQ(r.Count("[info] Turning on Page1\n"), 1);
-    EXPECT_LT(r.output.find("Clicked Item"), r.output.find("Turning on Page1"));
-    auto state = ReadJsonFile(dump);
-    const json* page = FindObject(state["active"]["objects"], "Page1");
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(Fields(*page, "TestPageExperience")["turnOnCount"], 2);
-    // Placed where the camera saw it: half a metre in front.
-    EXPECT_NEAR((*page)["position"][2].get<double>(), 0.5, 0.01);
-    EXPECT_NEAR((*page)["position"][0].get<double>(), 0.0, 0.01);
+    ExpectSpineRun(Play(dir, "ar_spine_camera.json", 7, dump, "ar_spine.json"), dump, 0.01);
 }
 
 TEST(ArScenario, RecognisedPageOffersTheChoiceSkipsAndGoesBackToTheMenu) {
