@@ -247,6 +247,64 @@ void FalsePositives(benchmark::State& state, const std::string& label) {
     g_reports[label].fpPer1000 = fp;
 }
 
+// The corner smoother's lag: a page sliding across the view at a steady 0.15 m/s; how many frames the smoothed
+// corners trail the aligned ones, and how much steadier they are on a page held still.
+double g_lagFrames = 0, g_jitterRaw = 0, g_jitterSmoothed = 0;
+void BM_Ours_SmoothingLag(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const SyntheticBook book = MakeSyntheticBook(5, 100, 0);
+    SyntheticPageTrack moving{"Page2", {}};
+    for (double t : {0.0, 2.0}) {
+        SyntheticPose p;
+        p.at = t;
+        p.position = Vec3(static_cast<float>(-0.15 + 0.15 * t), 0, 0.5f);
+        moving.keys.push_back(p);
+    }
+    SyntheticPageTrack still{"Page3", {}};
+    for (double t : {3.0, 5.0}) {
+        SyntheticPose p;
+        p.at = t;
+        still.keys.push_back(p);
+    }
+    SyntheticScript script = WanderingScript({}, 3, 1, CameraEffects{}, 0);
+    script.pages = {moving, still};
+    SyntheticCamera camera(script, book.pictures);
+    for (auto _ : state) {
+        ImageTracker tracker;
+        tracker.SetPages(book.models);
+        std::vector<double> lag, raw, smooth;
+        std::array<cv::Point2f, 4> lastRaw{}, lastSmooth{};
+        bool have = false;
+        for (int f = 0; f < 150; ++f) {
+            const double t = f / 30.0;
+            cv::Mat grey;
+            cv::cvtColor(camera.Render(t, f), grey, cv::COLOR_BGR2GRAY);
+            const auto pages = tracker.Process(grey, t, camera.intrinsics());
+            if (pages.size() != 1) {
+                have = false;
+                continue;
+            }
+            const TrackedPage& p = pages[0];
+            if (t > 0.5 && t < 1.8) {
+                const double step = cv::norm(p.rawCorners[0] - lastRaw[0]);
+                if (have && step > 0.5) lag.push_back((p.rawCorners[0].x - p.corners[0].x) / (p.rawCorners[0].x - lastRaw[0].x));
+            }
+            if (t > 3.5 && have) {
+                raw.push_back(cv::norm(p.rawCorners[0] - lastRaw[0]));
+                smooth.push_back(cv::norm(p.corners[0] - lastSmooth[0]));
+            }
+            lastRaw = p.rawCorners, lastSmooth = p.corners, have = true;
+        }
+        g_lagFrames = Quantile(lag, 0.5);
+        g_jitterRaw = Quantile(raw, 0.5);
+        g_jitterSmoothed = Quantile(smooth, 0.5);
+    }
+    state.counters["lag_frames"] = g_lagFrames;
+    state.counters["still_jitter_raw_px"] = g_jitterRaw;
+    state.counters["still_jitter_smoothed_px"] = g_jitterSmoothed;
+}
+BENCHMARK(BM_Ours_SmoothingLag)->Iterations(1)->Unit(benchmark::kSecond);
+
 void BM_Ours_20Pages(benchmark::State& s) { Recognition<Ours>(s, "ours, 20 pages", 20, 0); }
 void BM_Baseline_20Pages(benchmark::State& s) { Recognition<Baseline>(s, "baseline, 20 pages", 20, 0); }
 void BM_Ours_100Pages(benchmark::State& s) { Recognition<Ours>(s, "ours, 100 pages", 100, 0); }
@@ -281,5 +339,7 @@ int main(int argc, char** argv) {
     for (const auto& [label, r] : g_reports)
         std::printf("%-40s %8.2f %7.2f %8.2f %8.3f %8.3f %9.2f %9.2f\n", label.c_str(), r.recognised, r.wrong,
                     r.fpPer1000, r.cornerMedian, r.cornerP95, r.msTracked, r.msDetect);
+    std::printf("\nsmoothing: %.2f frames of lag at 0.15 m/s; a still page's corner moves %.3f px a frame raw, %.3f smoothed\n",
+                g_lagFrames, g_jitterRaw, g_jitterSmoothed);
     return 0;
 }

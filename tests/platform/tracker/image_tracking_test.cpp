@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/videoio.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/core/log.h"
@@ -342,6 +343,41 @@ TEST_F(ImageBackendTest, FreeRunningNeverWaitsForTheWorker) {
     backend.Track(frame, Tracker::Instance().Database(), r);
     ASSERT_EQ(r.targets.size(), 1u);
     EXPECT_EQ(r.targets[0].name, "Page1");
+}
+
+TEST(CameraSources, AVideoFileIsACameraThatLoopsAndARealDeviceOpensThroughV4L2) {
+    TempDir dir;
+    const std::string video = (dir.path() / "book.avi").string();
+    SyntheticCamera camera(Script({{"Page5", {Key(0, {0, 0, 0.45}), Key(1, {0.02, 0, 0.45})}}}), Book().pictures);
+    {
+        cv::VideoWriter out(video, cv::CAP_OPENCV_MJPEG, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 30, cv::Size(640, 480));
+        ASSERT_TRUE(out.isOpened());
+        for (int f = 0; f < 10; ++f) out.write(camera.Render(f / 30.0, f));
+    }
+    std::string error;
+    auto source = MakeCameraSource(video, "", error);
+    ASSERT_TRUE(source) << error;
+    ASSERT_TRUE(source->Open(error)) << error;
+    ImageTracker tracker;
+    tracker.SetPages(Book().models);
+    std::vector<std::string> seen;
+    for (std::uint64_t n = 1; n <= 25; ++n) {  // past the file's end: it starts again
+        CameraFrame frame;
+        ASSERT_TRUE(source->Read(n, frame)) << n;
+        ASSERT_EQ(frame.width(), 640);
+        cv::Mat rgba(480, 640, CV_8UC4, const_cast<std::uint8_t*>(frame.pixels->data())), grey;
+        cv::cvtColor(rgba, grey, cv::COLOR_RGBA2GRAY);
+        for (const TrackedPage& p : tracker.Process(grey, n / 30.0, frame.intrinsics)) seen.push_back(p.name);
+    }
+    EXPECT_GE(std::count(seen.begin(), seen.end(), "Page5"), 24);
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(std::count(seen.begin(), seen.end(), "Page5")));
+
+    EXPECT_FALSE(MakeCameraSource((dir.path() / "none.avi").string(), "", error));
+    EXPECT_EQ(error, "--camera: no such video file \"" + (dir.path() / "none.avi").string() + "\"");
+    if (!std::filesystem::exists("/dev/video0")) GTEST_SKIP() << "no V4L2 camera on this machine";
+    auto device = MakeCameraSource("/dev/video0", "", error);
+    ASSERT_TRUE(device) << error;
+    EXPECT_TRUE(device->Open(error)) << error;
 }
 
 TEST(TrackerBuild, BuildsFromPicturesAndRefusesAPlainPage) {
