@@ -18,6 +18,10 @@
 #include "platform/core/scene_data.h"
 #include "platform/device/application.h"
 #include "vr/xr_helper.h"
+#include "platform/tracker/camera_sources.h"
+#include "platform/tracker/image_backend.h"
+#include "platform/tracker/tracker.h"
+#include "platform/tracker/tracker_camera.h"
 #include "platform/core/screen.h"
 
 namespace arbook::app {
@@ -84,6 +88,18 @@ int RunPlay(const PlayOptions& o) {
     if (!o.shots.empty()) Log::Warning("--shots: this build has no pixel backend yet; no frames are written");
     // One backend set for the whole run. Web addresses go to the desktop's opener; headless runs only record them.
     BackendBundle backends = o.headless ? BackendBundle::Headless() : BackendBundle::Desktop();
+    if (!o.camera.empty()) {
+        std::string calibration = o.calibration, error;
+        if (calibration.empty() && std::filesystem::is_regular_file(std::filesystem::path(o.content) / "camera.json", ec))
+            calibration = (std::filesystem::path(o.content) / "camera.json").string();
+        auto source = MakeCameraSource(o.camera, calibration, error);
+        if (!source) return Fail(error);
+        backends.trackerFrames = std::move(source);
+        // Headless runs go as fast as they can in game time: the tracker keeps step with it. In real time
+        // the frame never waits for recognition.
+        backends.tracker = std::make_unique<ImageTrackerBackend>(/*lockstep=*/o.headless);
+        Log::Info("Camera: " + o.camera + " (pages are recognised in its frames)");
+    }
     InstallBackends(backends);
     HostOptions ho;
     ho.mode = o.headless ? HostMode::Headless : HostMode::RealTime;
@@ -101,8 +117,9 @@ int RunPlay(const PlayOptions& o) {
     if (script.Remaining() > 0)
         Log::Warning("Script: " + std::to_string(script.Remaining()) + " action(s) after the end of the run were not used");
     bool dumped = o.dump.empty() || WriteDump(o.dump);
-    // Cloud workers stop before the process's statics go.
+    // Cloud workers and the tracker's worker stop before the process's statics go.
     cloud::App::DestroyAll();
+    Tracker::Instance().SetBackend(nullptr);
     if (!dumped) return Fail("cannot write the dump \"" + o.dump + "\"");
     return 0;
 }
