@@ -66,7 +66,7 @@ void Engine::Reset() {
 
 // The list is replaced, never changed in place: a step holds the list it started with, so a service
 // added or removed from inside a step (a subsystem adding itself on first use) takes effect next step.
-void Engine::AddService(EngineService* service, int order) {
+void Engine::AddService(EngineService* service, ServiceOrder order) {
     for (auto& [o, s] : *services_)
         if (s == service) return;
     auto next = std::make_shared<ServiceList>(*services_);

@@ -14,6 +14,7 @@
 #include "platform/core/engine_service.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
+#include "platform/core/service_order.h"
 #include "platform/core/time.h"
 
 namespace arbook {
@@ -34,8 +35,8 @@ public:
     void SetFocused(bool focused);
     bool InFrame() const { return inFrame_; }
 
-    // Services driven by the frame; a lower order runs first within a step.
-    void AddService(EngineService* service, int order = 0);
+    // Services driven by the frame, in ServiceOrder within each step (equal orders: in the order added).
+    void AddService(EngineService* service, ServiceOrder order);
     void RemoveService(EngineService* service);
 
     // ---- scenes ----
@@ -119,7 +120,7 @@ private:
 
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Scene> persistent_;
-    using ServiceList = std::vector<std::pair<int, EngineService*>>;
+    using ServiceList = std::vector<std::pair<ServiceOrder, EngineService*>>;
     std::shared_ptr<const ServiceList> services_ = std::make_shared<ServiceList>();
     std::map<std::string, std::string> sceneTexts_;
 

@@ -126,7 +126,7 @@ void Rendering::RenderFrame() {
 
 void Rendering::InstallRenderStep() {
     static RenderStepService service;
-    Engine::Get().AddService(&service, 0);
+    Engine::Get().AddService(&service, ServiceOrder::kRender);
 }
 
 }  // namespace arbook

@@ -31,7 +31,7 @@ RoutineService& RoutineService::Get() {
     // Lives for the process, like the engine: routine frames may still be released while statics go away.
     static RoutineService* service = [] {
         auto* s = new RoutineService();
-        Engine::Get().AddService(s, 0);
+        Engine::Get().AddService(s, ServiceOrder::kRoutines);
         return s;
     }();
     return *service;

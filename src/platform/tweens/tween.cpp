@@ -59,7 +59,7 @@ TweenService& TweenService::Get() {
     // Lives for the process, like the engine.
     static TweenService* service = [] {
         auto* s = new TweenService();
-        Engine::Get().AddService(s, 10);
+        Engine::Get().AddService(s, ServiceOrder::kTweens);
         return s;
     }();
     return *service;
