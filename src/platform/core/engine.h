@@ -86,6 +86,10 @@ public:
         return {};
     }
 
+    // A component's callback (or routine, or delayed call) failed: logs it once with the object path,
+    // the component and the step, and disables the component; the frame goes on.
+    void ComponentFailed(Component& c, const char* step, const std::string& what);
+
     // ---- used by GameObject and Component ----
     void ComponentAttached(Component& c, bool runCallbacks);
     void ActivationChanged(GameObject& go);
@@ -108,6 +112,9 @@ private:
     void MarkDead(Component& c);
     template <class F>
     void ForEachService(F&& fn);
+    // Runs one component callback; an exception from it ends in ComponentFailed, never leaves the frame.
+    template <class F>
+    void Guarded(Component& c, const char* step, F&& call);
     template <class F>
     void NotifyEnabled(std::uint32_t step, F&& fn);
     void AwakeComponent(Component& c);

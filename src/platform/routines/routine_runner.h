@@ -43,6 +43,8 @@ struct RoutineTask {
     bool running = false;   // inside resume(): its frames are on the stack and must not be destroyed
     bool stopped = false;   // stop requested while running; ended when it next suspends
     bool finished = false;  // frames destroyed; the entry is freed at the end of the frame
+    bool failed = false;    // ended by an error (text in `error`)
+    std::string error;
 };
 
 // Rounding allowance of a wait of this many seconds: float frame times add up short (50 frames of 0.02f
