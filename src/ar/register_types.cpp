@@ -15,6 +15,12 @@
 namespace arbook {
 
 void RegisterArTypes(Registry& r) {
+    // Starting an item's experience resets the page's other experiences.
+    InteractiveItem::SetOwnerClick([](InteractiveItem& item) {
+        if (!item.pageExperience) return;
+        if (auto collection = item.pageExperience->collection())
+            collection->ResetAllExceptThis(item.pageExperience.get());
+    });
     r.Class<ImageTargetManager, Behaviour>("ImageTargetManager")
         .Field("experiences", &ImageTargetManager::experiences)
         .Method("SetNormalMode", &ImageTargetManager::SetNormalMode)

@@ -1,0 +1,33 @@
+# The layers of src/: one line per folder, naming the folders it may use (their own uses come with
+# them). Lower folders first; a folder may only name folders declared above it, so the table is the
+# direction and can have no cycle. The build links each folder's library to exactly these, and the
+# "layers" test fails on an #include against them.
+#
+# A new folder is one line, e.g.   arbook_folder(worlds  ar interaction)
+# (and src/app's line names it, since the command registers every folder).
+
+arbook_folder(platform/core)
+arbook_folder(platform/physics    platform/core)
+arbook_folder(platform/routines   platform/core)
+arbook_folder(platform/tweens     platform/core)
+arbook_folder(platform/cloud      platform/core)
+arbook_folder(platform/audio      platform/core)
+arbook_folder(platform/video      platform/audio)
+arbook_folder(platform/timeline   platform/audio)
+arbook_folder(platform/animation  platform/audio)
+arbook_folder(platform/particles  platform/physics)
+arbook_folder(platform/device     platform/core)
+arbook_folder(platform/render     platform/device)
+arbook_folder(platform/ui         platform/render platform/tweens)
+arbook_folder(platform/tracker    platform/render)
+
+arbook_folder(interaction  platform/physics platform/ui)
+arbook_folder(vr           platform/routines platform/ui)
+arbook_folder(ar           interaction vr platform/particles platform/timeline platform/tracker)
+arbook_folder(accounts     platform/audio platform/cloud platform/ui)
+
+arbook_folder(app  ar accounts platform/animation platform/video)
+
+# TEMPORARY (removed when the webcam texture and the camera colours leave platform/device): the device
+# folder still includes render headers; the one use against the direction above.
+arbook_temporary_use(platform/device  platform/render)
