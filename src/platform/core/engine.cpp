@@ -331,7 +331,7 @@ void Engine::PlaceTree(GameObject& go, Scene* scene) {
 void Engine::AddRoots(std::vector<std::shared_ptr<GameObject>> roots, Scene* scene) {
     if (!scene) scene = active_.get();
     for (auto& r : roots) {
-        r->transform_->parent_ = nullptr;
+        r->transform_->SetParentLink(nullptr);
         scene->roots_.push_back(r);
         PlaceTree(*r, scene);
     }
@@ -344,7 +344,7 @@ void Engine::AddRoots(std::vector<std::shared_ptr<GameObject>> roots, Scene* sce
 void Engine::AddChild(std::shared_ptr<GameObject> go, Transform* parent) {
     GameObject* p = parent->gameObject();
     GameObject* raw = go.get();
-    raw->transform_->parent_ = parent;
+    raw->transform_->SetParentLink(parent);
     parent->children_.push_back(raw->transform_);
     p->ownedChildren_.push_back(std::move(go));
     if (!p->inScene_) return;  // both detached: linked, nothing more
@@ -399,7 +399,7 @@ void Engine::DetachFromParent(GameObject& go) {
         kids.erase(std::remove(kids.begin(), kids.end(), go.transform_), kids.end());
         auto& owned = p->gameObject()->ownedChildren_;
         owned.erase(std::remove(owned.begin(), owned.end(), self), owned.end());
-        go.transform_->parent_ = nullptr;
+        go.transform_->SetParentLink(nullptr);
     }
     // Roots leave their scene in one sweep at the end of ProcessDestroyed.
 }
