@@ -10,7 +10,7 @@ namespace arbook {
 GameObject::GameObject(std::string objectName) {
     name = std::move(objectName);
     auto t = std::make_shared<Transform>();
-    t->SetCallbackMask(0);
+    t->PrepareAs<Transform>();
     transform_ = t.get();
     t->gameObject_ = this;
     components_.push_back(std::move(t));

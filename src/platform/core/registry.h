@@ -207,13 +207,13 @@ public:
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
             info.create = [] {
                 auto c = std::make_shared<T>();
-                c->SetCallbackMask(CallbackMaskOf<T>());
+                c->template PrepareAs<T>();
                 return std::shared_ptr<Component>(std::move(c));
             };
         }
         info.isInstance = [](const Component& c) {
             if constexpr (std::is_same_v<T, Component>) return true;
-            else return dynamic_cast<const T*>(&c) != nullptr;
+            else return ComponentCast<T>(const_cast<Component*>(&c)) != nullptr;
         };
         return ClassBuilder<T>(info);
     }

@@ -42,7 +42,7 @@ void RunHooks(Camera& camera, Call call) {
     auto comps = go->components();
     for (const auto& c : comps) {
         if (!c->IsAlive() || !c->enabled()) continue;
-        if (auto* h = dynamic_cast<Hook*>(c.get())) call(*h);
+        if (auto* h = ComponentCast<Hook>(c.get())) call(*h);
     }
 }
 
