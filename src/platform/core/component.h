@@ -63,6 +63,8 @@ class Component : public Object {
 public:
     Component();
     ~Component() override;
+    // Components in memory (alive or dead but still held), for leak checks.
+    static std::size_t LiveCount();
 
     GameObject* gameObject() const { return gameObject_; }
     Transform* transform() const;

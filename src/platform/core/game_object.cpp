@@ -1,13 +1,19 @@
 #include "platform/core/game_object.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
 
 namespace arbook {
 
+namespace {
+std::atomic<std::size_t> liveObjects{0};
+}
+
 GameObject::GameObject(std::string objectName) {
+    ++liveObjects;
     name = std::move(objectName);
     auto t = std::make_shared<Transform>();
     t->PrepareAs<Transform>();
@@ -16,7 +22,8 @@ GameObject::GameObject(std::string objectName) {
     components_.push_back(std::move(t));
 }
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() { --liveObjects; }
+std::size_t GameObject::LiveCount() { return liveObjects.load(); }
 
 Ref<GameObject> GameObject::Create(const std::string& objectName, Transform* parent) {
     auto go = std::make_shared<GameObject>(objectName);

@@ -17,6 +17,8 @@ class GameObject : public Object {
 public:
     explicit GameObject(std::string objectName = "GameObject");
     ~GameObject() override;
+    // Objects in memory (alive or dead but still held), for leak checks.
+    static std::size_t LiveCount();
 
     // Create a live object in the active scene (under parent if given). Its components get their
     // creation calls as they are added.
