@@ -16,6 +16,11 @@ macro(arbook_folder folder)
   set("ARBOOK_USES_${folder}" ${ARGN})
 endmacro()
 
+# arbook_top_folder(FOLDER): FOLDER (the command) may use every folder declared above it; the last folder.
+macro(arbook_top_folder folder)
+  arbook_folder(${folder} ${ARBOOK_FOLDERS})
+endmacro()
+
 # arbook_temporary_use(FOLDER USES...): a use against the direction, allowed until it is removed.
 macro(arbook_temporary_use folder)
   list(APPEND "ARBOOK_TEMPORARY_${folder}" ${ARGN})

@@ -3,8 +3,8 @@
 # direction and can have no cycle. The build links each folder's library to exactly these, and the
 # "layers" test fails on an #include against them.
 #
-# A new folder is one line, e.g.   arbook_folder(worlds  ar interaction)
-# (and src/app's line names it, since the command registers every folder).
+# A new folder is one line above src/app's, e.g.   arbook_folder(worlds  ar interaction)
+# (src/app, the command that registers every folder, may use all folders above it).
 
 arbook_folder(platform/core)
 arbook_folder(platform/physics    platform/core)
@@ -26,7 +26,7 @@ arbook_folder(vr           platform/routines platform/ui)
 arbook_folder(ar           interaction vr platform/particles platform/timeline platform/tracker)
 arbook_folder(accounts     platform/audio platform/cloud platform/ui)
 
-arbook_folder(app  ar accounts platform/animation platform/video)
+arbook_top_folder(app)
 
 # TEMPORARY (removed when the webcam texture and the camera colours leave platform/device): the device
 # folder still includes render headers; the one use against the direction above.

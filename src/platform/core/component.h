@@ -35,6 +35,7 @@ enum Step : std::uint32_t {
 
 // Per concrete component class: the answers to "is it a T, and where is its T part?", found once per
 // class and T, so lookups on hot paths (GetComponent, render hooks, gaze targets) need no dynamic_cast.
+// Filled on the main thread, where components are looked up.
 class ComponentKind {
 public:
     template <class T>
