@@ -87,17 +87,6 @@ void Engine::ForEachService(F&& fn) {
     for (auto& [order, service] : *list) fn(*service);
 }
 
-template <class F>
-void Engine::Guarded(Component& c, const char* step, F&& call) {
-    try {
-        call();
-    } catch (const std::exception& e) {
-        ComponentFailed(c, step, e.what());
-    } catch (...) {
-        ComponentFailed(c, step, "an unknown error");
-    }
-}
-
 void Engine::ComponentFailed(Component& c, const char* step, const std::string& what) {
     const std::string& type = c.TypeName();
     std::string text = std::string("An error in ") + step + " of " + (type.empty() ? "an unregistered component" : type) +

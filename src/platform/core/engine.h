@@ -4,6 +4,7 @@
 //   1 time  2 fixed steps  3 Start  4 Update  5 scheduler routines, tweens  6 component routines
 //   7 LateUpdate  8 render  9 end of frame: end-of-frame routines, main-thread continuations,
 //   disable/destroy notifications of dead objects, then a pending scene load.
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -89,6 +90,18 @@ public:
     // A component's callback (or routine, or delayed call) failed: logs it once with the object path,
     // the component and the step, and disables the component; the frame goes on.
     void ComponentFailed(Component& c, const char* step, const std::string& what);
+    // Runs one component callback; an exception from it ends in ComponentFailed, never leaves the frame.
+    // Services that call into components (render hooks, ...) use it too.
+    template <class F>
+    void Guarded(Component& c, const char* step, F&& call) {
+        try {
+            call();
+        } catch (const std::exception& e) {
+            ComponentFailed(c, step, e.what());
+        } catch (...) {
+            ComponentFailed(c, step, "an unknown error");
+        }
+    }
 
     // ---- used by GameObject and Component ----
     void ComponentAttached(Component& c, bool runCallbacks);
@@ -112,9 +125,6 @@ private:
     void MarkDead(Component& c);
     template <class F>
     void ForEachService(F&& fn);
-    // Runs one component callback; an exception from it ends in ComponentFailed, never leaves the frame.
-    template <class F>
-    void Guarded(Component& c, const char* step, F&& call);
     template <class F>
     void NotifyEnabled(std::uint32_t step, F&& fn);
     void AwakeComponent(Component& c);

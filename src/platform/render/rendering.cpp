@@ -36,13 +36,13 @@ bool OutsideFrustum(const Bounds& world, const Mat4& viewProjection) {
 }
 
 template <class Hook, class Call>
-void RunHooks(Camera& camera, Call call) {
+void RunHooks(Camera& camera, const char* step, Call call) {
     GameObject* go = camera.gameObject();
     if (!go) return;
     auto comps = go->components();
     for (const auto& c : comps) {
         if (!c->IsAlive() || !c->enabled()) continue;
-        if (auto* h = ComponentCast<Hook>(c.get())) call(*h);
+        if (auto* h = ComponentCast<Hook>(c.get())) Engine::Get().Guarded(*c, step, [&] { call(*h); });
     }
 }
 
@@ -73,7 +73,7 @@ void Rendering::DrawCamera(Camera& camera) {
     Ref<Camera> previous = Camera::current();
     Camera::SetCurrent(self);
     Camera::onPreRender.Invoke(camera);
-    RunHooks<IPreRender>(camera, [](IPreRender& h) { h.OnPreRender(); });
+    RunHooks<IPreRender>(camera, "OnPreRender", [](IPreRender& h) { h.OnPreRender(); });
     if (!camera.IsAlive()) {  // a listener destroyed it
         Camera::SetCurrent(previous);
         return;
@@ -110,7 +110,7 @@ void Rendering::DrawCamera(Camera& camera) {
     }
     Backend().DrawCamera(draw);
 
-    RunHooks<IPostRender>(camera, [](IPostRender& h) { h.OnPostRender(); });
+    RunHooks<IPostRender>(camera, "OnPostRender", [](IPostRender& h) { h.OnPostRender(); });
     if (camera.IsAlive()) Camera::onPostRender.Invoke(camera);
     Camera::SetCurrent(previous);
 }

@@ -448,7 +448,7 @@ IColorTarget* FindColorTarget(const TweenTarget& target, std::shared_ptr<Object>
     Component* c = nullptr;
     IColorTarget* color = nullptr;
     if (target.component()) {
-        color = dynamic_cast<IColorTarget*>(target.component());
+        color = ComponentCast<IColorTarget>(target.component());
         c = target.component();
     }
     if (!color && target.gameObject()) {
