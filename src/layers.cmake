@@ -12,14 +12,14 @@ arbook_folder(platform/routines   platform/core)
 arbook_folder(platform/tweens     platform/core)
 arbook_folder(platform/cloud      platform/core)
 arbook_folder(platform/audio      platform/core)
-arbook_folder(platform/video      platform/audio)
 arbook_folder(platform/timeline   platform/audio)
 arbook_folder(platform/animation  platform/audio)
-arbook_folder(platform/particles  platform/physics)
-arbook_folder(platform/device     platform/core)
-arbook_folder(platform/render     platform/device)
+arbook_folder(platform/render     platform/core)
+arbook_folder(platform/particles  platform/physics platform/render)
+arbook_folder(platform/video      platform/audio platform/render)
+arbook_folder(platform/device     platform/render)
 arbook_folder(platform/ui         platform/render platform/tweens)
-arbook_folder(platform/tracker    platform/render)
+arbook_folder(platform/tracker    platform/device)
 
 arbook_folder(interaction  platform/physics platform/ui)
 arbook_folder(vr           platform/routines platform/ui)
@@ -28,6 +28,7 @@ arbook_folder(accounts     platform/audio platform/cloud platform/ui)
 
 arbook_top_folder(app)
 
-# TEMPORARY (removed when the webcam texture and the camera colours leave platform/device): the device
-# folder still includes render headers; the one use against the direction above.
-arbook_temporary_use(platform/device  platform/render)
+# TEMPORARY (removed when the screen's metrics move into platform/core): the render step still reads
+# the device's Screen (rendering.cpp, and ui's rect_transform.cpp through it); the one use against the
+# direction above.
+arbook_temporary_use(platform/render  platform/device)
