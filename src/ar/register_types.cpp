@@ -1,5 +1,11 @@
 #include "ar/register_types.h"
 
+#include "ar/vr_experience.h"
+#include "ar/vr_experience_lab.h"
+#include "platform/ui/text.h"
+#include "platform/video/video_clip.h"
+#include "vr/lab_vr_data.h"
+
 #include "ar/ar_back_button_anchor.h"
 #include "ar/audio_experience.h"
 #include "ar/button_experience.h"
@@ -82,6 +88,12 @@ void RegisterPageItemTypes(Registry& r) {
 }  // namespace
 
 void RegisterArTypes(Registry& r) {
+    // Starting an item's experience resets the page's other experiences.
+    InteractiveItem::SetOwnerClick([](InteractiveItem& item) {
+        if (!item.pageExperience) return;
+        if (auto collection = item.pageExperience->collection())
+            collection->ResetAllExceptThis(item.pageExperience.get());
+    });
     r.Class<ImageTargetManager, Behaviour>("ImageTargetManager")
         .Field("experiences", &ImageTargetManager::experiences)
         .Method("SetNormalMode", &ImageTargetManager::SetNormalMode)
@@ -130,9 +142,22 @@ void RegisterArTypes(Registry& r) {
     r.Class<ParticleManager, Behaviour>("ParticleManager")
         .Field("teleport", &ParticleManager::teleport)
         .Field("transition", &ParticleManager::transition);
+    // The portals into VR are page experiences and items like the others.
+    r.Class<PortalExperience, PageExperience>("PortalExperience")
+        .Field("vrScene", &PortalExperience::vrScene)
+        .Field("warningSeconds", &PortalExperience::warningSeconds)
+        .Field("countDownGUI1", &PortalExperience::countDownGUI1)
+        .Field("countDownGUI2", &PortalExperience::countDownGUI2)
+        .Method("TransitionToVR", &PortalExperience::TransitionToVR);
+    r.Class<VRExperience, PortalExperience>("VRExperience").Field("interactiveVR", &VRExperience::interactiveVR);
+    r.Class<VRExperienceLab, PortalExperience>("VRExperienceLab").Field("interactiveVRLab", &VRExperienceLab::interactiveVRLab);
+    r.Class<PortalItem, InteractiveItem>("PortalItem").Field("vrScene", &PortalItem::vrScene);
+    r.Class<InteractiveVR, PortalItem>("InteractiveVR").Field("videoClip", &InteractiveVR::videoClip);
+    r.Class<InteractiveVRLab, PortalItem>("InteractiveVRLab").Field("labVRData", &InteractiveVRLab::labVRData);
 }
 
 void ResetArStatics() {
+    InteractiveVR::ResetStatics();
     ImageTargetManager::ResetStatics();
     ExperienceControl::ResetStatics();
     ARBackButtonAnchor::ResetStatics();

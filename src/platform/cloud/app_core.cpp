@@ -13,7 +13,7 @@ AppCore::AppCore(std::string name, AppOptions options, std::shared_ptr<Backend> 
       backend_(std::move(backend)),
       configError_(std::move(configError)),
       sessionFile_(SessionFile(dataDir, name_)),
-      worker_(name_) {
+      worker_("cloud " + name_) {
     // A tiny local file: the sign-in of the last run is known as soon as the instance exists.
     if (auto saved = LoadSession(sessionFile_); saved && saved->projectId == options_.ProjectId)
         session_ = Session{saved->userId, saved->email, saved->token};

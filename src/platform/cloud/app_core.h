@@ -11,7 +11,7 @@
 #include "platform/cloud/error.h"
 #include "platform/cloud/service.h"
 #include "platform/cloud/task.h"
-#include "platform/cloud/worker.h"
+#include "platform/core/worker.h"
 
 namespace arbook::cloud::detail {
 

@@ -8,7 +8,7 @@
 namespace arbook {
 
 ImageTrackerBackend::ImageTrackerBackend(bool lockstep)
-    : lockstep_(lockstep), worker_(std::make_unique<cloud::Worker>("image tracker")) {
+    : lockstep_(lockstep), worker_(std::make_unique<Worker>("image tracker")) {
     worker_->Post([] { cv::setNumThreads(1); });  // one core: the main thread keeps the others
 }
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cloud/worker.h"
+#include "platform/core/worker.h"
 #include "platform/tracker/image_tracker.h"
 #include "platform/tracker/tracker_backend.h"
 
@@ -63,7 +63,7 @@ private:
 
     ImageTracker tracker_;  // used on the worker only
     // Last: it goes first on destruction, finishing its jobs while everything they touch still exists.
-    std::unique_ptr<cloud::Worker> worker_;
+    std::unique_ptr<Worker> worker_;
 };
 
 }  // namespace arbook

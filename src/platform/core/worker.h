@@ -1,7 +1,7 @@
 #pragma once
-// One background thread that runs jobs in the order they were posted. Each app instance has one, so
-// its calls reach the store in the order the app made them (a later save never lands before an
-// earlier one).
+// One background thread that runs jobs in the order they were posted (a cloud app instance's calls, a
+// decoder's frames, a tracker's searches). Results go back to the main thread through a Task's
+// continuations. Ordered jobs matter: a cloud app's later save never lands before an earlier one.
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -9,10 +9,11 @@
 #include <string>
 #include <thread>
 
-namespace arbook::cloud {
+namespace arbook {
 
 class Worker {
 public:
+    // The thread is named `name` for debuggers (cut to 15 bytes).
     explicit Worker(const std::string& name);
     // Runs every job still queued, then stops the thread.
     ~Worker();
@@ -32,4 +33,4 @@ private:
     std::thread thread_;
 };
 
-}  // namespace arbook::cloud
+}  // namespace arbook

@@ -1,13 +1,13 @@
-#include "platform/cloud/worker.h"
+#include "platform/core/worker.h"
 
 #include <pthread.h>
 
-namespace arbook::cloud {
+namespace arbook {
 
 Worker::Worker(const std::string& name) {
     thread_ = std::thread([this] { Loop(); });
     // Thread names are limited to 15 bytes; the name only helps debuggers.
-    pthread_setname_np(thread_.native_handle(), ("cloud " + name).substr(0, 15).c_str());
+    pthread_setname_np(thread_.native_handle(), name.substr(0, 15).c_str());
 }
 
 Worker::~Worker() {
@@ -41,4 +41,4 @@ void Worker::Loop() {
     }
 }
 
-}  // namespace arbook::cloud
+}  // namespace arbook

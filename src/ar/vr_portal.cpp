@@ -1,4 +1,4 @@
-#include "vr/vr_portal.h"
+#include "ar/vr_portal.h"
 
 #include "accounts/record_progress.h"
 #include "ar/ar_back_button_anchor.h"

@@ -1,9 +1,9 @@
-#include "vr/vr_experience.h"
+#include "ar/vr_experience.h"
 
 #include "ar/particle_manager.h"
 #include "platform/core/game_object.h"
-#include "vr/vr_experience_lab.h"
-#include "worlds/lab_vr_experience.h"
+#include "ar/vr_experience_lab.h"
+#include "vr/lab_vr_experience.h"
 
 namespace arbook {
 namespace {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "vr/lab_vr_data.h"
-#include "vr/vr_portal.h"
+#include "ar/vr_portal.h"
 
 namespace arbook {
 

@@ -3,7 +3,7 @@
 // hand a video clip over to the lab scene.
 #include <vector>
 
-#include "vr/vr_portal.h"
+#include "ar/vr_portal.h"
 
 namespace arbook {
 
