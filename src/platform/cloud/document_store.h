@@ -74,6 +74,14 @@ public:
     virtual std::optional<std::string> FindSession(const std::string& tokenDigest) = 0;
     virtual void DeleteSession(const std::string& tokenDigest) = 0;
     virtual void DeleteSessionsOf(const std::string& userId) = 0;
+
+    // The session (by its digest) whose user the following calls act for. A store that enforces the
+    // access rule itself (row-level security) narrows what it shows and takes to that user.
+    virtual void ActFor(const std::string& tokenDigest) { (void)tokenDigest; }
+
+    // Inside a write transaction: records that the write with this id is applied; false if it was
+    // already, so a write sent again after a lost answer or a restart is not applied twice.
+    virtual bool MarkWriteApplied(const std::string& writeId, const std::string& owner) = 0;
 };
 
 // Runs a write transaction: commits when the body returns, rolls back when it throws.

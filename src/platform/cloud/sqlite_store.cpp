@@ -166,6 +166,10 @@ void SqliteStore::CreateSchema() {
                 user_id TEXT NOT NULL,
                 created_ms INTEGER NOT NULL) WITHOUT ROWID;
             CREATE INDEX IF NOT EXISTS sessions_by_user ON sessions(user_id);
+            CREATE TABLE IF NOT EXISTS applied_writes(
+                seq INTEGER PRIMARY KEY,
+                write_id TEXT NOT NULL UNIQUE,
+                owner TEXT NOT NULL);
         )sql");
         auto version = GetMeta("schema");
         if (!version) {
@@ -345,6 +349,13 @@ void SqliteStore::DeleteSessionsOf(const std::string& userId) {
     auto& s = Prepared("DELETE FROM sessions WHERE user_id = ?1");
     Reset<Statement> r{s};
     s.Bind(1, userId).Step();
+}
+
+bool SqliteStore::MarkWriteApplied(const std::string& writeId, const std::string& owner) {
+    auto& s = Prepared("INSERT INTO applied_writes(write_id, owner) VALUES(?1, ?2) ON CONFLICT(write_id) DO NOTHING");
+    Reset<Statement> r{s};
+    s.Bind(1, writeId).Bind(2, owner).Step();
+    return sqlite3_changes(db_) == 1;
 }
 
 std::string SqliteStore::IntegrityCheck() {

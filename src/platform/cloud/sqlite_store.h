@@ -45,6 +45,7 @@ public:
     std::optional<std::string> FindSession(const std::string& tokenDigest) override;
     void DeleteSession(const std::string& tokenDigest) override;
     void DeleteSessionsOf(const std::string& userId) override;
+    bool MarkWriteApplied(const std::string& writeId, const std::string& owner) override;
 
     // "ok" for a sound file, else SQLite's list of problems.
     std::string IntegrityCheck();

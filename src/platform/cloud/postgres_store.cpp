@@ -1,0 +1,420 @@
+#include "platform/cloud/postgres_store.h"
+
+#include <libpq-fe.h>
+
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "platform/cloud/error.h"
+#include "platform/cloud/value_codec.h"
+
+namespace arbook::cloud {
+namespace {
+
+constexpr const char* kSchemaVersion = "1";
+// Transaction lock that keeps two first-time schema setups apart.
+constexpr const char* kSchemaLock = "SELECT pg_advisory_xact_lock(7306871242013451)";
+
+// Created by the owner (the portal's role) on first use. The policies read the acting session from the
+// connection's "arbook.session" setting, so the database itself knows whose rows a connection may touch.
+constexpr const char* kSchema = R"sql(
+    CREATE TABLE meta(
+        key text PRIMARY KEY,
+        value text NOT NULL);
+    CREATE TABLE documents(
+        collection text COLLATE "C" NOT NULL,
+        id text COLLATE "C" NOT NULL,
+        owner text COLLATE "C" NOT NULL,
+        body bytea NOT NULL,
+        search jsonb NOT NULL,
+        PRIMARY KEY(collection, id));
+    CREATE INDEX documents_by_owner ON documents(collection, owner, id);
+    CREATE INDEX documents_search ON documents USING gin(search jsonb_path_ops);
+    CREATE TABLE accounts(
+        user_id text COLLATE "C" PRIMARY KEY,
+        email text NOT NULL,
+        email_key text COLLATE "C" NOT NULL UNIQUE,
+        password_hash text NOT NULL,
+        failed_sign_ins integer NOT NULL,
+        blocked_until_ms bigint NOT NULL,
+        created_ms bigint NOT NULL);
+    CREATE TABLE sessions(
+        token_digest text COLLATE "C" PRIMARY KEY,
+        user_id text COLLATE "C" NOT NULL,
+        created_ms bigint NOT NULL);
+    CREATE INDEX sessions_by_user ON sessions(user_id);
+    CREATE TABLE applied_writes(
+        seq bigserial PRIMARY KEY,
+        write_id text COLLATE "C" NOT NULL UNIQUE,
+        owner text COLLATE "C" NOT NULL);
+    CREATE FUNCTION arbook_acting_parent() RETURNS text LANGUAGE sql STABLE AS
+        $$ SELECT user_id FROM sessions WHERE token_digest = current_setting('arbook.session', true) $$;
+    CREATE FUNCTION arbook_is_portal() RETURNS boolean LANGUAGE sql STABLE AS
+        $$ SELECT pg_has_role(current_user, (SELECT relowner FROM pg_class WHERE oid = 'documents'::regclass),
+                              'MEMBER') $$;
+    ALTER TABLE documents ENABLE ROW LEVEL SECURITY;
+    ALTER TABLE documents FORCE ROW LEVEL SECURITY;
+    CREATE POLICY parent_rows ON documents
+        USING (owner = (SELECT arbook_acting_parent()))
+        WITH CHECK (owner = (SELECT arbook_acting_parent()));
+    CREATE POLICY portal_rows ON documents
+        USING ((SELECT arbook_is_portal()))
+        WITH CHECK ((SELECT arbook_is_portal()));
+    GRANT SELECT, INSERT, UPDATE, DELETE ON meta, documents, accounts, sessions, applied_writes TO PUBLIC;
+    GRANT USAGE ON SEQUENCE applied_writes_seq_seq TO PUBLIC;
+)sql";
+
+ErrorCode CodeOf(const char* sqlstate) {
+    std::string s = sqlstate ? sqlstate : "";
+    if (s.empty() || s.rfind("08", 0) == 0 || s.rfind("57P", 0) == 0 || s == "53300" || s == "40001" ||
+        s == "40P01" || s == "55P03" || s == "57014")
+        return ErrorCode::Unavailable;  // connection lost, server shutting down, too many clients, lock waits
+    if (s == "42501") return ErrorCode::PermissionDenied;  // row-level security or a missing grant
+    if (s == "23505") return ErrorCode::AlreadyExists;
+    if (s.rfind("22", 0) == 0) return ErrorCode::InvalidArgument;
+    return ErrorCode::Internal;
+}
+
+[[noreturn]] void Fail(ErrorCode code, const std::string& what) {
+    switch (code) {
+        case ErrorCode::Unavailable: throw CloudError(code, "the cloud database cannot be reached (" + what + ")");
+        case ErrorCode::PermissionDenied:
+            throw CloudError(code, "Missing or insufficient permissions: the database refused (" + what + ")");
+        default: throw CloudError(code, "the cloud database: " + what);
+    }
+}
+
+std::string Trimmed(const char* message) {
+    std::string m = message ? message : "";
+    while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
+    return m;
+}
+
+// The top-level fields as jsonb, for the GIN index. Containment on it is wider than the type-strict
+// equality (jsonb holds 1 and 1.0 as equal), so results are always checked again with MatchesAll.
+std::string SearchJson(const ValueMap& fields) { return ToJson(fields); }
+
+std::string FilterJson(const std::vector<FieldFilter>& filters) {
+    nlohmann::json object = nlohmann::json::object();
+    for (const auto& f : filters) object[f.field] = nlohmann::json::parse(f.value.ToJson());
+    return object.dump();
+}
+
+}  // namespace
+
+class PostgresStore::Result {
+public:
+    explicit Result(PGresult* r) : r_(r) {}
+    Result(Result&& o) noexcept : r_(o.r_) { o.r_ = nullptr; }
+    ~Result() { PQclear(r_); }
+    int Rows() const { return PQntuples(r_); }
+    std::string Text(int row, int col) const {
+        return std::string(PQgetvalue(r_, row, col), static_cast<std::size_t>(PQgetlength(r_, row, col)));
+    }
+    std::string_view Bytes(int row, int col) const {
+        return {PQgetvalue(r_, row, col), static_cast<std::size_t>(PQgetlength(r_, row, col))};
+    }
+    std::int64_t Int(int row, int col) const { return std::stoll(Text(row, col)); }
+    std::string Affected() const { return PQcmdTuples(r_); }
+    PGresult* Raw() const { return r_; }
+
+private:
+    PGresult* r_;
+};
+
+PostgresStore::PostgresStore(const PostgresConnection& connection, PostgresAccess access)
+    : connection_(connection), access_(access) {
+    EnsureConnected();
+    try {
+        if (access_ == PostgresAccess::Portal) CreateSchema();
+        CheckSchema();
+    } catch (...) {
+        PQfinish(conn_);
+        conn_ = nullptr;
+        throw;
+    }
+}
+
+PostgresStore::~PostgresStore() {
+    if (inTransaction_) Rollback();
+    PQfinish(conn_);
+}
+
+void PostgresStore::EnsureConnected() {
+    if (conn_ && PQstatus(conn_) == CONNECTION_OK) return;
+    if (inTransaction_) Fail(ErrorCode::Unavailable, "the connection was lost inside a transaction");
+    PQfinish(conn_);
+    prepared_.clear();
+    actingFor_.clear();
+    // The password travels as its own keyword, never inside a string that could be logged.
+    const char* keys[] = {"dbname", "password", "connect_timeout", "application_name", nullptr};
+    const char* values[] = {connection_.conninfo.c_str(),
+                            connection_.password.empty() ? nullptr : connection_.password.c_str(), "5", "arbook",
+                            nullptr};
+    conn_ = PQconnectdbParams(keys, values, /*expand_dbname=*/1);
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        std::string why = Trimmed(PQerrorMessage(conn_));
+        PQfinish(conn_);
+        conn_ = nullptr;
+        Fail(ErrorCode::Unavailable, why);
+    }
+    // Notices (a table that exists already) are nobody's business on the console.
+    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+}
+
+void PostgresStore::Exec(const char* sql) {
+    PGresult* r = PQexec(conn_, sql);
+    Result owned(r);
+    auto status = PQresultStatus(r);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Fail(ErrorOf(r), Trimmed(PQerrorMessage(conn_)));
+}
+
+ErrorCode PostgresStore::ErrorOf(pg_result* r) {
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        // The server went away: statements are prepared again on the next connection.
+        prepared_.clear();
+        return ErrorCode::Unavailable;
+    }
+    return CodeOf(r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr);
+}
+
+PostgresStore::Result PostgresStore::Run(const char* name, const char* sql, std::vector<std::string> params) {
+    if (!prepared_.count(name)) {
+        Result p(PQprepare(conn_, name, sql, 0, nullptr));
+        if (PQresultStatus(p.Raw()) != PGRES_COMMAND_OK) Fail(ErrorOf(p.Raw()), Trimmed(PQerrorMessage(conn_)));
+        prepared_.insert(name);
+    }
+    std::vector<const char*> values;
+    std::vector<int> lengths, formats;
+    for (const auto& p : params) {
+        values.push_back(p.data());
+        lengths.push_back(static_cast<int>(p.size()));
+        formats.push_back(1);  // raw bytes: text needs no escaping, bytea goes as it is
+    }
+    PGresult* r = PQexecPrepared(conn_, name, static_cast<int>(params.size()), values.data(), lengths.data(),
+                                 formats.data(), /*resultFormat=*/1);
+    auto status = PQresultStatus(r);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        Result owned(r);
+        Fail(ErrorOf(r), Trimmed(PQerrorMessage(conn_)));
+    }
+    return Result(r);
+}
+
+void PostgresStore::CreateSchema() {
+    BeginWrite();
+    try {
+        Exec(kSchemaLock);
+        Result exists = Run("schema_exists", "SELECT to_regclass('documents') IS NOT NULL", {});
+        if (exists.Bytes(0, 0) == std::string_view("\x00", 1)) {
+            Exec(kSchema);
+            Run("meta_put_schema", "INSERT INTO meta(key, value) VALUES('schema', $1::text)", {kSchemaVersion});
+        }
+        Commit();
+    } catch (...) {
+        Rollback();
+        throw;
+    }
+}
+
+void PostgresStore::CheckSchema() {
+    EnsureConnected();
+    Result exists = Run("schema_exists", "SELECT to_regclass('documents') IS NOT NULL", {});
+    if (exists.Bytes(0, 0) == std::string_view("\x00", 1))
+        throw CloudError(ErrorCode::Unavailable,
+                         "the cloud database has no arbook tables yet: run `arbook admin` once with the owner's "
+                         "connection to set it up");
+    auto version = GetMeta("schema");
+    if (version && *version != kSchemaVersion)
+        throw CloudError(ErrorCode::DataLoss, "the cloud database has schema version " + *version +
+                                                  "; this build reads version " + kSchemaVersion);
+    Result portal = Run("is_portal", "SELECT arbook_is_portal()", {});
+    const bool seesAll = portal.Bytes(0, 0) != std::string_view("\x00", 1);
+    if (access_ == PostgresAccess::App && seesAll)
+        throw CloudError(ErrorCode::InvalidSettings,
+                         "the app's database role owns the arbook tables, so row-level security would not apply "
+                         "to it; give the app a role of its own");
+    if (access_ == PostgresAccess::Portal && !seesAll)
+        throw CloudError(ErrorCode::InvalidSettings,
+                         "arbook admin needs the role that owns the arbook tables (the database refuses others "
+                         "the rows of every parent)");
+}
+
+void PostgresStore::BeginWrite() {
+    EnsureConnected();
+    Exec("BEGIN");
+    inTransaction_ = true;
+}
+
+void PostgresStore::Commit() {
+    Exec("COMMIT");
+    inTransaction_ = false;
+}
+
+void PostgresStore::Rollback() noexcept {
+    if (!inTransaction_) return;
+    inTransaction_ = false;
+    if (conn_ && PQstatus(conn_) == CONNECTION_OK) PQclear(PQexec(conn_, "ROLLBACK"));
+}
+
+void PostgresStore::ActFor(const std::string& tokenDigest) {
+    if (!inTransaction_) EnsureConnected();
+    if (tokenDigest == actingFor_) return;
+    Run("act_for", "SELECT set_config('arbook.session', $1::text, false)", {tokenDigest});
+    actingFor_ = tokenDigest;
+}
+
+std::optional<std::string> PostgresStore::GetMeta(const std::string& key) {
+    if (!inTransaction_) EnsureConnected();
+    Result r = Run("meta_get", "SELECT value FROM meta WHERE key = $1::text", {key});
+    if (r.Rows() == 0) return std::nullopt;
+    return r.Text(0, 0);
+}
+
+void PostgresStore::PutMeta(const std::string& key, const std::string& value) {
+    Run("meta_put",
+        "INSERT INTO meta(key, value) VALUES($1::text, $2::text) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+        {key, value});
+}
+
+std::optional<ValueMap> PostgresStore::GetDocument(const std::string& collection, const std::string& id) {
+    if (!inTransaction_) {
+        EnsureConnected();
+        Result r = Run("doc_get", "SELECT body FROM documents WHERE collection = $1::text AND id = $2::text",
+                       {collection, id});
+        if (r.Rows() == 0) return std::nullopt;
+        return DecodeFields(r.Bytes(0, 0));
+    }
+    // Inside a write: the document is locked until the commit, also while it does not exist yet (the
+    // advisory lock), so a concurrent merge of the same document waits and reads this one's result.
+    Run("doc_lock", "SELECT pg_advisory_xact_lock(hashtextextended($1::text || '/' || $2::text, 0))",
+        {collection, id});
+    Result r = Run("doc_get_for_update",
+                   "SELECT body FROM documents WHERE collection = $1::text AND id = $2::text FOR UPDATE",
+                   {collection, id});
+    if (r.Rows() == 0) return std::nullopt;
+    return DecodeFields(r.Bytes(0, 0));
+}
+
+void PostgresStore::PutDocument(const std::string& collection, const std::string& id, const std::string& owner,
+                                const ValueMap& fields) {
+    std::string body = EncodeFields(fields);
+    Run("doc_put",
+        "INSERT INTO documents(collection, id, owner, body, search) "
+        "VALUES($1::text, $2::text, $3::text, $4::bytea, $5::text::jsonb) "
+        "ON CONFLICT(collection, id) DO UPDATE SET owner = excluded.owner, body = excluded.body, "
+        "search = excluded.search",
+        {collection, id, owner, body, SearchJson(fields)});
+}
+
+std::vector<StoredDocument> PostgresStore::Query(const std::string& collection,
+                                                 const std::optional<std::string>& owner,
+                                                 const std::vector<FieldFilter>& filters) {
+    if (!inTransaction_) EnsureConnected();
+    std::string filter = FilterJson(filters);
+    Result r = owner ? Run("doc_query_owner",
+                           "SELECT id, body FROM documents WHERE collection = $1::text AND owner = $2::text "
+                           "AND search @> $3::text::jsonb ORDER BY id",
+                           {collection, *owner, filter})
+                     : Run("doc_query",
+                           "SELECT id, body FROM documents WHERE collection = $1::text "
+                           "AND search @> $2::text::jsonb ORDER BY id",
+                           {collection, filter});
+    std::vector<StoredDocument> out;
+    for (int i = 0; i < r.Rows(); ++i) {
+        ValueMap fields = DecodeFields(r.Bytes(i, 1));
+        if (MatchesAll(fields, filters)) out.push_back({r.Text(i, 0), std::move(fields)});
+    }
+    return out;
+}
+
+namespace {
+#define ARBOOK_ACCOUNT_SELECT                                                                                   \
+    "SELECT user_id, email, email_key, password_hash, failed_sign_ins::text, blocked_until_ms::text, " \
+    "created_ms::text FROM accounts "
+
+template <class R>
+Account ReadAccount(const R& r, int row) {
+    Account a;
+    a.userId = r.Text(row, 0);
+    a.email = r.Text(row, 1);
+    a.emailKey = r.Text(row, 2);
+    a.passwordHash = r.Text(row, 3);
+    a.failedSignIns = static_cast<int>(r.Int(row, 4));
+    a.blockedUntilMs = r.Int(row, 5);
+    a.createdMs = r.Int(row, 6);
+    return a;
+}
+}  // namespace
+
+std::optional<Account> PostgresStore::FindAccountByEmail(const std::string& emailKey) {
+    if (!inTransaction_) EnsureConnected();
+    Result r = Run("account_by_email", ARBOOK_ACCOUNT_SELECT "WHERE email_key = $1::text", {emailKey});
+    if (r.Rows() == 0) return std::nullopt;
+    return ReadAccount(r, 0);
+}
+
+std::optional<Account> PostgresStore::FindAccountById(const std::string& userId) {
+    if (!inTransaction_) EnsureConnected();
+    Result r = Run("account_by_id", ARBOOK_ACCOUNT_SELECT "WHERE user_id = $1::text", {userId});
+    if (r.Rows() == 0) return std::nullopt;
+    return ReadAccount(r, 0);
+}
+
+std::vector<Account> PostgresStore::ListAccounts() {
+    if (!inTransaction_) EnsureConnected();
+    Result r = Run("account_list", ARBOOK_ACCOUNT_SELECT "ORDER BY email_key", {});
+    std::vector<Account> out;
+    for (int i = 0; i < r.Rows(); ++i) out.push_back(ReadAccount(r, i));
+    return out;
+}
+#undef ARBOOK_ACCOUNT_SELECT
+
+void PostgresStore::PutAccount(const Account& a) {
+    try {
+        Run("account_put",
+            "INSERT INTO accounts(user_id, email, email_key, password_hash, failed_sign_ins, blocked_until_ms, "
+            "created_ms) VALUES($1::text, $2::text, $3::text, $4::text, $5::text::integer, $6::text::bigint, "
+            "$7::text::bigint) ON CONFLICT(user_id) DO UPDATE SET email = excluded.email, "
+            "email_key = excluded.email_key, password_hash = excluded.password_hash, "
+            "failed_sign_ins = excluded.failed_sign_ins, blocked_until_ms = excluded.blocked_until_ms",
+            {a.userId, a.email, a.emailKey, a.passwordHash, std::to_string(a.failedSignIns),
+             std::to_string(a.blockedUntilMs), std::to_string(a.createdMs)});
+    } catch (const CloudError& e) {
+        if (e.code() == ErrorCode::AlreadyExists)
+            throw CloudError(ErrorCode::AlreadyExists, "an account with this e-mail address exists already");
+        throw;
+    }
+}
+
+void PostgresStore::PutSession(const std::string& tokenDigest, const std::string& userId, std::int64_t createdMs) {
+    Run("session_put",
+        "INSERT INTO sessions(token_digest, user_id, created_ms) VALUES($1::text, $2::text, $3::text::bigint) "
+        "ON CONFLICT(token_digest) DO UPDATE SET user_id = excluded.user_id, created_ms = excluded.created_ms",
+        {tokenDigest, userId, std::to_string(createdMs)});
+}
+
+std::optional<std::string> PostgresStore::FindSession(const std::string& tokenDigest) {
+    if (!inTransaction_) EnsureConnected();
+    Result r = Run("session_find", "SELECT user_id FROM sessions WHERE token_digest = $1::text", {tokenDigest});
+    if (r.Rows() == 0) return std::nullopt;
+    return r.Text(0, 0);
+}
+
+void PostgresStore::DeleteSession(const std::string& tokenDigest) {
+    Run("session_delete", "DELETE FROM sessions WHERE token_digest = $1::text", {tokenDigest});
+}
+
+void PostgresStore::DeleteSessionsOf(const std::string& userId) {
+    Run("session_delete_of", "DELETE FROM sessions WHERE user_id = $1::text", {userId});
+}
+
+bool PostgresStore::MarkWriteApplied(const std::string& writeId, const std::string& owner) {
+    Result r = Run("write_mark",
+                   "INSERT INTO applied_writes(write_id, owner) VALUES($1::text, $2::text) "
+                   "ON CONFLICT(write_id) DO NOTHING",
+                   {writeId, owner});
+    return r.Affected() == "1";
+}
+
+}  // namespace arbook::cloud
