@@ -147,7 +147,9 @@ void CloudService::SignOut(const std::string& token) {
 
 std::string CloudService::Authenticate(const std::string& token) {
     if (token.empty()) throw CloudError(ErrorCode::Unauthenticated, "No parent is signed in.");
-    auto user = store_->FindSession(DigestHex(token));
+    std::string digest = DigestHex(token);
+    store_->ActFor(digest);
+    auto user = store_->FindSession(digest);
     if (!user)
         throw CloudError(ErrorCode::Unauthenticated,
                          "The sign-in has ended (signed out elsewhere or the password was reset); sign in again.");
@@ -155,11 +157,12 @@ std::string CloudService::Authenticate(const std::string& token) {
 }
 
 void CloudService::Set(const std::string& token, const std::string& collection, const std::string& id,
-                       const ValueMap& fields, bool merge) {
+                       const ValueMap& fields, bool merge, const std::string& writeId) {
     CheckPathSegment(collection, "collection name");
     CheckPathSegment(id, "document id");
     InWriteTransaction(*store_, [&] {
         std::string user = Authenticate(token);
+        if (!writeId.empty() && !store_->MarkWriteApplied(writeId, user)) return;
         auto stored = store_->GetDocument(collection, id);
         if (stored && !OwnedBy(*stored, user)) Deny();
         ValueMap result;

@@ -45,7 +45,7 @@ public:
     SignInResult SignIn(const std::string& email, const Secret& password) override;
     void SignOut(const std::string& token) override;
     void Set(const std::string& token, const std::string& collection, const std::string& id, const ValueMap& fields,
-             bool merge) override;
+             bool merge, const std::string& writeId) override;
     std::vector<StoredDocument> Query(const std::string& token, const std::string& collection,
                                       const std::vector<FieldFilter>& filters) override;
 
