@@ -97,6 +97,21 @@ public:
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw std::runtime_error(sql + ": " + why);
     }
 
+    // The first column of every row a query gives, as the superuser (test checks only).
+    std::vector<std::string> Column(const std::string& sql) const {
+        std::string conninfo = "host=" + dir_.string() + " port=" + std::to_string(port_) + " user=postgres dbname=arbook";
+        PGconn* c = PQconnectdb(conninfo.c_str());
+        PGresult* r = PQexec(c, sql.c_str());
+        std::vector<std::string> out;
+        bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+        std::string why = PQerrorMessage(c);
+        for (int i = 0; ok && i < PQntuples(r); ++i) out.emplace_back(PQgetvalue(r, i, 0));
+        PQclear(r);
+        PQfinish(c);
+        if (!ok) throw std::runtime_error(sql + ": " + why);
+        return out;
+    }
+
 private:
     PostgresTestServer() = default;
     static std::string& Reason() {

@@ -154,8 +154,11 @@ void PostgresStore::EnsureConnected() {
     conn_ = PQconnectdbParams(keys, values, /*expand_dbname=*/1);
     if (PQstatus(conn_) != CONNECTION_OK) {
         std::string why = Trimmed(PQerrorMessage(conn_));
+        // A refused sign-in to the database will not pass later either: the settings are wrong.
+        const bool refused = PQconnectionNeedsPassword(conn_) || why.find("authentication failed") != std::string::npos;
         PQfinish(conn_);
         conn_ = nullptr;
+        if (refused) throw CloudError(ErrorCode::InvalidSettings, "the cloud database refused the sign-in (" + why + ")");
         Fail(ErrorCode::Unavailable, why);
     }
     // Notices (a table that exists already) are nobody's business on the console.
