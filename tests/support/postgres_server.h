@@ -63,7 +63,10 @@ public:
     // A new empty schema (owned by arbook_owner, usable by arbook_app); its name.
     std::string NewSchema() {
         static std::atomic<int> counter{0};
-        std::string name = "t" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+        std::string name = "t";
+        name += std::to_string(getpid());
+        name += "_";
+        name += std::to_string(++counter);
         AsSuperuser("CREATE SCHEMA " + name + " AUTHORIZATION arbook_owner; GRANT USAGE ON SCHEMA " + name +
                     " TO arbook_app");
         return name;
