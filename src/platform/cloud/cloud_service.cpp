@@ -162,7 +162,6 @@ void CloudService::Set(const std::string& token, const std::string& collection, 
     CheckPathSegment(id, "document id");
     InWriteTransaction(*store_, [&] {
         std::string user = Authenticate(token);
-        if (!writeId.empty() && !store_->MarkWriteApplied(writeId, user)) return;
         auto stored = store_->GetDocument(collection, id);
         if (stored && !OwnedBy(*stored, user)) Deny();
         ValueMap result;
@@ -173,7 +172,10 @@ void CloudService::Set(const std::string& token, const std::string& collection, 
             result = fields;
         }
         if (!OwnedBy(result, user)) Deny();
-        store_->PutDocument(collection, id, user, result);
+        if (writeId.empty())
+            store_->PutDocument(collection, id, user, result);
+        else
+            store_->PutDocumentOnce(writeId, collection, id, user, result);
     });
 }
 

@@ -79,9 +79,11 @@ public:
     // access rule itself (row-level security) narrows what it shows and takes to that user.
     virtual void ActFor(const std::string& tokenDigest) { (void)tokenDigest; }
 
-    // Inside a write transaction: records that the write with this id is applied; false if it was
-    // already, so a write sent again after a lost answer or a restart is not applied twice.
-    virtual bool MarkWriteApplied(const std::string& writeId, const std::string& owner) = 0;
+    // PutDocument, unless the write with this id was applied already (and then nothing): a write sent
+    // again after a lost answer or a restart is not applied twice. The id is kept with the document's
+    // owner.
+    virtual void PutDocumentOnce(const std::string& writeId, const std::string& collection, const std::string& id,
+                                 const std::string& owner, const ValueMap& fields) = 0;
 };
 
 // Runs a write transaction: commits when the body returns, rolls back when it throws.

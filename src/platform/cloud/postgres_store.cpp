@@ -144,7 +144,9 @@ void PostgresStore::EnsureConnected() {
     if (conn_ && PQstatus(conn_) == CONNECTION_OK) return;
     if (inTransaction_) Fail(ErrorCode::Unavailable, "the connection was lost inside a transaction");
     PQfinish(conn_);
+    conn_ = nullptr;
     prepared_.clear();
+    queued_.clear();
     actingFor_.clear();
     // The password travels as its own keyword, never inside a string that could be logged.
     const char* keys[] = {"dbname", "password", "connect_timeout", "application_name", nullptr};
@@ -163,28 +165,28 @@ void PostgresStore::EnsureConnected() {
     }
     // Notices (a table that exists already) are nobody's business on the console.
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
-}
-
-void PostgresStore::Exec(const char* sql) {
-    PGresult* r = PQexec(conn_, sql);
-    Result owned(r);
-    auto status = PQresultStatus(r);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Fail(ErrorOf(r), Trimmed(PQerrorMessage(conn_)));
+    // Pipelined: statements whose answers are not needed at once go out with the next one that is,
+    // so a merge write takes three round trips to the server, not seven.
+    if (!PQenterPipelineMode(conn_)) Fail(ErrorCode::Unavailable, "the connection cannot pipeline statements");
+    // A write waits for another's lock a bounded time, then fails as unavailable (and is queued).
+    SendPlain("SET lock_timeout = '5s'");
 }
 
 ErrorCode PostgresStore::ErrorOf(pg_result* r) {
-    if (PQstatus(conn_) != CONNECTION_OK) {
-        // The server went away: statements are prepared again on the next connection.
-        prepared_.clear();
-        return ErrorCode::Unavailable;
-    }
+    if (PQstatus(conn_) != CONNECTION_OK) return ErrorCode::Unavailable;
     return CodeOf(r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr);
 }
 
-PostgresStore::Result PostgresStore::Run(const char* name, const char* sql, std::vector<std::string> params) {
+void PostgresStore::SendPlain(const char* sql) {
+    if (!PQsendQueryParams(conn_, sql, 0, nullptr, nullptr, nullptr, nullptr, 1))
+        Fail(ErrorCode::Unavailable, Trimmed(PQerrorMessage(conn_)));
+    queued_.push_back({false, ""});
+}
+
+void PostgresStore::Send(const char* name, const char* sql, const std::vector<std::string>& params) {
     if (!prepared_.count(name)) {
-        Result p(PQprepare(conn_, name, sql, 0, nullptr));
-        if (PQresultStatus(p.Raw()) != PGRES_COMMAND_OK) Fail(ErrorOf(p.Raw()), Trimmed(PQerrorMessage(conn_)));
+        if (!PQsendPrepare(conn_, name, sql, 0, nullptr)) Fail(ErrorCode::Unavailable, Trimmed(PQerrorMessage(conn_)));
+        queued_.push_back({true, name});
         prepared_.insert(name);
     }
     std::vector<const char*> values;
@@ -194,23 +196,76 @@ PostgresStore::Result PostgresStore::Run(const char* name, const char* sql, std:
         lengths.push_back(static_cast<int>(p.size()));
         formats.push_back(1);  // raw bytes: text needs no escaping, bytea goes as it is
     }
-    PGresult* r = PQexecPrepared(conn_, name, static_cast<int>(params.size()), values.data(), lengths.data(),
-                                 formats.data(), /*resultFormat=*/1);
-    auto status = PQresultStatus(r);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        Result owned(r);
-        Fail(ErrorOf(r), Trimmed(PQerrorMessage(conn_)));
+    if (!PQsendQueryPrepared(conn_, name, static_cast<int>(params.size()), values.data(), lengths.data(),
+                             formats.data(), /*resultFormat=*/1))
+        Fail(ErrorCode::Unavailable, Trimmed(PQerrorMessage(conn_)));
+    queued_.push_back({false, name});
+}
+
+PostgresStore::Result PostgresStore::Sync() {
+    if (!PQpipelineSync(conn_)) {
+        queued_.clear();
+        Fail(ErrorCode::Unavailable, Trimmed(PQerrorMessage(conn_)));
     }
-    return Result(r);
+    std::optional<std::pair<ErrorCode, std::string>> error;
+    PGresult* last = nullptr;
+    for (const auto& q : queued_) {
+        while (PGresult* r = PQgetResult(conn_)) {
+            auto status = PQresultStatus(r);
+            if (status == PGRES_FATAL_ERROR || status == PGRES_PIPELINE_ABORTED) {
+                if (status == PGRES_FATAL_ERROR && !error) error.emplace(ErrorOf(r), Trimmed(PQresultErrorMessage(r)));
+                if (q.prepare) prepared_.erase(q.name);  // not prepared: again next time
+                PQclear(r);
+            } else if (q.prepare) {
+                PQclear(r);
+            } else {
+                PQclear(last);
+                last = r;
+            }
+        }
+        if (PQstatus(conn_) != CONNECTION_OK) break;
+    }
+    queued_.clear();
+    if (PQstatus(conn_) == CONNECTION_OK) {
+        PGresult* sync = PQgetResult(conn_);  // the sync point itself
+        PQclear(sync);
+    }
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        if (!error) error.emplace(ErrorCode::Unavailable, Trimmed(PQerrorMessage(conn_)));
+        error->first = ErrorCode::Unavailable;
+    }
+    if (error) {
+        PQclear(last);
+        // A failed batch may have undone the acting session with its transaction: set it again.
+        actingFor_.clear();
+        Fail(error->first, error->second);
+    }
+    return Result(last);
+}
+
+PostgresStore::Result PostgresStore::Run(const char* name, const char* sql, std::vector<std::string> params) {
+    Send(name, sql, params);
+    return Sync();
+}
+
+void PostgresStore::Script(const char* sql) {
+    // Several statements in one text need the simple protocol, outside the pipeline.
+    Sync();
+    PQexitPipelineMode(conn_);
+    Result r(PQexec(conn_, sql));
+    const bool ok = PQresultStatus(r.Raw()) == PGRES_COMMAND_OK || PQresultStatus(r.Raw()) == PGRES_TUPLES_OK;
+    std::string why = Trimmed(PQerrorMessage(conn_));
+    PQenterPipelineMode(conn_);
+    if (!ok) Fail(ErrorOf(r.Raw()), why);
 }
 
 void PostgresStore::CreateSchema() {
     BeginWrite();
     try {
-        Exec(kSchemaLock);
+        Run("schema_lock", kSchemaLock, {});
         Result exists = Run("schema_exists", "SELECT to_regclass('documents') IS NOT NULL", {});
         if (exists.Bytes(0, 0) == std::string_view("\x00", 1)) {
-            Exec(kSchema);
+            Script(kSchema);
             Run("meta_put_schema", "INSERT INTO meta(key, value) VALUES('schema', $1::text)", {kSchemaVersion});
         }
         Commit();
@@ -245,25 +300,34 @@ void PostgresStore::CheckSchema() {
 
 void PostgresStore::BeginWrite() {
     EnsureConnected();
-    Exec("BEGIN");
+    SendPlain("BEGIN");  // goes out with the transaction's first statement
     inTransaction_ = true;
 }
 
 void PostgresStore::Commit() {
-    Exec("COMMIT");
+    SendPlain("COMMIT");
+    Sync();
     inTransaction_ = false;
 }
 
 void PostgresStore::Rollback() noexcept {
     if (!inTransaction_) return;
     inTransaction_ = false;
-    if (conn_ && PQstatus(conn_) == CONNECTION_OK) PQclear(PQexec(conn_, "ROLLBACK"));
+    // Settings made inside the transaction are undone with it.
+    actingFor_.clear();
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) return;
+    try {
+        SendPlain("ROLLBACK");
+        Sync();
+    } catch (const CloudError&) {
+    }
 }
 
 void PostgresStore::ActFor(const std::string& tokenDigest) {
     if (!inTransaction_) EnsureConnected();
     if (tokenDigest == actingFor_) return;
-    Run("act_for", "SELECT set_config('arbook.session', $1::text, false)", {tokenDigest});
+    // Goes out with the session lookup that follows.
+    Send("act_for", "SELECT set_config('arbook.session', $1::text, false)", {tokenDigest});
     actingFor_ = tokenDigest;
 }
 
@@ -290,8 +354,8 @@ std::optional<ValueMap> PostgresStore::GetDocument(const std::string& collection
     }
     // Inside a write: the document is locked until the commit, also while it does not exist yet (the
     // advisory lock), so a concurrent merge of the same document waits and reads this one's result.
-    Run("doc_lock", "SELECT pg_advisory_xact_lock(hashtextextended($1::text || '/' || $2::text, 0))",
-        {collection, id});
+    Send("doc_lock", "SELECT pg_advisory_xact_lock(hashtextextended($1::text || '/' || $2::text, 0))",
+         {collection, id});
     Result r = Run("doc_get_for_update",
                    "SELECT body FROM documents WHERE collection = $1::text AND id = $2::text FOR UPDATE",
                    {collection, id});
@@ -412,12 +476,18 @@ void PostgresStore::DeleteSessionsOf(const std::string& userId) {
     Run("session_delete_of", "DELETE FROM sessions WHERE user_id = $1::text", {userId});
 }
 
-bool PostgresStore::MarkWriteApplied(const std::string& writeId, const std::string& owner) {
-    Result r = Run("write_mark",
-                   "INSERT INTO applied_writes(write_id, owner) VALUES($1::text, $2::text) "
-                   "ON CONFLICT(write_id) DO NOTHING",
-                   {writeId, owner});
-    return r.Affected() == "1";
+void PostgresStore::PutDocumentOnce(const std::string& writeId, const std::string& collection, const std::string& id,
+                                    const std::string& owner, const ValueMap& fields) {
+    std::string body = EncodeFields(fields);
+    // One statement, sent with the commit: the document is written only if the id is new.
+    Send("doc_put_once",
+         "WITH mark AS (INSERT INTO applied_writes(write_id, owner) VALUES($6::text, $3::text) "
+         "ON CONFLICT(write_id) DO NOTHING RETURNING 1) "
+         "INSERT INTO documents(collection, id, owner, body, search) "
+         "SELECT $1::text, $2::text, $3::text, $4::bytea, $5::text::jsonb WHERE EXISTS (SELECT 1 FROM mark) "
+         "ON CONFLICT(collection, id) DO UPDATE SET owner = excluded.owner, body = excluded.body, "
+         "search = excluded.search",
+         {collection, id, owner, body, SearchJson(fields), writeId});
 }
 
 }  // namespace arbook::cloud

@@ -67,13 +67,19 @@ public:
     void DeleteSessionsOf(const std::string& userId) override;
 
     void ActFor(const std::string& tokenDigest) override;
-    bool MarkWriteApplied(const std::string& writeId, const std::string& owner) override;
+    void PutDocumentOnce(const std::string& writeId, const std::string& collection, const std::string& id,
+                         const std::string& owner, const ValueMap& fields) override;
 
 private:
     class Result;
-    // Runs a prepared statement (prepared on first use on this connection).
+    // Queues a prepared statement (prepared on first use on this connection); its answer comes with
+    // the next Sync, and so does its error.
+    void Send(const char* name, const char* sql, const std::vector<std::string>& params);
+    void SendPlain(const char* sql);
+    // Sends what is queued and waits: the answer of the last statement, or the first error.
+    Result Sync();
     Result Run(const char* name, const char* sql, std::vector<std::string> params);
-    void Exec(const char* sql);
+    void Script(const char* sql);
     ErrorCode ErrorOf(pg_result* result);
     // Outside a transaction: reconnects a connection the server dropped.
     void EnsureConnected();
@@ -84,6 +90,11 @@ private:
     PostgresAccess access_;
     pg_conn* conn_ = nullptr;
     std::set<std::string> prepared_;
+    struct Queued {
+        bool prepare;
+        std::string name;
+    };
+    std::vector<Queued> queued_;
     std::string actingFor_;  // the session digest set on this connection
     bool inTransaction_ = false;
 };

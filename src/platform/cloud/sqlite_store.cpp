@@ -351,11 +351,14 @@ void SqliteStore::DeleteSessionsOf(const std::string& userId) {
     s.Bind(1, userId).Step();
 }
 
-bool SqliteStore::MarkWriteApplied(const std::string& writeId, const std::string& owner) {
-    auto& s = Prepared("INSERT INTO applied_writes(write_id, owner) VALUES(?1, ?2) ON CONFLICT(write_id) DO NOTHING");
-    Reset<Statement> r{s};
-    s.Bind(1, writeId).Bind(2, owner).Step();
-    return sqlite3_changes(db_) == 1;
+void SqliteStore::PutDocumentOnce(const std::string& writeId, const std::string& collection, const std::string& id,
+                                  const std::string& owner, const ValueMap& fields) {
+    {
+        auto& s = Prepared("INSERT INTO applied_writes(write_id, owner) VALUES(?1, ?2) ON CONFLICT(write_id) DO NOTHING");
+        Reset<Statement> r{s};
+        s.Bind(1, writeId).Bind(2, owner).Step();
+    }
+    if (sqlite3_changes(db_) == 1) PutDocument(collection, id, owner, fields);
 }
 
 std::string SqliteStore::IntegrityCheck() {

@@ -45,7 +45,8 @@ public:
     std::optional<std::string> FindSession(const std::string& tokenDigest) override;
     void DeleteSession(const std::string& tokenDigest) override;
     void DeleteSessionsOf(const std::string& userId) override;
-    bool MarkWriteApplied(const std::string& writeId, const std::string& owner) override;
+    void PutDocumentOnce(const std::string& writeId, const std::string& collection, const std::string& id,
+                         const std::string& owner, const ValueMap& fields) override;
 
     // "ok" for a sound file, else SQLite's list of problems.
     std::string IntegrityCheck();
