@@ -1,10 +1,10 @@
 // The server store under load, on loopback TCP to a throwaway PostgreSQL server of its own (fsync and
 // synchronous commits on): N simulated children, each an app instance with its own connection,
 // complete steps through the real client (a merge write of a ~1 KB progress document, waited for),
-// at 1, 8 and 32 clients. Raw jsonb upserts of the same document, one commit each, run in the same
-// process at the same client counts first; each client benchmark reports "vs_raw_jsonb", its rate
-// over the raw one (goal: 0.8 or more at 8 clients). At the end every child's document and write
-// ids are checked: no step lost, none applied twice.
+// at 1, 8 and 32 clients. Raw jsonb upserts of the same document (one statement and commit each, into
+// a table with a GIN index like the store's) take turns with them in the same run; "vs_raw_jsonb" is
+// the client's rate over the raw one (goal: 0.8 or more at 8 clients). At the end every child's
+// document and the store's write ids are checked: no step lost, none applied twice.
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "platform/cloud/app.h"
 #include "platform/cloud/ids.h"
@@ -53,6 +54,10 @@ struct Fixture {
     std::vector<std::string> uids;
     std::vector<std::int64_t> steps;  // steps each child has completed
     std::vector<PGconn*> raw;
+    // The same steps through the service on the calling thread (no app worker): where the time goes.
+    std::vector<std::unique_ptr<Service>> services;
+    std::vector<std::string> tokens;
+    std::atomic<std::int64_t> serviceWrites{0};
     std::string rawDocument;
 };
 
@@ -77,10 +82,14 @@ Fixture* Setup() {
             if (!t.IsCompleted()) std::fprintf(stderr, "sign-in failed: %s\n", t.Exception().c_str());
             f->apps.push_back(app);
             f->steps.push_back(0);
+            f->services.push_back(backend->Connect(kOptions));
+            f->tokens.push_back(f->services.back()->SignIn(email, Secret(kPassword)).token);
         }
-        // The raw side: the same document as jsonb, one upsert and commit per write, as the app's role.
-        f->server->AsSuperuser("CREATE TABLE " + f->schema + ".raw(id text PRIMARY KEY, body jsonb NOT NULL); GRANT ALL ON " +
-                               f->schema + ".raw TO arbook_app");
+        // The raw side: the same document as jsonb, one upsert and commit per write, as the app's role,
+        // into a table indexed for field-equals queries as the store's is (a GIN index on the body).
+        f->server->AsSuperuser("CREATE TABLE " + f->schema + ".raw(id text PRIMARY KEY, body jsonb NOT NULL); CREATE INDEX ON " +
+                               f->schema + ".raw USING gin(body jsonb_path_ops); GRANT ALL ON " + f->schema +
+                               ".raw TO arbook_app");
         f->rawDocument = ToJson(ProgressDocument(f->uids[0], 0, 0));
         for (int c = 0; c < kMaxClients; ++c) {
             auto conn = f->server->App(f->schema);
@@ -97,59 +106,99 @@ Fixture* Setup() {
     return fixture;
 }
 
-std::mutex ratesMutex;
-std::map<int, double> rawRates;  // writes per second by client count
-
-// Called by thread 0 around its loop: the aggregate rate of all threads.
-struct Clock {
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-    double Rate(const benchmark::State& state) const {
-        std::chrono::duration<double> s = std::chrono::steady_clock::now() - start;
-        return static_cast<double>(state.iterations()) * state.threads() / s.count();
+// Clients run side by side until the deadline; returns the writes completed per second, together.
+template <class Step>
+double Phase(int clients, std::chrono::milliseconds length, Step step, std::string& error) {
+    std::vector<std::thread> threads;
+    std::vector<std::int64_t> done(static_cast<std::size_t>(clients), 0);
+    std::mutex errorMutex;
+    auto start = std::chrono::steady_clock::now();
+    auto end = start + length;
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([&, c] {
+            while (std::chrono::steady_clock::now() < end) {
+                std::string why = step(c);
+                if (!why.empty()) {
+                    std::lock_guard lock(errorMutex);
+                    error = why;
+                    return;
+                }
+                ++done[static_cast<std::size_t>(c)];
+            }
+        });
     }
-};
+    for (auto& t : threads) t.join();
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    std::int64_t total = 0;
+    for (auto d : done) total += d;
+    return static_cast<double>(total) / took.count();
+}
 
-void BM_RawJsonbUpsert(benchmark::State& state) {
+// Raw upserts and the client's steps take turns in short phases, so that the load of the rest of the
+// machine falls on both alike; the rates are the means over the phases.
+void BM_ChildStepsVsRawJsonb(benchmark::State& state) {
     Fixture* f = Setup();
     if (!f->server) return state.SkipWithError(PostgresTestServer::SkipReason().c_str());
-    PGconn* pg = f->raw[static_cast<std::size_t>(state.thread_index())];
-    std::string id = "child" + std::to_string(state.thread_index());
-    Clock clock;
-    for (auto _ : state) {
+    const int clients = static_cast<int>(state.range(0));
+    constexpr int kRounds = 6;
+    constexpr std::chrono::milliseconds kPhase(400);
+    std::vector<ValueMap> docs;
+    std::vector<DocumentReference> refs;
+    for (int c = 0; c < clients; ++c) {
+        docs.push_back(ProgressDocument(f->uids[static_cast<std::size_t>(c)], c, 0));
+        refs.push_back(f->apps[static_cast<std::size_t>(c)]->GetDatabase().Collection("AppExpProgress").Document(
+            "progress" + std::to_string(c)));
+    }
+    auto raw = [&](int c) -> std::string {
+        std::string id = "child" + std::to_string(c);
         const char* values[] = {id.c_str(), f->rawDocument.c_str()};
-        PGresult* r = PQexecPrepared(pg, "upsert", 2, values, nullptr, nullptr, 0);
-        if (PQresultStatus(r) != PGRES_COMMAND_OK) state.SkipWithError(PQerrorMessage(pg));
+        PGresult* r = PQexecPrepared(f->raw[static_cast<std::size_t>(c)], "upsert", 2, values, nullptr, nullptr, 0);
+        std::string why = PQresultStatus(r) == PGRES_COMMAND_OK ? "" : PQresultErrorMessage(r);
         PQclear(r);
-    }
-    if (state.thread_index() == 0) {
-        std::lock_guard lock(ratesMutex);
-        rawRates[state.threads()] = clock.Rate(state);
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-
-void BM_ChildStepsThroughTheClient(benchmark::State& state) {
-    Fixture* f = Setup();
-    if (!f->server) return state.SkipWithError(PostgresTestServer::SkipReason().c_str());
-    auto c = static_cast<std::size_t>(state.thread_index());
-    auto progress = f->apps[c]->GetDatabase().Collection("AppExpProgress").Document("progress" + std::to_string(c));
-    ValueMap doc = ProgressDocument(f->uids[c], static_cast<int>(c), 0);
-    Clock clock;
-    for (auto _ : state) {
-        doc["Step"] = ++f->steps[c];
-        auto t = progress.SetAsync(doc, SetOptions::MergeAll);
+        return why;
+    };
+    auto client = [&](int c) -> std::string {
+        auto i = static_cast<std::size_t>(c);
+        docs[i]["Step"] = ++f->steps[i];
+        auto t = refs[i].SetAsync(docs[i], SetOptions::MergeAll);
         t.Wait();
-        if (!t.IsCompleted()) state.SkipWithError(t.Exception().c_str());
+        return t.IsCompleted() ? "" : t.Exception();
+    };
+    auto service = [&](int c) -> std::string {
+        auto i = static_cast<std::size_t>(c);
+        ValueMap doc = docs[i];
+        doc["Step"] = std::int64_t{0};
+        try {
+            f->services[i]->Set(f->tokens[i], "AppExpProgress", "service" + std::to_string(c), doc, true, GenerateId());
+            ++f->serviceWrites;
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "";
+    };
+    for (auto _ : state) {
+        double rawRate = 0, clientRate = 0, serviceRate = 0;
+        std::string error;
+        for (int r = 0; r < kRounds && error.empty(); ++r) {
+            if (r % 2 == 0) {
+                rawRate += Phase(clients, kPhase, raw, error);
+                clientRate += Phase(clients, kPhase, client, error);
+                serviceRate += Phase(clients, kPhase, service, error);
+            } else {
+                serviceRate += Phase(clients, kPhase, service, error);
+                clientRate += Phase(clients, kPhase, client, error);
+                rawRate += Phase(clients, kPhase, raw, error);
+            }
+        }
+        if (!error.empty()) return state.SkipWithError(error.c_str());
+        state.counters["raw_jsonb_per_s"] = rawRate / kRounds;
+        state.counters["client_steps_per_s"] = clientRate / kRounds;
+        state.counters["service_steps_per_s"] = serviceRate / kRounds;
+        state.counters["vs_raw_jsonb"] = clientRate / rawRate;
     }
-    if (state.thread_index() == 0) {
-        std::lock_guard lock(ratesMutex);
-        if (rawRates.count(state.threads())) state.counters["vs_raw_jsonb"] = clock.Rate(state) / rawRates[state.threads()];
-    }
-    state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(BM_RawJsonbUpsert)->Threads(1)->Threads(8)->Threads(32)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_ChildStepsThroughTheClient)->Threads(1)->Threads(8)->Threads(32)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ChildStepsVsRawJsonb)->Arg(1)->Arg(8)->Arg(32)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Every child's document holds its last step, and the store applied exactly as many writes as were made.
 int CheckNothingLostOrDoubled() {
@@ -160,14 +209,23 @@ int CheckNothingLostOrDoubled() {
     for (std::size_t c = 0; c < f->apps.size(); ++c) {
         made += f->steps[c];
         if (f->steps[c] == 0) continue;
-        auto t = f->apps[c]->GetDatabase().Collection("AppExpProgress").WhereEqualTo("ParentId", f->uids[c]).GetSnapshotAsync();
+        auto t = f->apps[c]->GetDatabase()
+                     .Collection("AppExpProgress")
+                     .WhereEqualTo("ParentId", f->uids[c])
+                     .WhereEqualTo("ChildId", "child" + std::to_string(c))
+                     .GetSnapshotAsync();
         t.Wait();
-        if (!t.IsCompleted() || t.Result().Count() != 1 ||
-            t.Result().Documents()[0].ToDictionary().at("Step") != Value(f->steps[c]))
-            ++bad;
+        bool ok = t.IsCompleted();
+        if (ok) {
+            ok = false;
+            for (const auto& d : t.Result().Documents())
+                if (d.Id() == "progress" + std::to_string(c)) ok = d.ToDictionary().at("Step") == Value(f->steps[c]);
+        }
+        bad += ok ? 0 : 1;
     }
     auto applied = f->server->Column("SELECT count(*) FROM " + f->schema + ".applied_writes");
     auto distinct = f->server->Column("SELECT count(DISTINCT write_id) FROM " + f->schema + ".applied_writes");
+    made += f->serviceWrites;
     std::printf("steps made %lld, writes applied %s (distinct %s), children with a wrong last step: %d\n",
                 static_cast<long long>(made), applied[0].c_str(), distinct[0].c_str(), bad);
     return (bad == 0 && applied[0] == std::to_string(made) && distinct[0] == applied[0]) ? 0 : 1;

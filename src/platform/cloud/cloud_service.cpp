@@ -145,10 +145,16 @@ void CloudService::SignOut(const std::string& token) {
     InWriteTransaction(*store_, [&] { store_->DeleteSession(DigestHex(token)); });
 }
 
-std::string CloudService::Authenticate(const std::string& token) {
+std::string CloudService::Authenticate(const std::string& token) { return FinishAuthenticate(StartAuthenticate(token)); }
+
+std::string CloudService::StartAuthenticate(const std::string& token) {
     if (token.empty()) throw CloudError(ErrorCode::Unauthenticated, "No parent is signed in.");
     std::string digest = DigestHex(token);
     store_->ActFor(digest);
+    return digest;
+}
+
+std::string CloudService::FinishAuthenticate(const std::string& digest) {
     auto user = store_->FindSession(digest);
     if (!user)
         throw CloudError(ErrorCode::Unauthenticated,
@@ -161,8 +167,11 @@ void CloudService::Set(const std::string& token, const std::string& collection, 
     CheckPathSegment(collection, "collection name");
     CheckPathSegment(id, "document id");
     InWriteTransaction(*store_, [&] {
-        std::string user = Authenticate(token);
+        // The document is read (and locked) while the session is checked; nothing is decided or
+        // written before the check.
+        std::string digest = StartAuthenticate(token);
         auto stored = store_->GetDocument(collection, id);
+        std::string user = FinishAuthenticate(digest);
         if (stored && !OwnedBy(*stored, user)) Deny();
         ValueMap result;
         if (merge && stored) {

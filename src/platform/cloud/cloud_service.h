@@ -53,6 +53,10 @@ public:
 
 private:
     std::string Authenticate(const std::string& token);
+    // Authenticate in two halves, so that a server store can send the session lookup together with
+    // the statements between them: the first names the session (its digest), the second checks it.
+    std::string StartAuthenticate(const std::string& token);
+    std::string FinishAuthenticate(const std::string& digest);
     std::int64_t Now() const;
 
     std::unique_ptr<DocumentStore> store_;

@@ -3,7 +3,6 @@
 #include <libpq-fe.h>
 
 #include <cstring>
-#include <nlohmann/json.hpp>
 
 #include "platform/cloud/error.h"
 #include "platform/cloud/value_codec.h"
@@ -12,6 +11,7 @@ namespace arbook::cloud {
 namespace {
 
 constexpr const char* kSchemaVersion = "1";
+constexpr const char* kFindSession = "SELECT user_id FROM sessions WHERE token_digest = $1::text";
 // Transaction lock that keeps two first-time schema setups apart.
 constexpr const char* kSchemaLock = "SELECT pg_advisory_xact_lock(7306871242013451)";
 
@@ -44,24 +44,21 @@ constexpr const char* kSchema = R"sql(
         created_ms bigint NOT NULL);
     CREATE INDEX sessions_by_user ON sessions(user_id);
     CREATE TABLE applied_writes(
-        seq bigserial PRIMARY KEY,
-        write_id text COLLATE "C" NOT NULL UNIQUE,
+        write_id text COLLATE "C" PRIMARY KEY,
         owner text COLLATE "C" NOT NULL);
-    CREATE FUNCTION arbook_acting_parent() RETURNS text LANGUAGE sql STABLE AS
-        $$ SELECT user_id FROM sessions WHERE token_digest = current_setting('arbook.session', true) $$;
     CREATE FUNCTION arbook_is_portal() RETURNS boolean LANGUAGE sql STABLE AS
-        $$ SELECT pg_has_role(current_user, (SELECT relowner FROM pg_class WHERE oid = 'documents'::regclass),
-                              'MEMBER') $$;
+        $$ SELECT pg_has_role(current_user, relowner, 'MEMBER') FROM pg_class WHERE oid = 'documents'::regclass $$;
     ALTER TABLE documents ENABLE ROW LEVEL SECURITY;
     ALTER TABLE documents FORCE ROW LEVEL SECURITY;
+    -- The conditions are written out (not called as functions) so that they are planned with each
+    -- prepared statement and run once per statement.
     CREATE POLICY parent_rows ON documents
-        USING (owner = (SELECT arbook_acting_parent()))
-        WITH CHECK (owner = (SELECT arbook_acting_parent()));
+        USING (owner = (SELECT user_id FROM sessions WHERE token_digest = current_setting('arbook.session', true)))
+        WITH CHECK (owner = (SELECT user_id FROM sessions WHERE token_digest = current_setting('arbook.session', true)));
     CREATE POLICY portal_rows ON documents
-        USING ((SELECT arbook_is_portal()))
-        WITH CHECK ((SELECT arbook_is_portal()));
+        USING ((SELECT pg_has_role(current_user, relowner, 'MEMBER') FROM pg_class WHERE oid = 'documents'::regclass))
+        WITH CHECK ((SELECT pg_has_role(current_user, relowner, 'MEMBER') FROM pg_class WHERE oid = 'documents'::regclass));
     GRANT SELECT, INSERT, UPDATE, DELETE ON meta, documents, accounts, sessions, applied_writes TO PUBLIC;
-    GRANT USAGE ON SEQUENCE applied_writes_seq_seq TO PUBLIC;
 )sql";
 
 ErrorCode CodeOf(const char* sqlstate) {
@@ -90,14 +87,29 @@ std::string Trimmed(const char* message) {
     return m;
 }
 
-// The top-level fields as jsonb, for the GIN index. Containment on it is wider than the type-strict
-// equality (jsonb holds 1 and 1.0 as equal), so results are always checked again with MatchesAll.
-std::string SearchJson(const ValueMap& fields) { return ToJson(fields); }
+// The top-level scalar fields (short text, numbers, booleans, null) as jsonb, for the GIN index: what
+// queries match on. Long text, maps and lists stay out, so a row keeps clear of out-of-line storage.
+// Containment on it is wider than the type-strict equality (jsonb holds 1 and 1.0 as equal, and a
+// filter on a field kept out is not sent), so results are always checked again with MatchesAll.
+constexpr std::size_t kLongestIndexedText = 200;
+
+bool Indexed(const Value& v) {
+    if (v.IsMap() || v.IsList()) return false;
+    return !v.IsString() || v.AsString().size() <= kLongestIndexedText;
+}
+
+std::string SearchJson(const ValueMap& fields) {
+    ValueMap indexed;
+    for (const auto& [name, value] : fields)
+        if (Indexed(value)) indexed.emplace(name, value);
+    return ToJson(indexed);
+}
 
 std::string FilterJson(const std::vector<FieldFilter>& filters) {
-    nlohmann::json object = nlohmann::json::object();
-    for (const auto& f : filters) object[f.field] = nlohmann::json::parse(f.value.ToJson());
-    return object.dump();
+    ValueMap wanted;
+    for (const auto& f : filters)
+        if (Indexed(f.value)) wanted.insert_or_assign(f.field, f.value);
+    return ToJson(wanted);
 }
 
 }  // namespace
@@ -180,13 +192,14 @@ ErrorCode PostgresStore::ErrorOf(pg_result* r) {
 void PostgresStore::SendPlain(const char* sql) {
     if (!PQsendQueryParams(conn_, sql, 0, nullptr, nullptr, nullptr, nullptr, 1))
         Fail(ErrorCode::Unavailable, Trimmed(PQerrorMessage(conn_)));
-    queued_.push_back({false, ""});
+    queued_.push_back({false, "", {}});
 }
 
-void PostgresStore::Send(const char* name, const char* sql, const std::vector<std::string>& params) {
+void PostgresStore::Send(const char* name, const char* sql, const std::vector<std::string>& params,
+                         std::function<void(pg_result*)> onResult) {
     if (!prepared_.count(name)) {
         if (!PQsendPrepare(conn_, name, sql, 0, nullptr)) Fail(ErrorCode::Unavailable, Trimmed(PQerrorMessage(conn_)));
-        queued_.push_back({true, name});
+        queued_.push_back({true, name, {}});
         prepared_.insert(name);
     }
     std::vector<const char*> values;
@@ -199,7 +212,7 @@ void PostgresStore::Send(const char* name, const char* sql, const std::vector<st
     if (!PQsendQueryPrepared(conn_, name, static_cast<int>(params.size()), values.data(), lengths.data(),
                              formats.data(), /*resultFormat=*/1))
         Fail(ErrorCode::Unavailable, Trimmed(PQerrorMessage(conn_)));
-    queued_.push_back({false, name});
+    queued_.push_back({false, name, std::move(onResult)});
 }
 
 PostgresStore::Result PostgresStore::Sync() {
@@ -217,6 +230,9 @@ PostgresStore::Result PostgresStore::Sync() {
                 if (q.prepare) prepared_.erase(q.name);  // not prepared: again next time
                 PQclear(r);
             } else if (q.prepare) {
+                PQclear(r);
+            } else if (q.onResult) {
+                if (!error) q.onResult(r);
                 PQclear(r);
             } else {
                 PQclear(last);
@@ -238,6 +254,7 @@ PostgresStore::Result PostgresStore::Sync() {
         PQclear(last);
         // A failed batch may have undone the acting session with its transaction: set it again.
         actingFor_.clear();
+        lookup_ = {};
         Fail(error->first, error->second);
     }
     return Result(last);
@@ -315,6 +332,7 @@ void PostgresStore::Rollback() noexcept {
     inTransaction_ = false;
     // Settings made inside the transaction are undone with it.
     actingFor_.clear();
+    lookup_ = {};
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) return;
     try {
         SendPlain("ROLLBACK");
@@ -325,10 +343,16 @@ void PostgresStore::Rollback() noexcept {
 
 void PostgresStore::ActFor(const std::string& tokenDigest) {
     if (!inTransaction_) EnsureConnected();
-    if (tokenDigest == actingFor_) return;
-    // Goes out with the session lookup that follows.
-    Send("act_for", "SELECT set_config('arbook.session', $1::text, false)", {tokenDigest});
-    actingFor_ = tokenDigest;
+    if (tokenDigest != actingFor_) {
+        Send("act_for", "SELECT set_config('arbook.session', $1::text, false)", {tokenDigest});
+        actingFor_ = tokenDigest;
+    }
+    // The session is looked up at once, in the same batch as what follows; FindSession takes the answer.
+    lookup_ = SessionLookup{tokenDigest, false, std::nullopt};
+    Send("session_find", kFindSession, {tokenDigest}, [this](pg_result* r) {
+        lookup_.answered = true;
+        if (PQntuples(r) > 0) lookup_.userId = std::string(PQgetvalue(r, 0, 0), PQgetlength(r, 0, 0));
+    });
 }
 
 std::optional<std::string> PostgresStore::GetMeta(const std::string& key) {
@@ -462,8 +486,14 @@ void PostgresStore::PutSession(const std::string& tokenDigest, const std::string
 }
 
 std::optional<std::string> PostgresStore::FindSession(const std::string& tokenDigest) {
+    if (!lookup_.digest.empty() && lookup_.digest == tokenDigest) {
+        if (!lookup_.answered) Sync();
+        auto user = lookup_.userId;
+        lookup_ = {};
+        return user;
+    }
     if (!inTransaction_) EnsureConnected();
-    Result r = Run("session_find", "SELECT user_id FROM sessions WHERE token_digest = $1::text", {tokenDigest});
+    Result r = Run("session_find", kFindSession, {tokenDigest});
     if (r.Rows() == 0) return std::nullopt;
     return r.Text(0, 0);
 }

@@ -11,6 +11,7 @@
 // A merge runs with its document locked: an advisory lock on (collection, id), which also holds for a
 // document that does not exist yet, and SELECT ... FOR UPDATE on the row.
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -74,7 +75,9 @@ private:
     class Result;
     // Queues a prepared statement (prepared on first use on this connection); its answer comes with
     // the next Sync, and so does its error.
-    void Send(const char* name, const char* sql, const std::vector<std::string>& params);
+    // `onResult` (if given) sees the statement's answer.
+    void Send(const char* name, const char* sql, const std::vector<std::string>& params,
+              std::function<void(pg_result*)> onResult = {});
     void SendPlain(const char* sql);
     // Sends what is queued and waits: the answer of the last statement, or the first error.
     Result Sync();
@@ -93,8 +96,16 @@ private:
     struct Queued {
         bool prepare;
         std::string name;
+        std::function<void(pg_result*)> onResult;
     };
     std::vector<Queued> queued_;
+    // The session lookup sent by ActFor, answered with the next batch.
+    struct SessionLookup {
+        std::string digest;
+        bool answered = false;
+        std::optional<std::string> userId;
+    };
+    SessionLookup lookup_;
     std::string actingFor_;  // the session digest set on this connection
     bool inTransaction_ = false;
 };
