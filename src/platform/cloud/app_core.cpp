@@ -103,38 +103,23 @@ Task<void> AppCore::Write(QueuedWrite write, std::string token) {
     Task<void> task = source.GetTask();
     worker_.Post([this, source, write = std::move(write), token = std::move(token)]() mutable {
         const bool queueable = backend_ && backend_->Remote() && !write.userId.empty() && configError_.empty();
-        auto queue = [&] {
+        Settle(source, [&] {
+            // Behind writes that wait, a new one waits too: the store gets them in the order they were made.
+            if (queueable && !outbox_.Empty()) {
+                Flush();
+                if (!outbox_.Empty()) return outbox_.Append(write);
+            }
             try {
-                outbox_.Append(write);
-                source.SetResult();
+                Connected().Set(token, write.collection, write.id, write.fields, write.merge, write.writeId);
             } catch (const CloudError& e) {
-                source.SetFaulted(e.code(), e.what());
+                if (queueable && e.code() == ErrorCode::Unavailable) {
+                    outbox_.Append(write);  // accepted locally
+                    return RetryLater();
+                }
+                if (e.code() == ErrorCode::Unauthenticated && !token.empty()) EndSession(token);
+                throw;
             }
-        };
-        // Behind writes that wait, a new one waits too: the store gets them in the order they were made.
-        if (queueable && !outbox_.Empty()) {
-            Flush();
-            if (!outbox_.Empty()) {
-                queue();
-                return;
-            }
-        }
-        try {
-            Connected().Set(token, write.collection, write.id, write.fields, write.merge, write.writeId);
-            source.SetResult();
-        } catch (const CloudError& e) {
-            if (queueable && e.code() == ErrorCode::Unavailable) {
-                queue();
-                RetryLater();
-                return;
-            }
-            if (e.code() == ErrorCode::Unauthenticated && !token.empty()) EndSession(token);
-            source.SetFaulted(e.code(), e.what());
-        } catch (const CallCanceled&) {
-            source.SetCanceled();
-        } catch (const std::exception& e) {
-            source.SetFaulted(ErrorCode::Internal, std::string("internal: ") + e.what());
-        }
+        });
     });
     return task;
 }

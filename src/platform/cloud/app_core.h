@@ -56,24 +56,27 @@ public:
     Task<T> Run(F work) {
         TaskSource<T> source;
         Task<T> task = source.GetTask();
-        worker_.Post([this, source, work = std::move(work)]() mutable {
-            try {
-                Service& service = Connected();
-                if constexpr (std::is_void_v<T>) {
-                    work(service);
-                    source.SetResult();
-                } else {
-                    source.SetResult(work(service));
-                }
-            } catch (const CloudError& e) {
-                source.SetFaulted(e.code(), e.what());
-            } catch (const CallCanceled&) {
-                source.SetCanceled();
-            } catch (const std::exception& e) {
-                source.SetFaulted(ErrorCode::Internal, std::string("internal: ") + e.what());
-            }
-        });
+        worker_.Post([this, source, work = std::move(work)]() mutable { Settle(source, [&] { return work(Connected()); }); });
         return task;
+    }
+
+    // Ends the task with what `body` returns, or as it throws.
+    template <class T, class F>
+    static void Settle(TaskSource<T>& source, F&& body) {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                body();
+                source.SetResult();
+            } else {
+                source.SetResult(body());
+            }
+        } catch (const CloudError& e) {
+            source.SetFaulted(e.code(), e.what());
+        } catch (const CallCanceled&) {
+            source.SetCanceled();
+        } catch (const std::exception& e) {
+            source.SetFaulted(ErrorCode::Internal, std::string("internal: ") + e.what());
+        }
     }
 
     // Posts plain work (no task) to the worker.

@@ -75,6 +75,10 @@ void EnsureProject(DocumentStore& store, const AppOptions& options) {
     });
 }
 
+std::unique_ptr<Service> StoreBackend::Connect(const AppOptions& options) {
+    return std::make_unique<CloudService>(open_(), options, config_);
+}
+
 CloudService::CloudService(std::unique_ptr<DocumentStore> store, const AppOptions& options, ServiceConfig config)
     : store_(std::move(store)), config_(std::move(config)) {
     EnsureProject(*store_, options);

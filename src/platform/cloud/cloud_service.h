@@ -37,6 +37,21 @@ void EnsureProject(DocumentStore& store, const AppOptions& options);
 // Checks a collection name or document id; throws InvalidArgument.
 void CheckPathSegment(const std::string& segment, const char* what);
 
+// A backend that runs the rules over a store it opens for each connection.
+class StoreBackend : public Backend {
+public:
+    using Opener = std::function<std::unique_ptr<DocumentStore>()>;
+    StoreBackend(Opener open, ServiceConfig config, bool remote)
+        : open_(std::move(open)), config_(std::move(config)), remote_(remote) {}
+    std::unique_ptr<Service> Connect(const AppOptions& options) override;
+    bool Remote() const override { return remote_; }
+
+private:
+    Opener open_;
+    ServiceConfig config_;
+    bool remote_;
+};
+
 class CloudService : public Service {
 public:
     // Checks the project (EnsureProject) at once.

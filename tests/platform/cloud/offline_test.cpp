@@ -67,15 +67,18 @@ protected:
 
 TEST_F(OfflineTest, WritesThatCannotReachTheStoreAreAcceptedLocallyAndSentInOrder) {
     ASSERT_TRUE(Await(WriteStep(*app_, uid_, 0)).IsCompleted());
-    faults_->InjectNext(2, FaultKind::Fault, FaultScope::Writes);
+    faults_->InjectNext(1000, FaultKind::Fault, FaultScope::Writes);  // the store stays out of reach
     for (int i = 1; i <= 10; ++i) {
         auto t = Await(WriteStep(*app_, uid_, i));
         ASSERT_TRUE(t.IsCompleted()) << "a write the store could not take is accepted locally: " << t.Exception();
     }
     EXPECT_EQ(app_->GetDatabase().PendingWrites(), 10u);
     EXPECT_EQ(Stored().at("Step"), Value(0)) << "nothing queued has reached the store yet";
+    const int retries = 1000 - faults_->Remaining();
+    faults_->Clear();  // and is back
     ASSERT_TRUE(AllSent(*app_));
-    EXPECT_EQ(faults_->Remaining(), 0) << "the retry went through the second fault too";
+    EXPECT_GE(retries, 1) << "the first write, and at most a few retries, met the fault";
+    EXPECT_LE(retries, 5) << "retries back off instead of spinning";
     ValueMap doc = Stored();
     EXPECT_EQ(doc.at("Step"), Value(10)) << "the last write made is the last one applied";
     EXPECT_EQ(doc.at("Steps").AsMap().size(), 11u);
