@@ -134,15 +134,14 @@ void AppCore::Flush() {
         try {
             Connected().Set(session->token, w.collection, w.id, w.fields, w.merge, w.writeId);
         } catch (const CloudError& e) {
-            if (e.code() == ErrorCode::Unavailable) return RetryLater();
             if (e.code() == ErrorCode::Unauthenticated) return EndSession(session->token);
+            // Anything but a refusal of this very write (the settings, the server) may pass later.
+            if (e.code() != ErrorCode::PermissionDenied && e.code() != ErrorCode::InvalidArgument) return RetryLater();
             // Refused for good (the access rule, a bad value): it can never be stored.
             Log::Error("Cloud: a write to " + w.collection + "/" + w.id + " waiting in the local queue was refused: " +
                        e.what());
-        } catch (const CallCanceled&) {
-            return RetryLater();
-        } catch (const std::exception& e) {
-            Log::Error("Cloud: a write waiting in the local queue failed: " + std::string(e.what()));
+        } catch (const std::exception&) {
+            return RetryLater();  // cancelled or failed on the way: tried again
         }
         outbox_.PopFront();
     }
