@@ -58,7 +58,6 @@ struct Fixture {
     std::vector<std::unique_ptr<Service>> services;
     std::vector<std::string> tokens;
     std::atomic<std::int64_t> serviceWrites{0};
-    std::string rawDocument;
 };
 
 Fixture* Setup() {
@@ -90,7 +89,6 @@ Fixture* Setup() {
         f->server->AsSuperuser("CREATE TABLE " + f->schema + ".raw(id text PRIMARY KEY, body jsonb NOT NULL); CREATE INDEX ON " +
                                f->schema + ".raw USING gin(body jsonb_path_ops); GRANT ALL ON " + f->schema +
                                ".raw TO arbook_app");
-        f->rawDocument = ToJson(ProgressDocument(f->uids[0], 0, 0));
         for (int c = 0; c < kMaxClients; ++c) {
             auto conn = f->server->App(f->schema);
             const char* keys[] = {"dbname", "password", nullptr};
@@ -149,9 +147,15 @@ void BM_ChildStepsVsRawJsonb(benchmark::State& state) {
         refs.push_back(f->apps[static_cast<std::size_t>(c)]->GetDatabase().Collection("AppExpProgress").Document(
             "progress" + std::to_string(c)));
     }
+    // Each raw write sends the document with its own step, as the client does: a body that changes.
+    std::vector<std::int64_t> rawSteps(static_cast<std::size_t>(clients), 0);
     auto raw = [&](int c) -> std::string {
+        auto i = static_cast<std::size_t>(c);
         std::string id = "child" + std::to_string(c);
-        const char* values[] = {id.c_str(), f->rawDocument.c_str()};
+        ValueMap doc = docs[i];
+        doc["Step"] = ++rawSteps[i];
+        std::string body = ToJson(doc);
+        const char* values[] = {id.c_str(), body.c_str()};
         PGresult* r = PQexecPrepared(f->raw[static_cast<std::size_t>(c)], "upsert", 2, values, nullptr, nullptr, 0);
         std::string why = PQresultStatus(r) == PGRES_COMMAND_OK ? "" : PQresultErrorMessage(r);
         PQclear(r);
