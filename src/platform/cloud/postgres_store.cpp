@@ -127,7 +127,6 @@ public:
         return {PQgetvalue(r_, row, col), static_cast<std::size_t>(PQgetlength(r_, row, col))};
     }
     std::int64_t Int(int row, int col) const { return std::stoll(Text(row, col)); }
-    std::string Affected() const { return PQcmdTuples(r_); }
     PGresult* Raw() const { return r_; }
 
 private:
@@ -303,12 +302,16 @@ void PostgresStore::CheckSchema() {
     if (version && *version != kSchemaVersion)
         throw CloudError(ErrorCode::DataLoss, "the cloud database has schema version " + *version +
                                                   "; this build reads version " + kSchemaVersion);
-    Result portal = Run("is_portal", "SELECT arbook_is_portal()", {});
+    // Row-level security does not hold for the owner, a superuser or a role that bypasses it.
+    Result portal = Run("sees_all",
+                        "SELECT arbook_is_portal() OR (SELECT rolsuper OR rolbypassrls FROM pg_roles "
+                        "WHERE rolname = current_user)",
+                        {});
     const bool seesAll = portal.Bytes(0, 0) != std::string_view("\x00", 1);
     if (access_ == PostgresAccess::App && seesAll)
         throw CloudError(ErrorCode::InvalidSettings,
-                         "the app's database role owns the arbook tables, so row-level security would not apply "
-                         "to it; give the app a role of its own");
+                         "the app's database role owns the arbook tables or bypasses row-level security, so the "
+                         "database would not keep parents apart; give the app a role of its own");
     if (access_ == PostgresAccess::Portal && !seesAll)
         throw CloudError(ErrorCode::InvalidSettings,
                          "arbook admin needs the role that owns the arbook tables (the database refuses others "

@@ -109,6 +109,12 @@ TEST_F(PostgresCloudTest, DatabaseRefusesAnotherParentsRowsWithoutTheAppsFilter)
 TEST_F(PostgresCloudTest, AppRoleThatCouldSeeEveryRowIsRefused) {
     EXPECT_EQ(CodeOf([&] { PostgresStore s(server_->Owner(schema_), PostgresAccess::App); }), ErrorCode::InvalidSettings);
     EXPECT_EQ(CodeOf([&] { PostgresStore s(server_->App(schema_), PostgresAccess::Portal); }), ErrorCode::InvalidSettings);
+    // A role that bypasses row-level security is no app role either.
+    const std::string bypass = "bypass_" + schema_;
+    server_->AsSuperuser("CREATE ROLE " + bypass + " LOGIN BYPASSRLS; GRANT USAGE ON SCHEMA " + schema_ + " TO " + bypass);
+    PostgresConnection asBypass = server_->Owner(schema_);
+    asBypass.conninfo.replace(asBypass.conninfo.find("user=arbook_owner"), 17, "user=" + bypass);
+    EXPECT_EQ(CodeOf([&] { PostgresStore s(asBypass, PostgresAccess::App); }), ErrorCode::InvalidSettings);
     // A database without the tables: the app does not create them as its own.
     std::string empty = server_->NewSchema();
     EXPECT_EQ(CodeOf([&] { PostgresStore s(server_->App(empty), PostgresAccess::App); }), ErrorCode::Unavailable);
