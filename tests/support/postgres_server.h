@@ -44,15 +44,14 @@ public:
                 s->Remove();
                 return std::unique_ptr<PostgresTestServer>();
             }
-            std::atexit([] {
-                if (auto* p = Instance()) p->Remove();
-            });
-            Instance() = s.get();
             return s;
         }();
         return server.get();
     }
     static const std::string& SkipReason() { return Reason(); }
+    // At the process's exit: the server stops and its folder goes (a forked child that leaves with
+    // _exit leaves it alone).
+    ~PostgresTestServer() { Remove(); }
 
     // Stops the server (fast shutdown: clients are cut off) and starts it again.
     void Stop() { Ctl({"stop", "-m", "fast", "-w"}); }
@@ -120,10 +119,6 @@ private:
     static std::string& Reason() {
         static std::string reason;
         return reason;
-    }
-    static PostgresTestServer*& Instance() {
-        static PostgresTestServer* p = nullptr;
-        return p;
     }
 
     static std::filesystem::path BinDir() {
