@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/cloud/document_store.h"
@@ -62,6 +63,10 @@ private:
     sqlite3* db_ = nullptr;
     std::map<const char*, std::unique_ptr<Statement>> statements_;
     bool inTransaction_ = false;
+    // Writers of one file in this process queue on this lock, woken in turn, rather than on SQLite's
+    // busy handler, which sleeps and retries; the busy timeout is left to writers in other processes.
+    std::shared_ptr<std::timed_mutex> writers_;
+    std::unique_lock<std::timed_mutex> writing_;
 };
 
 }  // namespace arbook::cloud
