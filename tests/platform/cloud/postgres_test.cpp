@@ -55,7 +55,14 @@ TEST_F(PostgresCloudTest, SignInMergeQueryAndRefusalsThroughTheApp) {
     auto wrong = Await(App::Create(Options(), "Other", PgBackend())->GetAuth().SignInWithEmailAndPasswordAsync("mum@example.com", "nope nope"));
     EXPECT_EQ(wrong.Error(), ErrorCode::WrongPassword);
 
-    // arbook admin's side, chosen by the same settings, sees the parent's documents.
+    // The instance the settings make (the app's role, its password from the environment) is the same
+    // store, and arbook admin's side, chosen by the same settings, sees the parent's documents.
+    auto fromSettings = App::DefaultInstance();
+    auto signedIn = Await(fromSettings->GetAuth().SignInWithEmailAndPasswordAsync("mum@example.com", kPassword));
+    ASSERT_TRUE(signedIn.IsCompleted()) << signedIn.Exception();
+    auto seen = Await(fromSettings->GetDatabase().Collection("AppExpProgress").WhereEqualTo("ParentId", uid).GetSnapshotAsync());
+    ASSERT_TRUE(seen.IsCompleted()) << seen.Exception();
+    EXPECT_EQ(seen.Result().Count(), 1u);
     auto portal = Portal::Open(CloudSettings::Load(), "Secondary");
     EXPECT_EQ(portal->Documents("AppExpProgress", "mum@example.com").size(), 1u);
 }
