@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -244,5 +245,9 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     int rc = CheckNothingLostOrDoubled();
     App::DestroyAll();
+    if (Setup()->server) {
+        std::error_code ec;
+        std::filesystem::remove_all(Paths::Data(), ec);  // the session files of the children
+    }
     return rc;
 }
