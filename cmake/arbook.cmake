@@ -125,6 +125,8 @@ function(arbook_add_benchmarks root)
     get_filename_component(stem ${src} NAME_WE)
     add_executable(bench_${stem} ${src})
     target_link_libraries(bench_${stem} PRIVATE arbook_all benchmark::benchmark)
+    # Benchmarks start the same throwaway servers as the tests.
+    target_include_directories(bench_${stem} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_compile_definitions(bench_${stem} PRIVATE ARBOOK_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content")
   endforeach()
 endfunction()
