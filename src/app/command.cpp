@@ -30,7 +30,8 @@ int Play(int argc, char** argv) {
     cli.add_option("--dt", o.dt, "seconds per frame (default 1/60)");
     cli.add_option("--script", o.script, "timed input (docs/play.md)");
     cli.add_option("--dump", o.dump, "write the final scene state as JSON");
-    cli.add_option("--shots", o.shots, "write rendered frames into this folder");
+    cli.add_option("--shots", o.shots, "draw with OpenGL ES and write pictures of the screen into this folder");
+    cli.add_option("--shot-every", o.shotEvery, "with --shots: a picture every N frames too")->check(CLI::NonNegativeNumber);
     cli.add_flag("--quiet", o.quiet, "do not print the log");
     try {
         cli.parse(argc, argv);

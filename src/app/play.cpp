@@ -15,6 +15,9 @@
 #include "platform/cloud/app.h"
 #include "platform/core/scene_data.h"
 #include "platform/device/application.h"
+#include "platform/render/gl/gl_backend.h"
+#include "platform/render/rendering.h"
+#include "platform/render/screenshots.h"
 
 namespace arbook::app {
 namespace {
@@ -70,7 +73,14 @@ int RunPlay(const PlayOptions& o) {
     if (scene.empty()) return Fail("no --scene given and the content names no \"startScene\" in app.json");
     Engine& engine = Engine::Get();
     if (!engine.SceneExists(scene)) return Fail("unknown scene \"" + scene + "\"");
-    if (!o.shots.empty()) Log::Warning("--shots: this build has no pixel backend yet; no frames are written");
+    if (!o.shots.empty()) {
+        std::string error;
+        auto gles = gl::GlRenderBackend::Create(error);
+        if (!gles) return Fail("--shots: " + error);
+        Log::Info("Rendering with " + gles->description());
+        Rendering::SetBackend(std::move(gles));
+        if (!Screenshots::Start(o.shots, o.shotEvery, error)) return Fail("--shots: " + error);
+    }
     if (!o.headless) {
         Log::Info("No display backend in this build: running headless");
         // Web addresses go to the desktop's opener; headless runs only record them.
@@ -88,6 +98,13 @@ int RunPlay(const PlayOptions& o) {
         engine.Step(o.dt);
     }
     script.RunDue(Time::time);
+    if (Screenshots::active()) {
+        std::string error;
+        if (!Screenshots::WriteScreen(std::filesystem::path(o.shots) / "last.png", error))
+            Log::Error("Shot \"last\" not written: " + error);
+        Screenshots::Stop();
+    }
+    Rendering::SetBackend(nullptr);
     if (script.Remaining() > 0)
         Log::Warning("Script: " + std::to_string(script.Remaining()) + " action(s) after the end of the run were not used");
     bool dumped = o.dump.empty() || WriteDump(o.dump);

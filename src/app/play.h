@@ -15,6 +15,7 @@ struct PlayOptions {
     std::string script;
     std::string dump;
     std::string shots;
+    int shotEvery = 0;  // 0: only the shot actions and the last frame
     bool quiet = false;
 };
 

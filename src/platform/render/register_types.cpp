@@ -6,6 +6,7 @@
 #include "platform/render/rect_codec.h"
 #include "platform/render/renderer.h"
 #include "platform/render/rendering.h"
+#include "platform/render/screenshots.h"
 
 namespace arbook {
 
@@ -34,6 +35,7 @@ void RegisterRenderTypes(Registry& registry) {
     registry.Class<MeshFilter, Component>("MeshFilter").Field("mesh", &MeshFilter::sharedMesh);
     RegisterRenderAssetLoaders();
     Rendering::InstallRenderStep();
+    Screenshots::Install();
 }
 
 void ResetRenderStatics() {
@@ -42,6 +44,7 @@ void ResetRenderStatics() {
     RenderTexture::active.Reset();
     Shader::ResetRegistry();
     Rendering::SetBackend(nullptr);
+    Screenshots::Stop();
 }
 
 }  // namespace arbook
