@@ -6,7 +6,7 @@
 #include "interaction/gaze_reticle.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-#include "platform/device/screen.h"
+#include "platform/core/screen.h"
 #include "platform/particles/particle_system.h"
 #include "platform/tweens/tween.h"
 #include "vr/screen_fade.h"

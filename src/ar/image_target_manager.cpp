@@ -9,7 +9,7 @@
 #include "platform/core/log.h"
 #include "platform/device/application.h"
 #include "platform/device/permissions.h"
-#include "platform/device/screen.h"
+#include "platform/core/screen.h"
 #include "platform/tracker/tracker.h"
 #include "platform/tracker/tracker_camera.h"
 #include "platform/tracker/tracker_utility.h"

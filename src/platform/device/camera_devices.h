@@ -1,43 +1,18 @@
 #pragma once
-// The phone's cameras: the device list and the streams camera textures play from. The camera backend
-// in use is the synthetic one unless another is set (a webcam backend later fits behind CameraBackend).
-// Synthetic cameras are configured (name, facing, size, rotation, mirroring) and draw either a picture
-// from the content folder ("images/page1", scaled to the camera's size) or a gradient (red across,
-// green up, blue stepping with the frame number).
+// The phone's cameras: the synthetic camera backend, the device list headless runs and tests use.
+// A webcam backend fits behind the same core interface (platform/core/camera_frame.h) and is chosen
+// with the other backends at start-up. Synthetic cameras are configured (name, facing, size, rotation,
+// mirroring) and draw either a picture from the content folder ("images/page1", scaled to the camera's
+// size) or a gradient (red across, green up, blue stepping with each frame read).
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/render/color32.h"
+#include "platform/core/camera_frame.h"
 
 namespace arbook {
 
-struct WebCamDevice {
-    std::string name;
-    bool isFrontFacing = false;
-};
-
-// One opened camera.
-class CameraStream {
-public:
-    virtual ~CameraStream() = default;
-    virtual int width() const = 0;
-    virtual int height() const = 0;
-    // Degrees clockwise the image must turn to be upright.
-    virtual int videoRotationAngle() const { return 0; }
-    virtual bool videoVerticallyMirrored() const { return false; }
-    // The pixels of a frame, rows from the bottom; false when the camera has none.
-    virtual bool Frame(long frameIndex, std::vector<Color32>& out) = 0;
-};
-
-class CameraBackend {
-public:
-    virtual ~CameraBackend() = default;
-    virtual std::vector<WebCamDevice> Devices() = 0;
-    // Open a device by name; requested sizes (0: any) are a wish the camera may not meet.
-    virtual std::unique_ptr<CameraStream> Open(const std::string& device, int requestedWidth, int requestedHeight,
-                                               std::string& error) = 0;
-};
+using WebCamDevice = CameraDeviceInfo;
 
 struct SyntheticCamera {
     std::string name;
@@ -52,8 +27,8 @@ struct SyntheticCamera {
 class SyntheticCameraBackend : public CameraBackend {
 public:
     SyntheticCameraBackend();
-    std::vector<WebCamDevice> Devices() override;
-    std::unique_ptr<CameraStream> Open(const std::string& device, int requestedWidth, int requestedHeight,
+    std::vector<CameraDeviceInfo> Devices() override;
+    std::unique_ptr<CameraSource> Open(const std::string& device, int requestedWidth, int requestedHeight,
                                        std::string& error) override;
 
     // Replace the cameras (a back "Back Camera" and a front "Front Camera", 640 x 480, at start).
@@ -67,8 +42,8 @@ private:
 
 class CameraDevices {
 public:
-    static std::vector<WebCamDevice> devices();
-    static CameraBackend& Backend();
+    static std::vector<WebCamDevice> devices() { return Cameras::devices(); }
+    static CameraBackend& Backend() { return Cameras::Backend(); }
     // Null restores a fresh synthetic backend.
     static void SetBackend(std::unique_ptr<CameraBackend> backend);
     // The synthetic backend when it is the one in use, else null.

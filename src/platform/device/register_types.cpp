@@ -8,8 +8,8 @@
 #include "platform/device/gallery_saver.h"
 #include "platform/device/input.h"
 #include "platform/device/packaged_files.h"
-#include "platform/device/screen.h"
-#include "platform/device/webcam_texture.h"
+#include "platform/core/screen.h"
+#include "platform/render/webcam_texture.h"
 
 namespace arbook {
 

@@ -65,6 +65,13 @@ public:
     // Every value of `other` (same shader too).
     void CopyPropertiesFromMaterial(const Material& other);
 
+    // Every texture set on it, without building a list (the render step, every frame).
+    template <class Fn>
+    void ForEachTexture(Fn fn) const {
+        for (const auto& [property, slot] : textures_)
+            if (slot.texture) fn(*slot.texture);
+    }
+
     // Changes so far (a backend can tell whether to re-upload values).
     unsigned version() const { return version_; }
 

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/core/log.h"
+#include "platform/render/render_resources.h"
 
 namespace arbook {
 
@@ -16,6 +17,8 @@ Mesh::Mesh(const Mesh& other)
     name = other.name;
     for (int i = 0; i < kUvChannels; ++i) uvs_[i] = other.uvs_[i];
 }
+
+Mesh::~Mesh() { RenderResources::Destroyed(ResourceKind::Mesh, InstanceId()); }
 
 Ref<Mesh> Mesh::New() {
     auto m = std::make_shared<Mesh>();

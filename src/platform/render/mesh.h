@@ -20,6 +20,7 @@ public:
 
     Mesh() = default;
     Mesh(const Mesh& other);
+    ~Mesh() override;
     Mesh& operator=(const Mesh&) = delete;
     static Ref<Mesh> New();
     static Ref<Mesh> New(const Mesh& other);

@@ -1,8 +1,18 @@
 #pragma once
-// What the engine hands a rendering backend. The render step gathers, per camera, everything a backend
-// needs to draw it (target, area, clear, matrices, the visible renderers with their meshes, materials and
-// placements); a backend draws it, keeps textures on its side and reads pixels back.
-// The test backend (test_render_backend.h) records the draws; a GPU backend fits behind the same calls.
+// What the engine hands a rendering backend.
+//
+// A frame is BeginFrame, then per camera (by depth) the resource calls that camera's draw needs and one
+// DrawCamera, then EndFrame. A CameraDraw carries everything a backend needs for one camera: target, area,
+// clear, matrices and the draw items in the order they are to be drawn (render_order.h documents it):
+//   CameraBackground  the live camera image, behind everything
+//   Mesh              a renderer with a mesh, its materials and placement
+//   Particles         a particle system's live particles as camera-facing quads (world centre, size, colour)
+//   UiImage / UiRawImage / UiText   UI canvas elements as screen rectangles with their look
+//   UiMaskBegin / UiMaskEnd         a mask: items between them are clipped to the mask's rectangle
+// Resources (meshes, textures, render textures, shaders) are keyed by instance id. A backend hears
+// Created before an id's first use, Changed once per frame at most when its contents changed since the
+// last upload, and Destroyed once when the engine object goes; ids are never reused.
+// The test backend (test_render_backend.h) records all of it; a GPU backend fits behind the same calls.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,18 +26,73 @@
 namespace arbook {
 
 class Camera;
+class Component;
 class Material;
 class Mesh;
 class Renderer;
 class RenderTexture;
+class Shader;
+class Texture;
 class Texture2D;
 enum class CameraClearFlags;
 
+using ResourceId = std::uint64_t;  // the engine object's instance id
+enum class ResourceKind { Mesh, Texture, RenderTexture, Shader };
+const char* ResourceKindName(ResourceKind kind);
+
+enum class DrawKind { Mesh, Particles, CameraBackground, UiImage, UiRawImage, UiText, UiMaskBegin, UiMaskEnd };
+const char* DrawKindName(DrawKind kind);
+
+// How a UI image fills its rectangle (mirrors the UI's own enums, which the render folder cannot see).
+enum class UiImageType { Simple, Sliced, Tiled, Filled };
+enum class UiFillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
+// Where text sits in its rectangle: rows upper, middle, lower; columns left, centre, right.
+enum class UiTextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
+                          LowerLeft, LowerCenter, LowerRight };
+
+// One particle as a camera-facing quad.
+struct ParticleQuad {
+    Vec3 center{0, 0, 0};  // world space
+    float size = 1;        // world units across
+    Color color;
+};
+
+// A UI element on a canvas, in the target's pixels (origin bottom-left).
+struct UiElement {
+    Rect rect;                 // the element's screen rectangle
+    Color color = Color::White();
+    Ref<Texture> texture;      // images: the sprite's or raw image's texture (none: plain colour)
+    Rect uvRect{0, 0, 1, 1};   // the part of the texture shown (normalised)
+    UiImageType type = UiImageType::Simple;
+    UiFillMethod fillMethod = UiFillMethod::Radial360;
+    float fillAmount = 1;
+    bool fillClockwise = true;
+    int fillOrigin = 0;
+    bool preserveAspect = false;
+    std::string text;          // text
+    int fontSize = 0;
+    UiTextAnchor alignment = UiTextAnchor::UpperLeft;
+    bool showMaskGraphic = true;  // masks: whether the mask's own image is drawn too
+    int canvasSortingOrder = 0;
+    int depth = 0;             // mask nesting level of the element (0: not inside a mask)
+};
+
 struct DrawItem {
+    DrawKind kind = DrawKind::Mesh;
+    // The component drawn (a renderer, particle system, graphic, camera background).
+    Ref<Component> source;
+    // Meshes.
     Ref<Renderer> renderer;
     Ref<Mesh> mesh;  // none for renderers that draw without a mesh
     std::vector<Ref<Material>> materials;
     Mat4 localToWorld{1.0f};
+    int sortingOrder = 0;
+    // Particles.
+    std::vector<ParticleQuad> particles;
+    // Camera background (the camera image) and UI images: the texture drawn.
+    Ref<Texture> texture;
+    // UI.
+    UiElement ui;
 };
 
 struct CameraDraw {
@@ -42,17 +107,42 @@ struct CameraDraw {
     std::vector<DrawItem> items;
 };
 
+struct FrameInfo {
+    int frame = 0;        // the engine's frame count
+    double time = 0;      // game time
+    int screenWidth = 0;  // the screen's size in pixels
+    int screenHeight = 0;
+};
+
 class RenderBackend {
 public:
     virtual ~RenderBackend() = default;
     virtual const char* Name() const = 0;
+
+    virtual void BeginFrame(const FrameInfo&) {}
+    virtual void EndFrame() {}
     virtual void DrawCamera(const CameraDraw& draw) = 0;
     // Pixels of `rect` of a render texture (none: the screen), rows from the bottom. The rect is within it.
     virtual bool ReadPixels(RenderTexture* source, const RectInt& rect, std::vector<Color32>& out) = 0;
-    // A texture's pixels changed (Apply).
-    virtual void TextureApplied(Texture2D&) {}
+
+    // ---- resources, keyed by instance id ----
+    virtual void MeshCreated(const Mesh&) {}
+    virtual void MeshChanged(const Mesh&) {}
+    virtual void MeshDestroyed(ResourceId) {}
+    // Textures: 2D textures (Texture2D::pixels()), camera and video pictures (ExternalTexture::pixels()).
+    virtual void TextureCreated(const Texture&) {}
+    virtual void TextureChanged(const Texture&) {}
+    virtual void TextureDestroyed(ResourceId) {}
+    // Render textures: storage created or released (Create/Release), and the object gone.
     virtual void RenderTextureCreated(RenderTexture&) {}
     virtual void RenderTextureReleased(RenderTexture&) {}
+    virtual void RenderTextureDestroyed(ResourceId) {}
+    virtual void ShaderCreated(const Shader&) {}
+    virtual void ShaderChanged(const Shader&) {}
+    virtual void ShaderDestroyed(ResourceId) {}
+
+    // A texture's pixels were handed over (Texture2D::Apply), before the deduplicated TextureChanged.
+    virtual void TextureApplied(Texture2D&) {}
     // Drop everything kept (engine reset).
     virtual void Reset() {}
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/log.h"
+#include "platform/render/render_resources.h"
 #include "platform/render/rendering.h"
 
 namespace arbook {
@@ -16,6 +17,8 @@ int DepthBits(int d) {
 }
 int ClampSize(int v) { return std::clamp(v, 1, Texture2D::kMaxSize); }
 }  // namespace
+
+RenderTexture::~RenderTexture() { RenderResources::Destroyed(ResourceKind::RenderTexture, InstanceId()); }
 
 RenderTexture::RenderTexture(int width, int height, int depth, RenderTextureFormat format)
     : width_(ClampSize(width)), height_(ClampSize(height)), depth_(DepthBits(depth)), format_(format) {}
@@ -39,6 +42,7 @@ bool RenderTexture::Create() {
     if (created_) return true;
     pixels_.assign(static_cast<std::size_t>(width_) * height_, Color32{});
     created_ = true;
+    RenderResources::Announced(ResourceKind::RenderTexture, InstanceId());
     Rendering::Backend().RenderTextureCreated(*this);
     return true;
 }

@@ -14,6 +14,7 @@ enum class RenderTextureFormat { Default, ARGB32 };
 class RenderTexture : public Texture {
 public:
     RenderTexture() = default;
+    ~RenderTexture() override;
     // depth: bits of the depth buffer (0, 16, 24 or 32); other values are rounded to one of those.
     RenderTexture(int width, int height, int depth, RenderTextureFormat format = RenderTextureFormat::Default);
     static Ref<RenderTexture> New(int width, int height, int depth,

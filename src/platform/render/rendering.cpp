@@ -5,8 +5,9 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/transform.h"
-#include "platform/device/screen.h"
+#include "platform/core/screen.h"
 #include "platform/render/camera.h"
+#include "platform/render/render_resources.h"
 #include "platform/render/renderer.h"
 
 namespace arbook {
@@ -16,6 +17,11 @@ namespace {
 std::unique_ptr<RenderBackend>& Current() {
     static std::unique_ptr<RenderBackend> backend = std::make_unique<TestRenderBackend>();
     return backend;
+}
+
+std::vector<DrawSource*>& Sources() {
+    static std::vector<DrawSource*> sources;
+    return sources;
 }
 
 // Outside the view when all eight corners lie beyond one clip plane.
@@ -58,7 +64,15 @@ RenderBackend& Rendering::Backend() { return *Current(); }
 
 void Rendering::SetBackend(std::unique_ptr<RenderBackend> backend) {
     Current() = backend ? std::move(backend) : std::make_unique<TestRenderBackend>();
+    RenderResources::Forget();  // the new backend knows nothing yet
 }
+
+void Rendering::AddDrawSource(DrawSource* source) {
+    auto& s = Sources();
+    if (source && std::find(s.begin(), s.end(), source) == s.end()) s.push_back(source);
+}
+
+void Rendering::RemoveDrawSource(DrawSource* source) { std::erase(Sources(), source); }
 
 TestRenderBackend* Rendering::Test() { return dynamic_cast<TestRenderBackend*>(Current().get()); }
 

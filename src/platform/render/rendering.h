@@ -2,6 +2,7 @@
 // The rendering backend in use (the test backend unless another is set) and the frame's render step.
 #include <memory>
 
+#include "platform/render/draw_source.h"
 #include "platform/render/render_backend.h"
 #include "platform/render/test_render_backend.h"
 
@@ -25,6 +26,11 @@ public:
     static void RenderFrame();
     // Put the render step into the engine's frame (RegisterRenderTypes does).
     static void InstallRenderStep();
+
+    // Folders above the render folder add their draw items through a source (draw_source.h). A source is
+    // added once; removing one that was never added is harmless.
+    static void AddDrawSource(DrawSource* source);
+    static void RemoveDrawSource(DrawSource* source);
 };
 
 }  // namespace arbook

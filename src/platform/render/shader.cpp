@@ -6,8 +6,11 @@
 
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
+#include "platform/render/render_resources.h"
 
 namespace arbook {
+
+Shader::~Shader() { RenderResources::Destroyed(ResourceKind::Shader, InstanceId()); }
 
 namespace {
 

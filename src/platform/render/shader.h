@@ -25,6 +25,7 @@ struct ShaderProperty {
 class Shader : public Asset {
 public:
     std::vector<ShaderProperty> properties;
+    ~Shader() override;
 
     const ShaderProperty* FindProperty(const std::string& property) const;
 

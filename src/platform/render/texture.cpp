@@ -4,6 +4,7 @@
 
 #include "platform/core/log.h"
 #include "platform/render/png_codec.h"
+#include "platform/render/render_resources.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/rendering.h"
 
@@ -12,6 +13,8 @@ namespace arbook {
 namespace {
 int ClampSize(int v) { return std::clamp(v, 1, Texture2D::kMaxSize); }
 }  // namespace
+
+Texture::~Texture() { RenderResources::Destroyed(ResourceKind::Texture, InstanceId()); }
 
 Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain)
     : width_(ClampSize(width)), height_(ClampSize(height)), format_(format), mipChain_(mipChain) {
@@ -72,6 +75,7 @@ void Texture2D::Reinitialize(int width, int height) {
 
 void Texture2D::Apply() {
     ++applyCount_;
+    ContentChanged();
     Rendering::Backend().TextureApplied(*this);
 }
 

@@ -20,10 +20,20 @@ enum class TextureFormat { RGBA32, ARGB32, RGB24, Alpha8 };
 
 class Texture : public Asset {
 public:
+    ~Texture() override;
     virtual int width() const = 0;
     virtual int height() const = 0;
     FilterMode filterMode = FilterMode::Bilinear;
     TextureWrapMode wrapMode = TextureWrapMode::Repeat;
+    // Changes of what a backend uploads (Apply, a new camera or video picture); the render step compares
+    // it with what it sent last, so several changes in one frame are uploaded once.
+    unsigned contentVersion() const { return contentVersion_; }
+
+protected:
+    void ContentChanged() { ++contentVersion_; }
+
+private:
+    unsigned contentVersion_ = 0;
 };
 
 class Texture2D : public Texture {

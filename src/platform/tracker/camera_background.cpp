@@ -4,19 +4,41 @@
 
 namespace arbook {
 
+namespace {
+std::vector<CameraBackgroundBehaviour*>& Listed() {
+    static std::vector<CameraBackgroundBehaviour*> listed;
+    return listed;
+}
+}  // namespace
+
+CameraBackgroundBehaviour::CameraBackgroundBehaviour() : texture_(ExternalTexture::New("CameraBackground")) {}
+
 void CameraBackgroundBehaviour::UpdateFrame(const TrackingState& state) {
     if (!isActiveAndEnabled()) return;
     const TrackerFrame& image = state.image;
-    if (image.empty()) return;
-    const std::size_t bytes = static_cast<std::size_t>(image.width) * image.height * 4;
-    if (image.rgba->size() < bytes) return;  // a frame shorter than its size says is not drawn
-    if (image.width != width_ || image.height != height_) {
-        pixels_.assign(bytes, 0);
-        width_ = image.width;
-        height_ = image.height;
-    }
-    std::copy_n(image.rgba->begin(), bytes, pixels_.begin());
+    if (image.empty() || image.pixels->format() != PixelFormat::RGBA8) return;
+    texture_->SetPixels(image.pixels);  // the same buffer as before: nothing changes, nothing is uploaded
     frameIndex_ = image.index;
 }
+
+const std::vector<std::uint8_t>& CameraBackgroundBehaviour::pixels() const {
+    static const std::vector<std::uint8_t> none;
+    return texture_->pixels() ? texture_->pixels()->bytes() : none;
+}
+
+const std::vector<CameraBackgroundBehaviour*>& CameraBackgroundBehaviour::Enabled() { return Listed(); }
+
+void CameraBackgroundBehaviour::OnEnable() {
+    if (!listed_) Listed().push_back(this);
+    listed_ = true;
+}
+
+void CameraBackgroundBehaviour::OnDisable() {
+    if (!listed_) return;
+    std::erase(Listed(), this);
+    listed_ = false;
+}
+
+CameraBackgroundBehaviour::~CameraBackgroundBehaviour() { OnDisable(); }
 
 }  // namespace arbook

@@ -2,36 +2,46 @@
 // The camera background: draws the live camera image behind the AR scene. The tracking manager finds it in
 // the scene by type and gives it every frame's tracking state.
 //
-// For now the image is kept in an RGBA buffer the component owns (the camera texture); once textures exist,
-// UpdateFrame uploads the same pixels into the background texture, and TextureCreated reports that texture.
+// The image is the camera frame's own pixel buffer, shown through an external texture (no copy): a frame
+// with the picture already shown changes nothing, so the rendering backend uploads only new pictures.
+// Every camera that draws with an enabled background draws it first, behind everything.
 #include <cstdint>
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/render/external_texture.h"
 #include "platform/tracker/tracker_types.h"
 
 namespace arbook {
 
 class CameraBackgroundBehaviour : public Behaviour {
 public:
+    CameraBackgroundBehaviour();
     // Take the state's camera image as the background (nothing while disabled or when the state has no image).
-    // The buffer is made once per image size and refilled every frame.
     void UpdateFrame(const TrackingState& state);
     // True once the camera texture exists (the first camera image has been drawn).
-    bool TextureCreated() const { return width_ > 0 && height_ > 0; }
+    bool TextureCreated() const { return texture_->pixels() != nullptr; }
 
-    int width() const { return width_; }
-    int height() const { return height_; }
-    // The drawn image, 8-bit RGBA, rows top to bottom.
-    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+    int width() const { return texture_->width(); }
+    int height() const { return texture_->height(); }
+    // The drawn image, 8-bit RGBA, rows top to bottom (the frame's own bytes; empty before any image).
+    const std::vector<std::uint8_t>& pixels() const;
     // The camera frame index of the drawn image (0 before any).
     std::uint64_t frameIndex() const { return frameIndex_; }
+    // The texture the backend draws.
+    const Ref<ExternalTexture>& texture() const { return texture_; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    ~CameraBackgroundBehaviour() override;
+
+    // Enabled backgrounds, in the order they became so (the background draw source reads them).
+    static const std::vector<CameraBackgroundBehaviour*>& Enabled();
 
 private:
-    std::vector<std::uint8_t> pixels_;
-    int width_ = 0;
-    int height_ = 0;
+    Ref<ExternalTexture> texture_;
     std::uint64_t frameIndex_ = 0;
+    bool listed_ = false;
 };
 
 }  // namespace arbook

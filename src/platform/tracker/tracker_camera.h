@@ -1,40 +1,35 @@
 #pragma once
 // The tracker's camera device: started and stopped by the tracking manager, zoomed by the pinch control,
-// and the source of the frames the tracker looks at. Frames come from a frame source: synthetic frames
-// by default (tests, headless runs); a webcam or a video file behind the same interface.
+// and the source of the frames the tracker looks at. Frames come from a camera source
+// (platform/core/camera_frame.h): still synthetic frames by default (tests, headless runs), or a device of
+// the camera backend shared with camera textures (UseDevice), so the tracker, the camera background and
+// the device camera API read the same frame.
 #include <cstdint>
 #include <memory>
+#include <string>
 
+#include "platform/core/camera_frame.h"
 #include "platform/tracker/tracker_types.h"
 
 namespace arbook {
 
-class TrackerFrameSource {
-public:
-    virtual ~TrackerFrameSource() = default;
-    // False when the source cannot deliver frames (no such device, unreadable file).
-    virtual bool Open() = 0;
-    virtual void Close() = 0;
-    // The next frame; false when none is available this time.
-    virtual bool Read(TrackerFrame& frame) = 0;
-    // Largest zoom value the device accepts (0: no zoom).
-    virtual float MaxZoom() const = 0;
-};
+using TrackerFrameSource = CameraSource;
 
 // Frames of one fixed picture (a soft grey gradient), so every frame has pixels to draw without a device.
-class SyntheticTrackerFrames : public TrackerFrameSource {
+// The picture is made once and handed out again: it never changes, so it is never uploaded twice.
+class SyntheticTrackerFrames : public CameraSource {
 public:
     SyntheticTrackerFrames(int width = 160, int height = 120, float maxZoom = 10);
-    bool Open() override { return true; }
-    void Close() override {}
-    bool Read(TrackerFrame& frame) override;
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    bool Read(std::uint64_t sequence, CameraFrame& frame) override;
     float MaxZoom() const override { return maxZoom_; }
 
 private:
     int width_;
     int height_;
     float maxZoom_;
-    std::shared_ptr<const std::vector<std::uint8_t>> pixels_;
+    SharedPixels pixels_;
 };
 
 class TrackerCamera {
@@ -54,19 +49,24 @@ public:
     // The next frame while running; false when stopped or the source gave none.
     bool GrabFrame(TrackerFrame& frame);
 
-    // Replace the frame source (stops the camera first).
-    void SetFrameSource(std::unique_ptr<TrackerFrameSource> source);
-    TrackerFrameSource& FrameSource() { return *source_; }
+    // Replace the frame source with one of its own (stops the camera first).
+    void SetFrameSource(std::unique_ptr<CameraSource> source);
+    // Read a device of the camera backend instead, through the feed camera textures share ("" : the first).
+    void UseDevice(const std::string& device);
+    CameraSource& FrameSource();
 
     // Back to a stopped camera on synthetic frames with no zoom.
     void Reset();
 
 private:
     TrackerCamera();
-    std::unique_ptr<TrackerFrameSource> source_;
+    std::unique_ptr<CameraSource> own_;
+    std::string device_;
+    bool useDevice_ = false;
+    std::shared_ptr<CameraFeed> feed_;
     bool running_ = false;
     float zoom_ = 0;
-    std::uint64_t frames_ = 0;
+    std::uint64_t grabs_ = 0;
 };
 
 }  // namespace arbook

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/camera_frame.h"
 #include "platform/core/math.h"
 
 namespace arbook {
@@ -13,16 +14,10 @@ namespace arbook {
 enum class TrackingOption { Normal = 0, Extended = 1, Multi = 2 };
 const char* TrackingOptionName(TrackingOption option);
 
-// One camera frame, 8-bit RGBA, rows top to bottom. The pixels are shared, not copied, between the
-// camera, the tracker state and whoever keeps the frame.
-struct TrackerFrame {
-    int width = 0;
-    int height = 0;
-    std::uint64_t index = 0;  // counts the frames the camera delivered since it started
-    std::shared_ptr<const std::vector<std::uint8_t>> rgba;
-
-    bool empty() const { return width <= 0 || height <= 0 || !rgba; }
-};
+// One camera frame (platform/core/camera_frame.h): shared pixels, rows top to bottom, with index,
+// timestamp and intrinsics. The pixels are shared, not copied, between the camera, the tracker state,
+// the camera background and whoever keeps the frame.
+using TrackerFrame = CameraFrame;
 
 // A target the tracker sees in this frame.
 struct TrackedTarget {

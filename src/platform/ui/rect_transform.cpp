@@ -2,7 +2,7 @@
 
 #include "platform/core/game_object.h"
 #include "platform/core/transform.h"
-#include "platform/device/screen.h"
+#include "platform/core/screen.h"
 #include "platform/ui/canvas.h"
 
 namespace arbook {

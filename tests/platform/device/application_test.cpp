@@ -7,7 +7,7 @@
 
 #include "device_fixture.h"
 #include "platform/device/application.h"
-#include "platform/device/screen.h"
+#include "platform/core/screen.h"
 
 using namespace arbook;
 using namespace arbook::testing;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "device_fixture.h"
-#include "platform/device/webcam_texture.h"
+#include "platform/render/webcam_texture.h"
 #include "platform/render/texture.h"
 
 using namespace arbook;

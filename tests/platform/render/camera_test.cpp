@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/game_object.h"
-#include "platform/device/screen.h"
+#include "platform/core/screen.h"
 #include "platform/render/camera.h"
 #include "render_fixture.h"
 

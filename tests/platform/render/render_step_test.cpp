@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/game_object.h"
-#include "platform/device/screen.h"
+#include "platform/core/screen.h"
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
 #include "platform/render/texture.h"

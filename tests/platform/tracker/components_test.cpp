@@ -86,7 +86,7 @@ TEST_F(TrackerComponents, CameraBackgroundDrawsEachFrameOnceItsTextureExists) {
     ASSERT_TRUE(background->TextureCreated());
     EXPECT_EQ(background->width(), 8);
     EXPECT_EQ(background->height(), 4);
-    EXPECT_EQ(background->pixels(), *state->image.rgba);
+    EXPECT_EQ(background->pixels(), state->image.pixels->bytes());
     EXPECT_EQ(background->frameIndex(), 1u);
 
     // A disabled background draws nothing; an empty state draws nothing either.

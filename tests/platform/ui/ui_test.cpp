@@ -8,7 +8,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/script_actions.h"
-#include "platform/device/screen.h"
+#include "platform/core/screen.h"
 #include "platform/render/register_types.h"
 #include "platform/render/render_fixture.h"
 #include "platform/ui/aspect_ratio_fitter.h"

@@ -1,0 +1,47 @@
+#include "app/backend_bundle.h"
+
+#include "platform/device/application.h"
+#include "platform/device/camera_devices.h"
+#include "platform/render/rendering.h"
+#include "platform/render/test_render_backend.h"
+#include "platform/tracker/scripted_backend.h"
+#include "platform/tracker/tracker.h"
+#include "platform/tracker/tracker_camera.h"
+
+namespace arbook::app {
+
+BackendBundle BackendBundle::Headless() {
+    BackendBundle b;
+    b.name = "headless";
+    b.render = std::make_unique<TestRenderBackend>();
+    b.audio = std::make_unique<AudioOutput>();
+    b.video = nullptr;  // the synthetic decoder
+    b.cameras = std::make_unique<SyntheticCameraBackend>();
+    b.trackerFrames = std::make_unique<SyntheticTrackerFrames>();
+    b.tracker = std::make_unique<ScriptedTrackerBackend>();
+    return b;
+}
+
+BackendBundle BackendBundle::Desktop() {
+    // Stand-ins until the desktop's renderer, sound, decoder, webcam and image tracker land.
+    BackendBundle b = Headless();
+    b.name = "desktop";
+    b.urls = std::make_unique<SystemUrlOpener>();
+    return b;
+}
+
+void InstallBackends(BackendBundle& b) {
+    Rendering::SetBackend(std::move(b.render));
+    AudioMixer::Get().SetOutput(b.audio ? std::move(b.audio) : std::make_unique<AudioOutput>());
+    SetVideoDecoderFactory(std::move(b.video));
+    b.video = nullptr;
+    CameraDevices::SetBackend(std::move(b.cameras));
+    if (b.trackerFrames)
+        TrackerCamera::Instance().SetFrameSource(std::move(b.trackerFrames));
+    else
+        TrackerCamera::Instance().UseDevice(b.trackerDevice);
+    Tracker::Instance().SetBackend(std::move(b.tracker));
+    if (b.urls) Application::SetUrlOpener(std::move(b.urls));
+}
+
+}  // namespace arbook::app

@@ -1,0 +1,40 @@
+#pragma once
+// The backends of one run, chosen once at start-up and installed together: rendering, sound output, video
+// decoding, the camera devices (which the tracker camera, camera textures and the camera background read),
+// the tracker camera's source and the recognition backend. Nothing else picks a backend.
+//   Headless(): the deterministic test set (recording renderer, silent output, synthetic decoder, synthetic
+//               cameras, still tracker frames, scripted tracker).
+//   Desktop():  the set for a desktop run. Until real backends land it holds the same stand-ins, except that
+//               web addresses go to the desktop's opener.
+#include <memory>
+#include <string>
+
+#include "platform/audio/audio_mixer.h"
+#include "platform/core/camera_frame.h"
+#include "platform/device/url_opener.h"
+#include "platform/render/render_backend.h"
+#include "platform/tracker/tracker_backend.h"
+#include "platform/video/video_decoder.h"
+
+namespace arbook::app {
+
+struct BackendBundle {
+    std::string name;
+    std::unique_ptr<RenderBackend> render;
+    std::unique_ptr<AudioOutput> audio;
+    VideoDecoderFactory video;
+    std::unique_ptr<CameraBackend> cameras;
+    // The tracker camera's own source; null: the tracker reads `trackerDevice` of the camera devices.
+    std::unique_ptr<CameraSource> trackerFrames;
+    std::string trackerDevice;
+    std::unique_ptr<TrackerBackend> tracker;
+    std::unique_ptr<UrlOpener> urls;  // null: web addresses are only recorded
+
+    static BackendBundle Headless();
+    static BackendBundle Desktop();
+};
+
+// Hand every backend of the bundle to its subsystem (the bundle is emptied).
+void InstallBackends(BackendBundle& bundle);
+
+}  // namespace arbook::app
