@@ -1,9 +1,11 @@
 #pragma once
 // The OpenGL ES 3.0 rendering backend. Everything is drawn into framebuffer objects: one for the screen
-// (as large as the screen) and one per render texture. Per camera: clear by its flags inside its pixel
-// area, opaque draws front to back, then transparent ones back to front (sorting order first), depth
-// tested. GPU copies of meshes and textures are kept by the asset's instance id, made or refreshed when
-// their version changes, and dropped when the asset dies.
+// (as large as the screen) and one per render texture. Per camera, inside its pixel area: clear by its
+// flags; the camera image full-area behind everything (aspect kept, the overflow cropped); the world with
+// depth test: opaque meshes front to back, then transparent meshes and particles by sorting order and back
+// to front; then UI elements in the order given, over the whole target, clipped by their masks.
+// GPU copies of meshes and textures are kept by the asset's instance id, refreshed when their contents
+// change, and dropped when the engine says the asset is gone (or finds it dead).
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -13,8 +15,10 @@
 
 #include <GLES3/gl3.h>
 
+#include "platform/core/pixel_buffer.h"
 #include "platform/render/gl/gl_context.h"
 #include "platform/render/gl/gl_program.h"
+#include "platform/render/gl/text_layout.h"
 #include "platform/render/render_backend.h"
 
 namespace arbook {
@@ -25,6 +29,11 @@ namespace arbook::gl {
 
 class GlRenderBackend : public RenderBackend {
 public:
+    // The layout of every vertex uploaded: position, normal, texture coordinate, colour.
+    struct Vertex {
+        float x, y, z, nx, ny, nz, u, v, r, g, b, a;
+    };
+
     // A backend on a new headless context, or null with the reason (context, driver or shader failure).
     static std::unique_ptr<GlRenderBackend> Create(std::string& error);
     ~GlRenderBackend() override;
@@ -32,9 +41,11 @@ public:
     const char* Name() const override { return "gles3"; }
     void DrawCamera(const CameraDraw& draw) override;
     bool ReadPixels(RenderTexture* source, const RectInt& rect, std::vector<Color32>& out) override;
-    void TextureApplied(Texture2D& texture) override;
+    void MeshDestroyed(ResourceId id) override;
+    void TextureDestroyed(ResourceId id) override;
     void RenderTextureCreated(RenderTexture& texture) override;
     void RenderTextureReleased(RenderTexture& texture) override;
+    void RenderTextureDestroyed(ResourceId id) override;
     void Reset() override;
 
     const std::string& description() const { return context_->description(); }
@@ -53,8 +64,14 @@ private:
     struct GpuTexture {
         std::weak_ptr<Object> owner;
         long version = -1;
+        std::weak_ptr<const PixelBuffer> picture;  // the shared buffer uploaded last (camera and video pictures)
         GLuint id = 0;
-        bool mipmaps = false;
+        bool flipY = false;  // stored top row first
+    };
+    struct Bound {
+        GLuint id;
+        bool flipY;
+        float aspect;  // width / height (1 without a texture)
     };
     struct Target {
         std::weak_ptr<Object> owner;
@@ -64,7 +81,20 @@ private:
 
     GlRenderBackend() = default;
     GpuMesh* MeshFor(const Mesh& mesh);
-    GLuint TextureFor(const Texture* texture);
+    Bound TextureFor(const Texture* texture);
+    GLuint Upload(GpuTexture& g, int w, int h, GLenum format, const void* data, const Texture& texture,
+                  bool mipmaps);
+    void FreeMesh(GpuMesh& m);
+    void DrawBackground(const DrawItem& item, const RectInt& area);
+    void DrawWorld(const CameraDraw& draw);
+    void DrawUi(const CameraDraw& draw);
+    void UiImage(const UiElement& e);
+    void UiText(const UiElement& e);
+    // Triangles from client memory with the program's state set for `pass`.
+    void DrawTriangles(const std::vector<Vertex>& vertices, const Mat4& mvp, const Pass& pass, const Color& color,
+                       const Bound& texture, const Vec4& texSt = {1, 1, 0, 0});
+    void SetPass(const Pass& pass);
+
     Target* TargetFor(RenderTexture* rt, int width, int height);
     bool Resize(Target& t, int width, int height, bool colorTexture);
     void FreeTarget(Target& t);
@@ -73,6 +103,14 @@ private:
     std::unique_ptr<Context> context_;
     Program program_;
     GLuint white_ = 0;
+    GLuint softDisc_ = 0;  // particles without a texture: a round soft spot
+    GLuint streamVao_ = 0, streamVbo_ = 0;
+    std::vector<Vertex> scratch_;
+    std::unique_ptr<TextLayout> text_;
+    std::string textError_;
+    GLuint textAtlas_ = 0;
+    unsigned textAtlasVersion_ = ~0u;
+    int screenW_ = 1, screenH_ = 1;  // the target the UI draws over
     Target screen_;
     std::unordered_map<std::uint64_t, GpuMesh> meshes_;
     std::unordered_map<std::uint64_t, GpuTexture> textures_;

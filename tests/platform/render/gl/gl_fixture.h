@@ -6,7 +6,7 @@
 #include "../render_fixture.h"
 #include "platform/core/game_object.h"
 #include "platform/core/transform.h"
-#include "platform/device/screen.h"
+#include "platform/core/screen.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl/gl_backend.h"
 #include "platform/render/material.h"
