@@ -226,11 +226,30 @@ void ParticleSystem::Report(const std::vector<ParticleCollisionEvent>& hits) {
     }
 }
 
+namespace {
+std::vector<ParticleSystem*>& Listed() {
+    static std::vector<ParticleSystem*> listed;
+    return listed;
+}
+}  // namespace
+
+const std::vector<ParticleSystem*>& ParticleSystem::Enabled() { return Listed(); }
+
+ParticleSystem::~ParticleSystem() {
+    if (listed_) std::erase(Listed(), this);
+}
+
 void ParticleSystem::OnEnable() {
+    if (!listed_) Listed().push_back(this);
+    listed_ = true;
     ParticleService::Track(*this);
     if (main.playOnAwake) Play(false);
 }
 
-void ParticleSystem::OnDisable() { Stop(false, ParticleSystemStopBehavior::StopEmittingAndClear); }
+void ParticleSystem::OnDisable() {
+    if (listed_) std::erase(Listed(), this);
+    listed_ = false;
+    Stop(false, ParticleSystemStopBehavior::StopEmittingAndClear);
+}
 
 }  // namespace arbook

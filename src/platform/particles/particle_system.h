@@ -87,6 +87,9 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    ~ParticleSystem() override;
+    // Enabled systems on active objects, in the order they became so (the particle draw source reads them).
+    static const std::vector<ParticleSystem*>& Enabled();
 
     // The particle service's per-frame step.
     void Advance(float dt);
@@ -109,6 +112,7 @@ private:
     bool emitting_ = false;
     bool seeded_ = false;
     int startFrame_ = -1;
+    bool listed_ = false;
 };
 
 }  // namespace arbook

@@ -3,6 +3,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
+#include "platform/particles/particle_draw.h"
 #include "platform/particles/particle_service.h"
 #include "platform/particles/particle_system.h"
 #include "platform/particles/register_types.h"
@@ -125,6 +126,7 @@ ARBOOK_MODULE_CODEC(CollisionModule, CollisionSchema)
 #undef ARBOOK_MODULE_CODEC
 
 void RegisterParticleTypes(Registry& registry) {
+    InstallParticleDrawSource();
     registry.Enum<ParticleShapeType>({{"Sphere", 0}, {"Cone", 1}});
     registry.Enum<ParticleSystemStopBehavior>({{"StopEmittingAndClear", 0}, {"StopEmitting", 1}});
     registry.Class<ParticleSystem, Behaviour>("ParticleSystem")

@@ -4,6 +4,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/time.h"
 #include "platform/core/transform.h"
 #include "platform/core/screen.h"
 #include "platform/render/camera.h"
@@ -55,7 +56,10 @@ void RunHooks(Camera& camera, Call call) {
 class RenderStepService : public EngineService {
 public:
     void RenderStep() override { Rendering::RenderFrame(); }
-    void Reset() override { Rendering::Backend().Reset(); }
+    void Reset() override {
+        Rendering::Backend().Reset();
+        RenderResources::Forget();
+    }
 };
 
 }  // namespace
@@ -81,7 +85,9 @@ void Rendering::ScreenSize(int& width, int& height) {
     height = Screen::height();
 }
 
-void Rendering::DrawCamera(Camera& camera) {
+void Rendering::DrawCamera(Camera& camera) { DrawCamera(camera, false); }
+
+void Rendering::DrawCamera(Camera& camera, bool overlay) {
     if (!camera.IsAlive()) return;
     Ref<Camera> self(&camera);
     Ref<Camera> previous = Camera::current();
@@ -115,14 +121,30 @@ void Rendering::DrawCamera(Camera& camera) {
         if (!mesh && r->NeedsMesh()) continue;
         const Mat4 localToWorld = r->transform()->localToWorldMatrix();
         if (mesh && OutsideFrustum(mesh->bounds().Transformed(localToWorld), viewProjection)) continue;
-        DrawItem item;
+        DrawItem& item = draw.items.emplace_back();
         item.renderer = Ref<Renderer>(r);
+        item.source = item.renderer;
         item.mesh = std::move(mesh);
         item.materials = r->sharedMaterials;
         item.localToWorld = localToWorld;
-        draw.items.push_back(std::move(item));
+        item.sortingOrder = r->sortingOrder;
     }
-    Backend().DrawCamera(draw);
+    for (DrawSource* source : Sources()) source->CollectDraws(camera, overlay, draw.items);
+    // The engine's draw order (draw_source.h): by stage, the world by sorting order; ties keep their order.
+    std::stable_sort(draw.items.begin(), draw.items.end(), [](const DrawItem& a, const DrawItem& b) {
+        const int sa = DrawStage(a.kind), sb = DrawStage(b.kind);
+        if (sa != sb) return sa < sb;
+        return sa == 2 && a.sortingOrder < b.sortingOrder;
+    });
+    RenderBackend& backend = Backend();
+    for (const DrawItem& item : draw.items) {
+        if (item.mesh) RenderResources::Use(backend, *item.mesh);
+        for (const auto& m : item.materials)
+            if (m) RenderResources::Use(backend, *m);
+        if (item.texture) RenderResources::Use(backend, *item.texture);
+        if (item.ui.texture) RenderResources::Use(backend, *item.ui.texture);
+    }
+    backend.DrawCamera(draw);
 
     RunHooks<IPostRender>(camera, [](IPostRender& h) { h.OnPostRender(); });
     if (camera.IsAlive()) Camera::onPostRender.Invoke(camera);
@@ -134,8 +156,20 @@ void Rendering::RenderFrame() {
     std::stable_sort(cameras.begin(), cameras.end(), [](const Ref<Camera>& a, const Ref<Camera>& b) {
         return a->depth < b->depth;
     });
+    // Screen overlays go with the last camera that draws on the screen.
+    Camera* overlay = nullptr;
     for (auto& c : cameras)
-        if (c && c->isActiveAndEnabled()) DrawCamera(*c);
+        if (c && c->isActiveAndEnabled() && !c->targetTexture) overlay = c.get();
+    RenderBackend& backend = Backend();
+    FrameInfo info;
+    info.frame = Time::frameCount;
+    info.time = Time::time;
+    info.screenWidth = Screen::width();
+    info.screenHeight = Screen::height();
+    backend.BeginFrame(info);
+    for (auto& c : cameras)
+        if (c && c->isActiveAndEnabled()) DrawCamera(*c, c.get() == overlay);
+    Backend().EndFrame();
 }
 
 void Rendering::InstallRenderStep() {

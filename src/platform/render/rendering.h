@@ -22,7 +22,10 @@ public:
 
     // Draw one camera through the backend (notifications included). Used by the render step and Render().
     static void DrawCamera(Camera& camera);
-    // Draw every enabled camera, by depth (the frame's render step).
+    // overlay: this camera also draws the screen-space overlay canvases.
+    static void DrawCamera(Camera& camera, bool overlay);
+    // Draw every enabled camera, by depth, between the backend's BeginFrame and EndFrame (the frame's render
+    // step). A camera's Render() outside the step draws it alone, without a frame around it.
     static void RenderFrame();
     // Put the render step into the engine's frame (RegisterRenderTypes does).
     static void InstallRenderStep();

@@ -5,6 +5,8 @@
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
 #include "platform/render/camera.h"
+#include "platform/render/mesh.h"
+#include "platform/render/shader.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/renderer.h"
 
@@ -16,7 +18,7 @@ void TestRenderBackend::DrawCamera(const CameraDraw& draw) {
     rec.camera = draw.camera && draw.camera->gameObject() ? draw.camera->gameObject()->name : std::string();
     rec.draw = draw;
     for (const auto& item : draw.items)
-        rec.objects.push_back(item.renderer && item.renderer->gameObject() ? item.renderer->gameObject()->name : "");
+        rec.objects.push_back(item.source && item.source->gameObject() ? item.source->gameObject()->name : "");
     ++drawsByCamera_[rec.camera];
     records_.push_back(std::move(rec));
     while (records_.size() > kMaxRecords) records_.pop_front();
@@ -67,6 +69,56 @@ void TestRenderBackend::Reset() {
     drawsByCamera_.clear();
     drawCount = 0;
     textureUploads = 0;
+    resources_.clear();
+    framesBegun = framesEnded = 0;
+    inFrame = false;
+}
+
+void TestRenderBackend::BeginFrame(const FrameInfo&) {
+    ++framesBegun;
+    inFrame = true;
+}
+
+void TestRenderBackend::EndFrame() {
+    ++framesEnded;
+    inFrame = false;
+}
+
+void TestRenderBackend::Note(ResourceOp op, ResourceKind kind, ResourceId id, const std::string& name) {
+    resources_.push_back({Time::frameCount, op, kind, id, name});
+    while (resources_.size() > kMaxResourceRecords) resources_.pop_front();
+}
+
+void TestRenderBackend::MeshCreated(const Mesh& m) { Note(ResourceOp::Created, ResourceKind::Mesh, m.InstanceId(), m.name); }
+void TestRenderBackend::MeshChanged(const Mesh& m) { Note(ResourceOp::Changed, ResourceKind::Mesh, m.InstanceId(), m.name); }
+void TestRenderBackend::MeshDestroyed(ResourceId id) { Note(ResourceOp::Destroyed, ResourceKind::Mesh, id, ""); }
+void TestRenderBackend::TextureCreated(const Texture& t) {
+    ++textureUploads;
+    Note(ResourceOp::Created, ResourceKind::Texture, t.InstanceId(), t.name);
+}
+void TestRenderBackend::TextureChanged(const Texture& t) {
+    ++textureUploads;
+    Note(ResourceOp::Changed, ResourceKind::Texture, t.InstanceId(), t.name);
+}
+void TestRenderBackend::TextureDestroyed(ResourceId id) { Note(ResourceOp::Destroyed, ResourceKind::Texture, id, ""); }
+void TestRenderBackend::RenderTextureCreated(RenderTexture& t) {
+    Note(ResourceOp::Created, ResourceKind::RenderTexture, t.InstanceId(), t.name);
+}
+void TestRenderBackend::RenderTextureReleased(RenderTexture& t) {
+    Note(ResourceOp::Released, ResourceKind::RenderTexture, t.InstanceId(), t.name);
+}
+void TestRenderBackend::RenderTextureDestroyed(ResourceId id) {
+    Note(ResourceOp::Destroyed, ResourceKind::RenderTexture, id, "");
+}
+void TestRenderBackend::ShaderCreated(const Shader& s) { Note(ResourceOp::Created, ResourceKind::Shader, s.InstanceId(), s.name); }
+void TestRenderBackend::ShaderChanged(const Shader& s) { Note(ResourceOp::Changed, ResourceKind::Shader, s.InstanceId(), s.name); }
+void TestRenderBackend::ShaderDestroyed(ResourceId id) { Note(ResourceOp::Destroyed, ResourceKind::Shader, id, ""); }
+
+int TestRenderBackend::CountOf(ResourceOp op, ResourceId id) const {
+    int n = 0;
+    for (const auto& r : resources_)
+        if (r.op == op && r.id == id) ++n;
+    return n;
 }
 
 int TestRenderBackend::DrawsOf(const std::string& cameraName) const {

@@ -13,6 +13,16 @@
 
 namespace arbook {
 
+// One resource call, as the backend heard it.
+enum class ResourceOp { Created, Changed, Destroyed, Released };
+struct ResourceRecord {
+    int frame = 0;
+    ResourceOp op = ResourceOp::Created;
+    ResourceKind kind = ResourceKind::Mesh;
+    ResourceId id = 0;
+    std::string name;  // the object's name (none for Destroyed: the object is gone)
+};
+
 struct DrawRecord {
     int frame = 0;
     std::string camera;  // the camera object's name
@@ -29,8 +39,33 @@ public:
     const char* Name() const override { return "test"; }
     void DrawCamera(const CameraDraw& draw) override;
     bool ReadPixels(RenderTexture* source, const RectInt& rect, std::vector<Color32>& out) override;
-    void TextureApplied(Texture2D&) override { ++textureUploads; }
+    void TextureApplied(Texture2D&) override {}
     void Reset() override;
+
+    void BeginFrame(const FrameInfo& info) override;
+    void EndFrame() override;
+    void MeshCreated(const Mesh& mesh) override;
+    void MeshChanged(const Mesh& mesh) override;
+    void MeshDestroyed(ResourceId id) override;
+    void TextureCreated(const Texture& texture) override;
+    void TextureChanged(const Texture& texture) override;
+    void TextureDestroyed(ResourceId id) override;
+    void RenderTextureCreated(RenderTexture& texture) override;
+    void RenderTextureReleased(RenderTexture& texture) override;
+    void RenderTextureDestroyed(ResourceId id) override;
+    void ShaderCreated(const Shader& shader) override;
+    void ShaderChanged(const Shader& shader) override;
+    void ShaderDestroyed(ResourceId id) override;
+
+    // Resource calls, oldest first (at most kMaxResourceRecords; the oldest go first).
+    static constexpr std::size_t kMaxResourceRecords = 4096;
+    const std::deque<ResourceRecord>& resourceRecords() const { return resources_; }
+    // How many calls of that kind the id had.
+    int CountOf(ResourceOp op, ResourceId id) const;
+    // Frames begun and ended since the last reset; whether a frame is open now.
+    int framesBegun = 0;
+    int framesEnded = 0;
+    bool inFrame = false;
 
     const std::deque<DrawRecord>& records() const { return records_; }
     // Records of the last frame that drew anything.
@@ -41,14 +76,16 @@ public:
     // How often a camera object of that name has drawn since the last reset.
     int DrawsOf(const std::string& cameraName) const;
     int drawCount = 0;  // cameras drawn since the last reset
-    int textureUploads = 0;
+    int textureUploads = 0;  // texture contents handed over (TextureCreated and TextureChanged)
 
 private:
     struct ScreenFill {
         RectInt rect;
         Color32 color;
     };
+    void Note(ResourceOp op, ResourceKind kind, ResourceId id, const std::string& name);
     std::deque<DrawRecord> records_;
+    std::deque<ResourceRecord> resources_;
     std::map<std::string, int> drawsByCamera_;
     std::vector<ScreenFill> screen_;
 };

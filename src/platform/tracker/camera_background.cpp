@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/core/game_object.h"
+#include "platform/render/camera.h"
+#include "platform/render/rendering.h"
+
 namespace arbook {
 
 namespace {
@@ -9,7 +13,33 @@ std::vector<CameraBackgroundBehaviour*>& Listed() {
     static std::vector<CameraBackgroundBehaviour*> listed;
     return listed;
 }
+class BackgroundDrawSource : public DrawSource {
+public:
+    void CollectDraws(Camera& camera, bool, std::vector<DrawItem>& out) override {
+        Ref<Camera> main;
+        bool mainAsked = false;
+        for (CameraBackgroundBehaviour* b : Listed()) {
+            if (!b->IsAlive() || !b->isActiveAndEnabled() || !b->TextureCreated()) continue;
+            Ref<Camera> own = b->GetComponent<Camera>();
+            if (!own) {
+                if (!mainAsked) main = Camera::main(), mainAsked = true;
+                own = main;
+            }
+            if (own.get() != &camera) continue;
+            DrawItem& item = out.emplace_back();
+            item.kind = DrawKind::CameraBackground;
+            item.source = Ref<Component>(b);
+            item.texture = b->texture();
+        }
+    }
+};
+
 }  // namespace
+
+void InstallCameraBackgroundDrawSource() {
+    static BackgroundDrawSource source;
+    Rendering::AddDrawSource(&source);
+}
 
 CameraBackgroundBehaviour::CameraBackgroundBehaviour() : texture_(ExternalTexture::New("CameraBackground")) {}
 

@@ -14,6 +14,10 @@
 
 namespace arbook {
 
+// Put the camera background into the render step (RegisterTrackerTypes does). A background is drawn by the
+// camera on its own object, or by the main camera when its object has none, behind everything.
+void InstallCameraBackgroundDrawSource();
+
 class CameraBackgroundBehaviour : public Behaviour {
 public:
     CameraBackgroundBehaviour();

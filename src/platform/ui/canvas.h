@@ -1,5 +1,7 @@
 #pragma once
 // The root of a UI tree. A screen-space canvas covers the screen.
+#include <vector>
+
 #include "platform/core/component.h"
 #include "platform/render/camera.h"
 
@@ -12,6 +14,15 @@ public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     Ref<Camera> worldCamera;  // for ScreenSpaceCamera
     int sortingOrder = 0;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    ~Canvas() override;
+    // Enabled canvases on active objects, in the order they became so.
+    static const std::vector<Canvas*>& Enabled();
+
+private:
+    bool listed_ = false;
 };
 
 }  // namespace arbook

@@ -10,6 +10,8 @@
 #include "platform/ui/dropdown.h"
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/mask.h"
+#include "platform/ui/ui_draw.h"
 #include "platform/ui/text.h"
 
 namespace arbook {
@@ -70,6 +72,9 @@ void RegisterUiTypes(Registry& registry) {
     registry.Enum<FillMethod>({{"Horizontal", 0}, {"Vertical", 1}, {"Radial90", 2}, {"Radial180", 3}, {"Radial360", 4}});
     registry.Enum<ContentType>({{"Standard", 0}, {"Autocorrected", 1}, {"IntegerNumber", 2}, {"DecimalNumber", 3},
                                 {"Alphanumeric", 4}, {"Name", 5}, {"EmailAddress", 6}, {"Password", 7}, {"Pin", 8}});
+    registry.Enum<TextAnchor>({{"UpperLeft", 0}, {"UpperCenter", 1}, {"UpperRight", 2}, {"MiddleLeft", 3},
+                               {"MiddleCenter", 4}, {"MiddleRight", 5}, {"LowerLeft", 6}, {"LowerCenter", 7},
+                               {"LowerRight", 8}});
     registry.Enum<AspectMode>({{"None", 0}, {"WidthControlsHeight", 1}, {"HeightControlsWidth", 2},
                                {"FitInParent", 3}, {"EnvelopeParent", 4}});
 
@@ -99,6 +104,7 @@ void RegisterUiTypes(Registry& registry) {
     registry.Class<Text, Graphic>("Text")
         .Field("text", &Text::text)
         .Field("fontSize", &Text::fontSize)
+        .Field("alignment", &Text::alignment)
         .Method("SetText", &Text::SetText);
     registry.Class<TextMesh, Component>("TextMesh")
         .Field("text", &TextMesh::text)
@@ -106,6 +112,7 @@ void RegisterUiTypes(Registry& registry) {
         .Field("fontSize", &TextMesh::fontSize)
         .Field("characterSize", &TextMesh::characterSize)
         .Method("SetText", &TextMesh::SetText);
+    registry.Class<Mask, Behaviour>("Mask").Field("showMaskGraphic", &Mask::showMaskGraphic);
     registry.Class<Selectable, Behaviour>("Selectable").Field("interactable", &Selectable::interactable);
     registry.Class<Button, Selectable>("Button").Field("onClick", &Button::onClick).Method("Click", &Button::Click);
     registry.Class<InputField, Selectable>("InputField")
@@ -129,6 +136,7 @@ void RegisterUiTypes(Registry& registry) {
         .Property("aspectRatio", &AspectRatioFitter::aspectRatio, &AspectRatioFitter::SetAspectRatio)
         .Method("SetAspectRatio", &AspectRatioFitter::SetAspectRatio);
     RegisterUiScriptActions();
+    InstallUiDrawSource();
 }
 
 void ResetUiStatics() {}

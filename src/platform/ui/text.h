@@ -7,10 +7,15 @@
 
 namespace arbook {
 
+// Where text sits in its rectangle.
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
+                        LowerCenter, LowerRight };
+
 class Text : public Graphic {
 public:
     std::string text;
     int fontSize = 14;
+    TextAnchor alignment = TextAnchor::UpperLeft;
 
     Text() { color = {0.196f, 0.196f, 0.196f, 1}; }
     // By value: scene data calls it by name.

@@ -1,0 +1,185 @@
+#include "platform/ui/ui_draw.h"
+
+#include <algorithm>
+
+#include "platform/core/game_object.h"
+#include "platform/core/screen.h"
+#include "platform/core/transform.h"
+#include "platform/render/rendering.h"
+#include "platform/render/sprite.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/mask.h"
+#include "platform/ui/text.h"
+
+namespace arbook {
+
+namespace {
+
+std::vector<Canvas*>& Listed() {
+    static std::vector<Canvas*> listed;
+    return listed;
+}
+
+Ref<RectTransform> ParentRect(const GameObject& go) {
+    Transform* parent = go.transform()->parent();
+    return parent ? parent->gameObject()->GetComponent<RectTransform>() : Ref<RectTransform>();
+}
+
+// The rectangle in the canvas's units: screen pixels for a screen canvas, the canvas's own plane for a world one.
+Rect LayoutRect(const RectTransform& rt) {
+    GameObject* go = rt.gameObject();
+    const Vec2 size = rt.size();
+    auto parent = go ? ParentRect(*go) : Ref<RectTransform>();
+    if (!parent) {
+        auto canvas = go ? go->GetComponent<Canvas>() : Ref<Canvas>();
+        if (canvas && canvas->renderMode != RenderMode::WorldSpace)
+            return {0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+        return rt.rect();  // a world canvas's own plane, around its pivot
+    }
+    const Rect p = LayoutRect(*parent);
+    const Vec2 anchor = rt.anchorMin + (rt.anchorMax - rt.anchorMin) * rt.pivot;
+    const Vec2 pivotAt = Vec2(p.x, p.y) + Vec2(p.width, p.height) * anchor + rt.anchoredPosition;
+    return {pivotAt.x - rt.pivot.x * size.x, pivotAt.y - rt.pivot.y * size.y, size.x, size.y};
+}
+
+bool DrawsOn(const Canvas& canvas, Camera& camera, bool overlay) {
+    switch (canvas.renderMode) {
+        case RenderMode::ScreenSpaceOverlay: return overlay;
+        case RenderMode::ScreenSpaceCamera: return canvas.worldCamera ? canvas.worldCamera.get() == &camera : overlay;
+        case RenderMode::WorldSpace: {
+            const int layer = canvas.gameObject()->layer;
+            return layer >= 0 && layer <= 31 && (static_cast<unsigned>(camera.cullingMask) & (1u << layer));
+        }
+    }
+    return false;
+}
+
+bool UnderAnotherCanvas(const Canvas& canvas) {
+    for (Transform* t = canvas.transform()->parent(); t; t = t->parent())
+        if (auto c = t->gameObject()->GetComponent<Canvas>(); c && c->isActiveAndEnabled()) return true;
+    return false;
+}
+
+class UiWalk {
+public:
+    UiWalk(Canvas& canvas, Camera& camera, std::vector<DrawItem>& out) : canvas_(canvas), camera_(camera), out_(out) {}
+
+    void Object(GameObject& go, const Rect& parentRect, int depth) {
+        if (!go.activeInHierarchy()) return;
+        auto rt = go.GetComponent<RectTransform>();
+        const Rect rect = rt ? ToScreen(LayoutRect(*rt)) : parentRect;
+        auto mask = go.GetComponent<Mask>();
+        const bool masking = mask && mask->isActiveAndEnabled();
+        if (masking) {
+            DrawItem& m = Add(DrawKind::UiMaskBegin, mask, rect, depth);
+            m.ui.showMaskGraphic = mask->showMaskGraphic;
+        }
+        if (!masking || mask->showMaskGraphic) Graphics(go, rect, depth);
+        for (Transform* child : go.transform()->children()) Object(*child->gameObject(), rect, depth + (masking ? 1 : 0));
+        if (masking) Add(DrawKind::UiMaskEnd, mask, rect, depth);
+    }
+
+private:
+    void Graphics(GameObject& go, const Rect& rect, int depth) {
+        for (const auto& c : go.components()) {
+            auto* g = dynamic_cast<Graphic*>(c.get());
+            if (!g || !g->IsAlive() || !g->enabled()) continue;
+            if (auto* image = dynamic_cast<Image*>(g)) {
+                DrawItem& item = Add(DrawKind::UiImage, Ref<Component>(image), rect, depth);
+                UiElement& e = item.ui;
+                if (image->sprite) {
+                    e.texture = image->sprite->texture;
+                    const Rect& s = image->sprite->rect;
+                    if (e.texture && e.texture->width() > 0 && e.texture->height() > 0 && s.width > 0 && s.height > 0) {
+                        const float w = static_cast<float>(e.texture->width()), h = static_cast<float>(e.texture->height());
+                        e.uvRect = {s.x / w, s.y / h, s.width / w, s.height / h};
+                    }
+                }
+                e.type = static_cast<UiImageType>(image->type);
+                e.fillMethod = static_cast<UiFillMethod>(image->fillMethod);
+                e.fillAmount = image->fillAmount();
+                e.fillClockwise = image->fillClockwise;
+                e.fillOrigin = image->fillOrigin;
+                e.preserveAspect = image->preserveAspect;
+            } else if (auto* raw = dynamic_cast<RawImage*>(g)) {
+                DrawItem& item = Add(DrawKind::UiRawImage, Ref<Component>(raw), rect, depth);
+                item.ui.texture = raw->texture;
+                item.ui.uvRect = raw->uvRect;
+            } else if (auto* text = dynamic_cast<Text*>(g)) {
+                DrawItem& item = Add(DrawKind::UiText, Ref<Component>(text), rect, depth);
+                item.ui.text = text->text;
+                item.ui.fontSize = text->fontSize;
+                item.ui.alignment = static_cast<UiTextAnchor>(text->alignment);
+            }
+        }
+    }
+
+    DrawItem& Add(DrawKind kind, Ref<Component> source, const Rect& rect, int depth) {
+        DrawItem& item = out_.emplace_back();
+        item.kind = kind;
+        item.source = std::move(source);
+        item.ui.rect = rect;
+        item.ui.depth = depth;
+        item.ui.canvasSortingOrder = canvas_.sortingOrder;
+        if (auto* g = dynamic_cast<Graphic*>(item.source.get())) item.ui.color = g->color;
+        return item;
+    }
+
+    // World canvases: the rectangle's corners seen by the camera.
+    Rect ToScreen(const Rect& r) const {
+        if (canvas_.renderMode != RenderMode::WorldSpace) return r;
+        const Mat4 m = canvas_.transform()->localToWorldMatrix();
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (int i = 0; i < 4; ++i) {
+            const Vec4 local(i & 1 ? r.x + r.width : r.x, i & 2 ? r.y + r.height : r.y, 0, 1);
+            const Vec3 s = camera_.WorldToScreenPoint(Vec3(m * local));
+            x0 = std::min(x0, s.x), y0 = std::min(y0, s.y), x1 = std::max(x1, s.x), y1 = std::max(y1, s.y);
+        }
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
+
+    Canvas& canvas_;
+    Camera& camera_;
+    std::vector<DrawItem>& out_;
+};
+
+class UiDrawSource : public DrawSource {
+public:
+    void CollectDraws(Camera& camera, bool overlay, std::vector<DrawItem>& out) override {
+        std::vector<Canvas*> roots;
+        for (Canvas* c : Listed())
+            if (c->IsAlive() && c->isActiveAndEnabled() && !UnderAnotherCanvas(*c) && DrawsOn(*c, camera, overlay))
+                roots.push_back(c);
+        std::stable_sort(roots.begin(), roots.end(),
+                         [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+        const Rect screen{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+        for (Canvas* c : roots) UiWalk(*c, camera, out).Object(*c->gameObject(), screen, 0);
+    }
+};
+
+}  // namespace
+
+void Canvas::OnEnable() {
+    if (!listed_) Listed().push_back(this);
+    listed_ = true;
+}
+
+void Canvas::OnDisable() {
+    if (!listed_) return;
+    std::erase(Listed(), this);
+    listed_ = false;
+}
+
+Canvas::~Canvas() { OnDisable(); }
+
+const std::vector<Canvas*>& Canvas::Enabled() { return Listed(); }
+
+Rect ScreenRectOf(const RectTransform& rect) { return LayoutRect(rect); }
+
+void InstallUiDrawSource() {
+    static UiDrawSource source;
+    Rendering::AddDrawSource(&source);
+}
+
+}  // namespace arbook
