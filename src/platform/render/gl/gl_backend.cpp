@@ -685,7 +685,6 @@ void GlRenderBackend::DrawUi(const CameraDraw& draw) {
                 UiText(item.ui);
                 break;
             case DrawKind::UiMaskBegin: {
-                if (item.ui.showMaskGraphic) UiImage(item.ui);
                 const Rect& r = item.ui.rect;
                 RectInt m{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)),
                           static_cast<int>(std::ceil(r.x + r.width) - std::floor(r.x)),
