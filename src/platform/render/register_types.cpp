@@ -4,6 +4,7 @@
 #include "platform/render/asset_loaders.h"
 #include "platform/render/camera.h"
 #include "platform/render/rect_codec.h"
+#include "platform/render/model.h"
 #include "platform/render/renderer.h"
 #include "platform/render/rendering.h"
 #include "platform/render/screenshots.h"
@@ -34,6 +35,7 @@ void RegisterRenderTypes(Registry& registry) {
     registry.Class<MeshRenderer, Renderer>("MeshRenderer");
     registry.Class<MeshFilter, Component>("MeshFilter").Field("mesh", &MeshFilter::sharedMesh);
     RegisterRenderAssetLoaders();
+    RegisterModelTypes(registry);
     Rendering::InstallRenderStep();
     Screenshots::Install();
 }

@@ -50,7 +50,7 @@ void main() {
     if (uMode == 5) { fragColor = c * vColor; return; }
     vec3 n = normalize(vNormal);
     if (uMode == 3) {
-        float light = dot(vNormal, vNormal) < 0.25 ? 1.0 : 0.4 + 0.6 * max(dot(n, normalize(vec3(-0.4, 0.8, -0.45))), 0.0);
+        float light = dot(vNormal, vNormal) < 0.25 ? 1.0 : 0.55 + 0.45 * max(dot(n, normalize(vec3(-0.3, 0.6, -0.75))), 0.0);
         fragColor = vec4(c.rgb * light, c.a);
         return;
     }
