@@ -24,10 +24,11 @@ int Play(int argc, char** argv) {
     cli.add_option("--content", o.content, "content folder (default: content)");
     cli.add_option("--data", o.data, "data folder (default: $ARBOOK_DATA or ~/.local/share/arbook)");
     cli.add_option("--scene", o.scene, "start in this scene instead of the content's start scene");
-    cli.add_flag("--headless", o.headless, "no window, no sound device, no camera");
+    cli.add_flag("--headless", o.headless, "fixed steps and the test backends: no window, no sound device, no camera");
     cli.add_option("--frames", o.frames, "number of frames to run");
     cli.add_option("--seconds", o.seconds, "seconds of game time to run (default 10)");
-    cli.add_option("--dt", o.dt, "seconds per frame (default 1/60)");
+    cli.add_option("--dt", o.dt, "headless: seconds per frame (default 1/60)");
+    cli.add_option("--fps", o.fps, "real time: frames per second to pace to (default 60; 0: unpaced)");
     cli.add_option("--script", o.script, "timed input (docs/play.md)");
     cli.add_option("--dump", o.dump, "write the final scene state as JSON");
     cli.add_option("--shots", o.shots, "draw with OpenGL ES and write pictures of the screen into this folder");

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/backend_bundle.h"
+#include "app/host.h"
 #include "app/play_script.h"
 #include "app/registration.h"
 #include "platform/core/engine.h"
@@ -14,7 +16,7 @@
 #include "platform/audio/audio_toolkit.h"
 #include "platform/cloud/app.h"
 #include "platform/core/scene_data.h"
-#include "platform/device/application.h"
+#include "platform/core/screen.h"
 #include "platform/render/gl/gl_backend.h"
 #include "platform/render/rendering.h"
 #include "platform/render/screenshots.h"
@@ -55,6 +57,7 @@ bool WriteDump(const std::string& path) {
 
 int RunPlay(const PlayOptions& o) {
     if (o.dt <= 0 || o.dt > 1) return Fail("--dt must be in (0, 1] seconds");
+    if (o.fps < 0 || o.fps > 1000) return Fail("--fps must be in [0, 1000] frames per second");
     if (o.frames >= 0 && o.seconds >= 0) return Fail("give --frames or --seconds, not both");
     std::error_code ec;
     if (!std::filesystem::is_directory(o.content, ec)) return Fail("no content folder \"" + o.content + "\"");
@@ -73,30 +76,30 @@ int RunPlay(const PlayOptions& o) {
     if (scene.empty()) return Fail("no --scene given and the content names no \"startScene\" in app.json");
     Engine& engine = Engine::Get();
     if (!engine.SceneExists(scene)) return Fail("unknown scene \"" + scene + "\"");
+    // One backend set for the whole run. Web addresses go to the desktop's opener; headless runs only record them.
+    BackendBundle backends = o.headless ? BackendBundle::Headless() : BackendBundle::Desktop();
     if (!o.shots.empty()) {
+        // Pictures need real pixels: OpenGL ES on a headless context, or a clear error (never black frames).
         std::string error;
         auto gles = gl::GlRenderBackend::Create(error);
         if (!gles) return Fail("--shots: " + error);
         Log::Info("Rendering with " + gles->description());
-        Rendering::SetBackend(std::move(gles));
+        backends.render = std::move(gles);
         if (!Screenshots::Start(o.shots, o.shotEvery, error)) return Fail("--shots: " + error);
     }
-    if (!o.headless) {
-        Log::Info("No display backend in this build: running headless");
-        // Web addresses go to the desktop's opener; headless runs only record them.
-        Application::SetUrlOpener(std::make_unique<SystemUrlOpener>());
-    }
+    InstallBackends(backends);
+    HostOptions ho;
+    ho.mode = o.headless ? HostMode::Headless : HostMode::RealTime;
+    ho.dt = o.dt;
+    ho.frames = o.frames;
+    ho.seconds = o.seconds >= 0 ? o.seconds : 10.0f;
+    ho.targetFps = o.fps;
+    if (!o.headless) Log::Info("No window backend in this build: running in real time without a window");
+    Host host(ho, std::make_unique<NullWindow>(Screen::width(), Screen::height()));
+    host.SetBeforeFrame([&script](float gameTime) { script.RunDue(gameTime); });
 
-    int frames = o.frames;
-    if (frames < 0) {
-        float seconds = o.seconds >= 0 ? o.seconds : 10.0f;
-        frames = static_cast<int>(std::ceil(seconds / o.dt - 1e-4f));
-    }
     if (!engine.LoadSceneNow(scene)) return Fail("scene \"" + scene + "\" did not load (see the log)");
-    for (int i = 0; i < frames; ++i) {
-        script.RunDue(Time::time);
-        engine.Step(o.dt);
-    }
+    host.Run();
     script.RunDue(Time::time);
     if (Screenshots::active()) {
         std::string error;

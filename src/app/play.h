@@ -1,5 +1,6 @@
 #pragma once
-// `arbook play`: run the app from a content folder, headless for tests and demos.
+// `arbook play`: run the app from a content folder: headless (fixed dt, deterministic) for tests and demos,
+// otherwise in real time on the wall clock with the desktop backends.
 #include <string>
 
 namespace arbook::app {
@@ -11,7 +12,8 @@ struct PlayOptions {
     bool headless = false;
     int frames = -1;
     float seconds = -1;
-    float dt = 1.0f / 60.0f;
+    float dt = 1.0f / 60.0f;  // headless: seconds per frame
+    float fps = 60;           // real time: frames per second the loop paces to (0: as fast as it goes)
     std::string script;
     std::string dump;
     std::string shots;

@@ -7,6 +7,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/mesh.h"
 #include "platform/render/shader.h"
+#include "platform/render/texture.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/renderer.h"
 
@@ -16,9 +17,31 @@ void TestRenderBackend::DrawCamera(const CameraDraw& draw) {
     DrawRecord rec;
     rec.frame = Time::frameCount;
     rec.camera = draw.camera && draw.camera->gameObject() ? draw.camera->gameObject()->name : std::string();
-    rec.draw = draw;
-    for (const auto& item : draw.items)
-        rec.objects.push_back(item.source && item.source->gameObject() ? item.source->gameObject()->name : "");
+    rec.draw.camera = draw.camera;
+    rec.draw.target = draw.target;
+    rec.draw.targetWidth = draw.targetWidth;
+    rec.draw.targetHeight = draw.targetHeight;
+    rec.draw.pixelRect = draw.pixelRect;
+    rec.draw.clearFlags = draw.clearFlags;
+    rec.draw.backgroundColor = draw.backgroundColor;
+    rec.draw.view = draw.view;
+    rec.draw.projection = draw.projection;
+    rec.items.reserve(draw.items.size());
+    for (const auto& item : draw.items) {
+        DrawItemRecord& r = rec.items.emplace_back();
+        r.kind = item.kind;
+        r.object = item.source && item.source->gameObject() ? item.source->gameObject()->name : "";
+        r.mesh = item.mesh.IsNull() ? 0 : item.mesh->InstanceId();
+        const Ref<Texture>& tex = item.texture.IsNull() ? item.ui.texture : item.texture;
+        r.texture = tex.IsNull() ? 0 : tex->InstanceId();
+        r.sortingOrder = item.sortingOrder;
+        r.particleCount = static_cast<int>(item.particles.size());
+        if (item.kind != DrawKind::Mesh && item.kind != DrawKind::Particles && item.kind != DrawKind::CameraBackground) {
+            r.ui = item.ui;
+            r.ui.texture.Reset();
+        }
+        rec.objects.push_back(r.object);
+    }
     ++drawsByCamera_[rec.camera];
     records_.push_back(std::move(rec));
     while (records_.size() > kMaxRecords) records_.pop_front();
@@ -119,6 +142,12 @@ int TestRenderBackend::CountOf(ResourceOp op, ResourceId id) const {
     for (const auto& r : resources_)
         if (r.op == op && r.id == id) ++n;
     return n;
+}
+
+std::vector<DrawKind> DrawRecord::Kinds() const {
+    std::vector<DrawKind> out;
+    for (const auto& i : items) out.push_back(i.kind);
+    return out;
 }
 
 int TestRenderBackend::DrawsOf(const std::string& cameraName) const {

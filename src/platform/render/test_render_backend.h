@@ -23,12 +23,26 @@ struct ResourceRecord {
     std::string name;  // the object's name (none for Destroyed: the object is gone)
 };
 
+// One draw item as recorded: plain values and ids, so a record keeps no engine object alive.
+struct DrawItemRecord {
+    DrawKind kind = DrawKind::Mesh;
+    std::string object;       // the drawn component's object
+    ResourceId mesh = 0;      // meshes
+    ResourceId texture = 0;   // the background's or UI element's texture (0: none)
+    int sortingOrder = 0;
+    int particleCount = 0;    // particles
+    UiElement ui;             // UI elements (its texture ref left empty; see `texture`)
+};
+
 struct DrawRecord {
     int frame = 0;
     std::string camera;  // the camera object's name
-    CameraDraw draw;
-    // Names of the drawn renderers' objects, in draw order.
+    CameraDraw draw;     // the camera's settings (its items are in `items`)
+    // Names of the drawn components' objects, in draw order.
     std::vector<std::string> objects;
+    std::vector<DrawItemRecord> items;
+    // The kinds in draw order.
+    std::vector<DrawKind> Kinds() const;
 };
 
 class TestRenderBackend : public RenderBackend {

@@ -3,24 +3,28 @@
 //
 // The test backend (the default) is synthetic: it opens any clip and reports frame numbers and sizes,
 // without pixels. A real backend (frames decoded from the clip's file) plugs in with SetVideoDecoderFactory
-// and fills VideoFrame::rgba; the render folder turns the frame into a texture.
+// and fills VideoFrame::pixels; the player shows them through its external texture, which the rendering
+// backend uploads only when the decoder handed a new buffer (a decoder keeps the buffer of a frame it has
+// already decoded).
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/core/pixel_buffer.h"
+
 namespace arbook {
 
 class VideoClip;
 
-// The picture a player shows now: its current texture until a real texture type takes its place.
+// The picture a player shows now.
 struct VideoFrame {
     int width = 0;
     int height = 0;
     std::int64_t index = 0;  // frame number in the clip
     double time = 0;         // seconds into the clip
-    std::vector<std::uint8_t> rgba;  // width * height * 4 bytes from a real decoder; empty in the test backend
+    SharedPixels pixels;     // the decoded picture (RGBA, rows from the top); none in the synthetic decoder
 };
 
 class VideoDecoder {

@@ -10,6 +10,8 @@
 
 namespace arbook {
 
+VideoPlayer::VideoPlayer() : output_(ExternalTexture::New("VideoPlayer")) {}
+
 void VideoPlayer::SetClip(Ref<VideoClip> clip) {
     if (clip == clip_) return;
     Stop();
@@ -47,6 +49,7 @@ void VideoPlayer::Stop() {
     time_ = 0;
     decoder_.reset();
     frame_.reset();
+    if (output_) output_->SetPixels(nullptr);
 }
 
 void VideoPlayer::SetTime(double seconds) {
@@ -76,7 +79,9 @@ bool VideoPlayer::Open() {
 }
 
 void VideoPlayer::ShowFrame() {
-    if (decoder_ && frame_) decoder_->Decode(time_, *frame_);
+    if (!decoder_ || !frame_) return;
+    decoder_->Decode(time_, *frame_);
+    output_->SetPixels(frame_->pixels);  // the same buffer again changes nothing
 }
 
 void VideoPlayer::Advance(float dt) {

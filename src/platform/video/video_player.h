@@ -7,6 +7,8 @@
 //               (unless isLooping), Stop(), or the player is disabled. Play after the end starts over.
 //   Stop()      ends playing, rewinds to 0 and releases the clip: it must be prepared again.
 //   texture()   the current frame while prepared (null otherwise).
+//   externalTexture()  the texture renderers and UI draw the video with: it holds the decoded frame's
+//               pixels (no copy) and changes only when the decoder hands a new picture.
 // Playing advances once per frame (the video service, frame step 5), never in the frame it started.
 // Disabling the player (or its object) stops it; a Prepare asked for while disabled is done once enabled.
 #include <cstdint>
@@ -14,6 +16,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/event_list.h"
+#include "platform/render/external_texture.h"
 #include "platform/video/video_clip.h"
 #include "platform/video/video_decoder.h"
 
@@ -42,6 +45,8 @@ public:
     std::int64_t frame() const { return frame_ ? frame_->index : 0; }
     double length() const { return clip_ ? clip_->length : 0; }
     std::shared_ptr<const VideoFrame> texture() const { return frame_; }
+    const Ref<ExternalTexture>& externalTexture() const { return output_; }
+    VideoPlayer();
 
     void OnEnable() override;
     void OnDisable() override;
@@ -56,6 +61,7 @@ private:
     Ref<VideoClip> clip_;
     std::unique_ptr<VideoDecoder> decoder_;
     std::shared_ptr<VideoFrame> frame_;
+    Ref<ExternalTexture> output_;
     double time_ = 0;
     bool preparing_ = false;
     bool prepared_ = false;

@@ -1,0 +1,115 @@
+// The host's frame loop: fixed steps headless; wall-clock steps, capped and paced, in real time; the
+// window's events pumped into the engine each frame.
+#include <gtest/gtest.h>
+
+#include "app/backend_bundle.h"
+#include "app/host.h"
+#include "platform/core/screen.h"
+#include "platform/core/time.h"
+#include "platform/device/input.h"
+#include "platform/render/rendering.h"
+#include "platform/tracker/tracker.h"
+#include "support/app_fixture.h"
+#include "support/run_arbook.h"
+
+namespace arbook::testing {
+namespace {
+
+using app::Host;
+using app::HostMode;
+using app::HostOptions;
+
+class HostTest : public AppTest {};
+
+WindowEvent Event(WindowEventType type, Vec2 position = {0, 0}, int width = 0, int height = 0) {
+    WindowEvent e;
+    e.type = type;
+    e.position = position;
+    e.width = width;
+    e.height = height;
+    return e;
+}
+
+TEST_F(HostTest, HeadlessRunsFixedStepsAndPumpsTheWindowsEvents) {
+    HostOptions o;
+    o.dt = 0.05f;
+    o.seconds = 1;
+    auto window = std::make_unique<NullWindow>(800, 600);
+    window->Push(Event(WindowEventType::Resized, {0, 0}, 800, 600));
+    window->Push(Event(WindowEventType::PointerDown, {10, 20}));
+    Host host(o, std::move(window));
+    std::vector<float> seen;
+    host.SetBeforeFrame([&](float t) {
+        seen.push_back(t);
+        if (seen.size() == 1) {
+            EXPECT_TRUE(Input::GetMouseButton(0));
+            EXPECT_EQ(Input::mousePosition().x, 10);
+        }
+    });
+    EXPECT_EQ(host.Run(), 20);
+    EXPECT_EQ(Time::frameCount, 20);
+    EXPECT_NEAR(Time::time, 1.0f, 1e-4f);
+    EXPECT_EQ(Screen::width(), 800);
+    EXPECT_FLOAT_EQ(seen[1], 0.05f);
+}
+
+TEST_F(HostTest, RealTimeStepsByTheClockCapsAStallPacesAndStopsOnQuit) {
+    HostOptions o;
+    o.mode = HostMode::RealTime;
+    o.frames = 100;
+    o.targetFps = 50;
+    o.maxDt = 0.1f;
+    auto window = std::make_unique<NullWindow>();
+    NullWindow* w = window.get();
+    Host host(o, std::move(window));
+    double now = 1000;
+    double slept = 0;
+    host.SetClock([&] { return now; }, [&](double s) {
+        if (s > 0) now += s, slept += s;
+    });
+    int frame = 0;
+    host.SetBeforeFrame([&](float) {
+        ++frame;
+        now += 0.004;                      // the frame's work
+        if (frame == 3) now += 2.0;        // a stall
+        if (frame == 6) w->Push(Event(WindowEventType::Quit));
+    });
+    EXPECT_EQ(host.Run(), 6);
+    EXPECT_TRUE(host.quitRequested());
+    const auto& steps = host.steps();
+    ASSERT_EQ(steps.size(), 6u);
+    EXPECT_FLOAT_EQ(steps[0], 0.02f);        // the first frame: one budget
+    EXPECT_NEAR(steps[1], 0.02f, 1e-4f);      // paced: the sleep filled the 20 ms budget
+    EXPECT_NEAR(steps[3], 0.1f, 1e-6f);       // after the stall: capped
+    EXPECT_NEAR(steps[4], 0.02f, 1e-4f);
+    EXPECT_EQ(w->presents(), 6);
+    EXPECT_GT(slept, 0.0);
+}
+
+TEST_F(HostTest, TheBundleInstallsEveryBackendAtOnce) {
+    auto bundle = app::BackendBundle::Desktop();
+    EXPECT_EQ(bundle.name, "desktop");
+    app::InstallBackends(bundle);
+    EXPECT_NE(Rendering::Test(), nullptr);  // the stand-in renderer until a GPU backend lands
+    EXPECT_EQ(Cameras::devices().size(), 2u);
+    EXPECT_EQ(Tracker::Instance().Backend().Name(), "scripted");
+    EXPECT_FALSE(bundle.render);
+    EXPECT_FALSE(bundle.cameras);
+}
+
+TEST(PlayRealTime, WithoutHeadlessTheWallClockDrivesTheFrames) {
+    TempDir dir;
+    std::string dump = (dir.path() / "dump.json").string();
+    auto r = RunArbook({"play", "--content", ARBOOK_CONTENT_DIR, "--scene", "DrawItems", "--seconds", "0.5", "--dump",
+                        dump, "--data", dir.path().string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(r.Has("No window backend in this build: running in real time without a window"));
+    auto state = ReadJsonFile(dump);
+    // Paced at 60 frames a second for half a second of game time; a busy machine takes fewer, longer steps.
+    EXPECT_GE(state["frames"].get<int>(), 5);
+    EXPECT_LE(state["frames"].get<int>(), 40);
+    EXPECT_GE(state["time"].get<float>(), 0.49f);
+}
+
+}  // namespace
+}  // namespace arbook::testing

@@ -1,0 +1,124 @@
+// What the render step hands the backend: draw items of every kind in the engine's order, and resource
+// calls that upload a changed texture once per frame and release a destroyed mesh once.
+#include <gtest/gtest.h>
+
+#include "platform/core/game_object.h"
+#include "platform/particles/particle_system.h"
+#include "platform/render/camera.h"
+#include "platform/render/renderer.h"
+#include "platform/render/rendering.h"
+#include "platform/tracker/camera_background.h"
+#include "support/app_fixture.h"
+
+namespace arbook::testing {
+namespace {
+
+using Kinds = std::vector<DrawKind>;
+
+class RenderSeam : public AppTest {
+protected:
+    static TestRenderBackend& Backend() { return *Rendering::Test(); }
+};
+
+TEST_F(RenderSeam, ACanvasSceneYieldsEveryDrawItemInTheEnginesOrder) {
+    ASSERT_TRUE(Engine::Get().LoadSceneNow("DrawItems"));
+    Frames(3);
+    const DrawRecord* rec = Backend().LastOf("ARCamera");
+    ASSERT_NE(rec, nullptr);
+    // Background, world (mesh, particles), then the canvas in hierarchy order; the mask's own image is hidden.
+    EXPECT_EQ(rec->Kinds(), (Kinds{DrawKind::CameraBackground, DrawKind::Mesh, DrawKind::Particles, DrawKind::UiImage,
+                                   DrawKind::UiText, DrawKind::UiMaskBegin, DrawKind::UiRawImage, DrawKind::UiMaskEnd}));
+    EXPECT_EQ(rec->objects, (std::vector<std::string>{"ARCamera", "Globe",
+                                                   "Sparkles", "Timer", "Title", "Window", "Photo", "Window"}));
+    const auto& items = rec->items;
+    // The background is the camera frame's texture, 160 x 120 synthetic frames in the headless set.
+    auto background = GameObject::Find("ARCamera")->GetComponent<CameraBackgroundBehaviour>();
+    EXPECT_EQ(items[0].texture, background->texture()->InstanceId());
+    EXPECT_EQ(background->width(), 160);
+    EXPECT_GT(items[2].particleCount, 0);
+    // A radial fill, top-right of the 1920 x 1080 screen, 20 pixels in.
+    const UiElement& timer = items[3].ui;
+    EXPECT_EQ(timer.type, UiImageType::Filled);
+    EXPECT_EQ(timer.fillMethod, UiFillMethod::Radial360);
+    EXPECT_FLOAT_EQ(timer.fillAmount, 0.25f);
+    EXPECT_FLOAT_EQ(timer.rect.x, 1920 - 20 - 120);
+    EXPECT_FLOAT_EQ(timer.rect.y, 1080 - 20 - 120);
+    EXPECT_FLOAT_EQ(timer.rect.width, 120);
+    EXPECT_EQ(timer.canvasSortingOrder, 1);
+    const UiElement& title = items[4].ui;
+    EXPECT_EQ(title.text, "Find the page");
+    EXPECT_EQ(title.fontSize, 48);
+    EXPECT_EQ(title.alignment, UiTextAnchor::MiddleCenter);
+    EXPECT_FLOAT_EQ(title.rect.x, 960 - 400);
+    EXPECT_FLOAT_EQ(title.rect.y, 1080 - 40 - 80);
+    // The mask's rectangle, and the photo inside it one level down.
+    EXPECT_FALSE(items[5].ui.showMaskGraphic);
+    EXPECT_FLOAT_EQ(items[5].ui.rect.x, 960 - 200);
+    EXPECT_EQ(items[5].ui.depth, 0);
+    EXPECT_EQ(items[6].ui.depth, 1);
+    EXPECT_FLOAT_EQ(items[6].ui.uvRect.width, 0.5f);
+    // Each frame is one BeginFrame/EndFrame pair around the cameras.
+    EXPECT_EQ(Backend().framesBegun, 3);
+    EXPECT_EQ(Backend().framesEnded, 3);
+    EXPECT_FALSE(Backend().inFrame);
+}
+
+TEST_F(RenderSeam, ACameraPictureThatDoesNotChangeIsUploadedOnce) {
+    ASSERT_TRUE(Engine::Get().LoadSceneNow("DrawItems"));
+    Frames(10);
+    auto background = GameObject::Find("ARCamera")->GetComponent<CameraBackgroundBehaviour>();
+    const ResourceId id = background->texture()->InstanceId();
+    EXPECT_GE(background->frameIndex(), 9u);  // a frame came every frame
+    EXPECT_EQ(Backend().CountOf(ResourceOp::Created, id), 1);
+    EXPECT_EQ(Backend().CountOf(ResourceOp::Changed, id), 0);
+}
+
+TEST_F(RenderSeam, ATextureChangedTwiceInOneFrameIsUploadedOnce) {
+    auto camera = GameObject::Create("cam")->AddComponent<Camera>();
+    auto quad = CreatePrimitive(PrimitiveType::Quad, "quad");
+    quad->transform()->SetLocalPosition({0, 0, 5});
+    auto texture = Texture2D::New(4, 4);
+    texture->name = "paint";
+    quad->GetComponent<MeshRenderer>()->material()->SetMainTexture(texture);
+    Frames(1);
+    const ResourceId id = texture->InstanceId();
+    EXPECT_EQ(Backend().CountOf(ResourceOp::Created, id), 1);
+
+    texture->SetPixel(0, 0, Color::Red());
+    texture->Apply();
+    texture->SetPixel(1, 0, Color::Blue());
+    texture->Apply();
+    Frames(1);
+    EXPECT_EQ(Backend().CountOf(ResourceOp::Changed, id), 1);
+    Frames(2);  // nothing changed since
+    EXPECT_EQ(Backend().CountOf(ResourceOp::Changed, id), 1);
+    EXPECT_EQ(Backend().CountOf(ResourceOp::Created, id), 1);
+    // The upload comes before the draw that uses it.
+    const auto& log = Backend().resourceRecords();
+    EXPECT_EQ(log.back().op, ResourceOp::Changed);
+    EXPECT_EQ(log.back().name, "paint");
+}
+
+TEST_F(RenderSeam, ADestroyedMeshIsReleasedOnceAndOnlyIfTheBackendHadIt) {
+    auto camera = GameObject::Create("cam")->AddComponent<Camera>();
+    auto go = GameObject::Create("blob");
+    go->transform()->SetLocalPosition({0, 0, 5});
+    auto filter = go->AddComponent<MeshFilter>();
+    auto mesh = Mesh::Primitive(PrimitiveType::Cube);
+    filter->SetMesh(Mesh::New(*mesh));
+    go->AddComponent<MeshRenderer>();
+    const ResourceId drawn = filter->sharedMesh->InstanceId();
+    const ResourceId neverDrawn = Mesh::New()->InstanceId();  // made and dropped, never drawn
+    Frames(1);
+    EXPECT_EQ(Backend().CountOf(ResourceOp::Created, drawn), 1);
+    filter.Reset();
+    Destroy(go);
+    go.Reset();
+    Frames(3);
+    EXPECT_EQ(Backend().CountOf(ResourceOp::Destroyed, drawn), 1);
+    EXPECT_EQ(Backend().CountOf(ResourceOp::Destroyed, neverDrawn), 0);
+    EXPECT_EQ(Backend().LastOf("cam")->items.size(), 0u);
+}
+
+}  // namespace
+}  // namespace arbook::testing
