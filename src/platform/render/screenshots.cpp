@@ -121,13 +121,18 @@ void Screenshots::Install() {
     Engine::Get().AddService(&service, 100);
     auto name = [](const nlohmann::json& a, std::string& out, std::string& error) {
         if (!ScriptString(a, "name", out, error)) return false;
+        if (a.contains("caption") && !a["caption"].is_string()) {
+            error = "\"caption\" must be text";
+            return false;
+        }
         if (!ValidName(out)) {
             error = "\"name\" \"" + out + "\" is not a plain file name (letters, digits, '-', '_', '.')";
             return false;
         }
         return true;
     };
-    ScriptActions::Register({"shot", "\"name\": a picture of the screen after this frame, NAME.png in the --shots folder",
+    ScriptActions::Register({"shot", "\"name\" (and an optional \"caption\"): a picture of the screen after this frame, "
+                                     "NAME.png in the --shots folder",
                              [name](const nlohmann::json& a, std::string& error) {
                                  std::string n;
                                  return name(a, n, error);

@@ -711,6 +711,11 @@ void GlRenderBackend::DrawUi(const CameraDraw& draw) {
     glEnable(GL_DEPTH_TEST);
 }
 
+void GlRenderBackend::BeginFrame(const FrameInfo& frame) {
+    frameScreenW_ = frame.screenWidth;
+    frameScreenH_ = frame.screenHeight;
+}
+
 void GlRenderBackend::DrawCamera(const CameraDraw& draw) {
     if (!context_->MakeCurrent()) {
         Log::Error("Rendering: the OpenGL ES context cannot be made current; nothing is drawn");
@@ -768,7 +773,8 @@ bool GlRenderBackend::ReadPixels(RenderTexture* source, const RectInt& rect, std
         if (it == targets_.end()) t = TargetFor(source, source->width(), source->height());
         else t = &it->second;
     } else {
-        t = screen_.fbo ? &screen_ : nullptr;
+        // A screen no camera has drawn on yet is black, as on a device.
+        t = screen_.fbo ? &screen_ : TargetFor(nullptr, frameScreenW_, frameScreenH_);
     }
     if (!t || rect.width <= 0 || rect.height <= 0 || rect.x < 0 || rect.y < 0 || rect.x + rect.width > t->width ||
         rect.y + rect.height > t->height)

@@ -39,6 +39,7 @@ public:
     ~GlRenderBackend() override;
 
     const char* Name() const override { return "gles3"; }
+    void BeginFrame(const FrameInfo& frame) override;
     void DrawCamera(const CameraDraw& draw) override;
     bool ReadPixels(RenderTexture* source, const RectInt& rect, std::vector<Color32>& out) override;
     void MeshDestroyed(ResourceId id) override;
@@ -111,6 +112,7 @@ private:
     GLuint textAtlas_ = 0;
     unsigned textAtlasVersion_ = ~0u;
     int screenW_ = 1, screenH_ = 1;  // the target the UI draws over
+    int frameScreenW_ = 0, frameScreenH_ = 0;  // the screen's size this frame
     Target screen_;
     std::unordered_map<std::uint64_t, GpuMesh> meshes_;
     std::unordered_map<std::uint64_t, GpuTexture> textures_;
