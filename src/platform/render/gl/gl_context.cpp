@@ -16,6 +16,10 @@ std::string EglError(const char* step) {
     return buf;
 }
 
+// Contexts alive; the display is let go with the last, so the next context starts the driver afresh (and
+// reads its settings, such as LP_NUM_THREADS, again).
+int gLive = 0;
+
 bool HasExtension(const char* list, const char* name) {
     if (!list) return false;
     const std::size_t n = std::strlen(name);
@@ -52,6 +56,7 @@ std::unique_ptr<Context> Context::Create(std::string& error) {
         return nullptr;
     }
     c->display_ = display;
+    ++gLive;
     if (!eglBindAPI(EGL_OPENGL_ES_API)) {
         error = EglError("eglBindAPI(OpenGL ES)");
         return nullptr;
@@ -103,7 +108,7 @@ Context::~Context() {
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (context_) eglDestroyContext(display_, context_);
     if (surface_) eglDestroySurface(display_, surface_);
-    // The display stays initialised: Mesa shares it per process and a later context reuses it.
+    if (--gLive == 0) eglTerminate(display_);
 }
 
 }  // namespace arbook::gl
