@@ -7,6 +7,8 @@
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
 #include "platform/render/rendering.h"
+#include "platform/render/webcam_texture.h"
+#include "platform/ui/image.h"
 #include "platform/tracker/camera_background.h"
 #include "support/app_fixture.h"
 
@@ -97,6 +99,18 @@ TEST_F(RenderSeam, ATextureChangedTwiceInOneFrameIsUploadedOnce) {
     const auto& log = Backend().resourceRecords();
     EXPECT_EQ(log.back().op, ResourceOp::Changed);
     EXPECT_EQ(log.back().name, "paint");
+}
+
+TEST_F(RenderSeam, ACameraTextureOnARawImageUploadsEachNewPictureOnce) {
+    ASSERT_TRUE(Engine::Get().LoadSceneNow("DrawItems"));
+    auto live = WebCamTexture::New("Back Camera");  // the gradient: a new picture every frame
+    ASSERT_TRUE(live->Play());
+    GameObject::Find("Photo")->GetComponent<RawImage>()->texture = live;
+    Frames(4);
+    const ResourceId id = live->InstanceId();
+    EXPECT_EQ(Backend().CountOf(ResourceOp::Created, id), 1);
+    EXPECT_EQ(Backend().CountOf(ResourceOp::Changed, id), 3);
+    EXPECT_EQ(Backend().LastOf("ARCamera")->items[6].texture, id);
 }
 
 TEST_F(RenderSeam, ADestroyedMeshIsReleasedOnceAndOnlyIfTheBackendHadIt) {

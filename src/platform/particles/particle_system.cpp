@@ -226,29 +226,18 @@ void ParticleSystem::Report(const std::vector<ParticleCollisionEvent>& hits) {
     }
 }
 
-namespace {
-std::vector<ParticleSystem*>& Listed() {
-    static std::vector<ParticleSystem*> listed;
-    return listed;
-}
-}  // namespace
+const std::vector<ParticleSystem*>& ParticleSystem::Enabled() { return EnabledList<ParticleSystem>::Items(); }
 
-const std::vector<ParticleSystem*>& ParticleSystem::Enabled() { return Listed(); }
-
-ParticleSystem::~ParticleSystem() {
-    if (listed_) std::erase(Listed(), this);
-}
+ParticleSystem::~ParticleSystem() { listed_.Leave(this); }
 
 void ParticleSystem::OnEnable() {
-    if (!listed_) Listed().push_back(this);
-    listed_ = true;
+    listed_.Join(this);
     ParticleService::Track(*this);
     if (main.playOnAwake) Play(false);
 }
 
 void ParticleSystem::OnDisable() {
-    if (listed_) std::erase(Listed(), this);
-    listed_ = false;
+    listed_.Leave(this);
     Stop(false, ParticleSystemStopBehavior::StopEmittingAndClear);
 }
 

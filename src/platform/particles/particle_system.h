@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/enabled_list.h"
 #include "platform/particles/particle_modules.h"
 
 namespace arbook {
@@ -112,7 +113,7 @@ private:
     bool emitting_ = false;
     bool seeded_ = false;
     int startFrame_ = -1;
-    bool listed_ = false;
+    EnabledList<ParticleSystem>::Entry listed_;
 };
 
 }  // namespace arbook

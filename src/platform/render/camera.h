@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/component_cache.h"
 #include "platform/core/math.h"
 #include "platform/render/rect.h"
 #include "platform/render/render_texture.h"
@@ -118,6 +119,9 @@ public:
 private:
     friend class Rendering;
     static void SetCurrent(const Ref<Camera>& c);
+    // Whether the camera's object has before/after render hooks (the render step asks every draw).
+    HasComponentCache<IPreRender> preHooks_;
+    HasComponentCache<IPostRender> postHooks_;
     bool customProjection_ = false;
     Mat4 projection_{1.0f};
     bool listed_ = false;

@@ -129,7 +129,8 @@ public:
     virtual void MeshCreated(const Mesh&) {}
     virtual void MeshChanged(const Mesh&) {}
     virtual void MeshDestroyed(ResourceId) {}
-    // Textures: 2D textures (Texture2D::pixels()), camera and video pictures (ExternalTexture::pixels()).
+    // Textures: 2D textures (Texture2D::pixels(), Color32 rows from the bottom), camera and video pictures
+    // (ExternalTexture::pixels(), WebCamTexture::CurrentFrame().pixels: a PixelBuffer, rows from the top).
     virtual void TextureCreated(const Texture&) {}
     virtual void TextureChanged(const Texture&) {}
     virtual void TextureDestroyed(ResourceId) {}

@@ -27,6 +27,9 @@ struct Table {
 };
 
 Table& T() {
+    // The backend is made first, so it is gone only after the table (statics go in reverse order).
+    static RenderBackend& backend = Rendering::Backend();
+    (void)backend;
     static Table table;
     return table;
 }
@@ -68,7 +71,10 @@ void RenderResources::Use(RenderBackend& backend, const Shader& shader) {
 
 void RenderResources::Use(RenderBackend& backend, const Material& material) {
     if (material.shader) Use(backend, *material.shader);
-    material.ForEachTexture([&](const Texture& t) { Use(backend, t); });
+    material.ForEachTexture([&](Texture& t) {
+        t.Refresh();
+        Use(backend, t);
+    });
 }
 
 void RenderResources::Announced(ResourceKind kind, ResourceId id) {

@@ -93,13 +93,25 @@ void Rendering::DrawCamera(Camera& camera, bool overlay) {
     Ref<Camera> previous = Camera::current();
     Camera::SetCurrent(self);
     Camera::onPreRender.Invoke(camera);
-    RunHooks<IPreRender>(camera, [](IPreRender& h) { h.OnPreRender(); });
+    if (camera.gameObject() && camera.preHooks_.Get(*camera.gameObject()))
+        RunHooks<IPreRender>(camera, [](IPreRender& h) { h.OnPreRender(); });
     if (!camera.IsAlive()) {  // a listener destroyed it
         Camera::SetCurrent(previous);
         return;
     }
 
+    // The item list's storage is kept between cameras and frames (a nested Render() gets its own).
+    static int depth = 0;
+    static std::vector<DrawItem> spare;
+    struct Depth {
+        Depth() { ++depth; }
+        ~Depth() { --depth; }
+    } nested;
     CameraDraw draw;
+    if (depth == 1) {
+        draw.items = std::move(spare);
+        draw.items.clear();
+    }
     draw.camera = self;
     if (camera.targetTexture) draw.target = camera.targetTexture;
     camera.TargetSize(draw.targetWidth, draw.targetHeight);
@@ -131,22 +143,32 @@ void Rendering::DrawCamera(Camera& camera, bool overlay) {
     }
     for (DrawSource* source : Sources()) source->CollectDraws(camera, overlay, draw.items);
     // The engine's draw order (draw_source.h): by stage, the world by sorting order; ties keep their order.
-    std::stable_sort(draw.items.begin(), draw.items.end(), [](const DrawItem& a, const DrawItem& b) {
+    const auto before = [](const DrawItem& a, const DrawItem& b) {
         const int sa = DrawStage(a.kind), sb = DrawStage(b.kind);
         if (sa != sb) return sa < sb;
         return sa == 2 && a.sortingOrder < b.sortingOrder;
-    });
+    };
+    if (!std::is_sorted(draw.items.begin(), draw.items.end(), before))
+        std::stable_sort(draw.items.begin(), draw.items.end(), before);
     RenderBackend& backend = Backend();
     for (const DrawItem& item : draw.items) {
         if (item.mesh) RenderResources::Use(backend, *item.mesh);
         for (const auto& m : item.materials)
             if (m) RenderResources::Use(backend, *m);
-        if (item.texture) RenderResources::Use(backend, *item.texture);
-        if (item.ui.texture) RenderResources::Use(backend, *item.ui.texture);
+        for (const Ref<Texture>* t : {&item.texture, &item.ui.texture})
+            if (*t) {
+                (*t)->Refresh();
+                RenderResources::Use(backend, **t);
+            }
     }
     backend.DrawCamera(draw);
+    if (depth == 1) {
+        draw.items.clear();  // no engine object stays held by the kept storage
+        spare = std::move(draw.items);
+    }
 
-    RunHooks<IPostRender>(camera, [](IPostRender& h) { h.OnPostRender(); });
+    if (camera.gameObject() && camera.postHooks_.Get(*camera.gameObject()))
+        RunHooks<IPostRender>(camera, [](IPostRender& h) { h.OnPostRender(); });
     if (camera.IsAlive()) Camera::onPostRender.Invoke(camera);
     Camera::SetCurrent(previous);
 }

@@ -14,7 +14,14 @@
 namespace arbook {
 
 void TestRenderBackend::DrawCamera(const CameraDraw& draw) {
+    // The oldest record's storage is reused once the list is full: long runs record without allocating.
     DrawRecord rec;
+    if (records_.size() >= kMaxRecords) {
+        rec = std::move(records_.front());
+        records_.pop_front();
+        rec.objects.clear();
+        rec.items.clear();
+    }
     rec.frame = Time::frameCount;
     rec.camera = draw.camera && draw.camera->gameObject() ? draw.camera->gameObject()->name : std::string();
     rec.draw.camera = draw.camera;
@@ -29,6 +36,7 @@ void TestRenderBackend::DrawCamera(const CameraDraw& draw) {
     rec.items.reserve(draw.items.size());
     for (const auto& item : draw.items) {
         DrawItemRecord& r = rec.items.emplace_back();
+        r.ui = {};
         r.kind = item.kind;
         r.object = item.source && item.source->gameObject() ? item.source->gameObject()->name : "";
         r.mesh = item.mesh.IsNull() ? 0 : item.mesh->InstanceId();
@@ -40,7 +48,7 @@ void TestRenderBackend::DrawCamera(const CameraDraw& draw) {
             r.ui = item.ui;
             r.ui.texture.Reset();
         }
-        rec.objects.push_back(r.object);
+        rec.objects.emplace_back(r.object);
     }
     ++drawsByCamera_[rec.camera];
     records_.push_back(std::move(rec));

@@ -28,6 +28,8 @@ public:
     // Changes of what a backend uploads (Apply, a new camera or video picture); the render step compares
     // it with what it sent last, so several changes in one frame are uploaded once.
     unsigned contentVersion() const { return contentVersion_; }
+    // Bring the contents up to date before a draw reads them (a camera texture takes this frame's picture).
+    virtual void Refresh() {}
 
 protected:
     void ContentChanged() { ++contentVersion_; }

@@ -95,6 +95,13 @@ Color WebCamTexture::GetPixel(int x, int y) {
     return Color32{c[0], c[1], c[2], c[3]}.ToColor();
 }
 
+void WebCamTexture::Refresh() {
+    const CameraFrame& f = CurrentFrame();
+    if (f.pixels == refreshed_) return;
+    refreshed_ = f.pixels;
+    ContentChanged();
+}
+
 void WebCamTexture::AdvanceAll() {
     for (WebCamTexture* t : Playing()) ++t->frame_;
 }

@@ -42,6 +42,9 @@ public:
     const std::vector<Color32>& GetPixels32();
     Color GetPixel(int x, int y);
 
+    // Takes this frame's picture; contentVersion() moves on when it is a new one.
+    void Refresh() override;
+
     // Every playing texture moves to its next frame (the frame's device step does).
     static void AdvanceAll();
     static void StopAll();
@@ -54,7 +57,8 @@ private:
     int firstFrame_ = 0;
     CameraFrame current_;
     long currentOf_ = -1;
-    SharedPixels converted_;  // the buffer colours_ was made from
+    SharedPixels converted_;
+    SharedPixels refreshed_;  // the picture contentVersion() last counted  // the buffer colours_ was made from
     std::vector<Color32> colours_;
 };
 

@@ -9,23 +9,22 @@
 namespace arbook {
 
 namespace {
-std::vector<CameraBackgroundBehaviour*>& Listed() {
-    static std::vector<CameraBackgroundBehaviour*> listed;
-    return listed;
-}
+const std::vector<CameraBackgroundBehaviour*>& Listed() { return EnabledList<CameraBackgroundBehaviour>::Items(); }
 class BackgroundDrawSource : public DrawSource {
 public:
     void CollectDraws(Camera& camera, bool, std::vector<DrawItem>& out) override {
-        Ref<Camera> main;
-        bool mainAsked = false;
+        if (Listed().empty()) return;
+        GameObject* cameraObject = camera.gameObject();
+        // Asked once per camera, and only of a camera tagged as the main one (the tag is cheap to compare).
+        int isMain = -1;
         for (CameraBackgroundBehaviour* b : Listed()) {
             if (!b->IsAlive() || !b->isActiveAndEnabled() || !b->TextureCreated()) continue;
-            Ref<Camera> own = b->GetComponent<Camera>();
-            if (!own) {
-                if (!mainAsked) main = Camera::main(), mainAsked = true;
-                own = main;
+            if (b->gameObject() != cameraObject) {
+                if (b->HasOwnCamera()) continue;
+                if (isMain < 0)
+                    isMain = cameraObject && cameraObject->CompareTag("MainCamera") && Camera::main().get() == &camera;
+                if (!isMain) continue;
             }
-            if (own.get() != &camera) continue;
             DrawItem& item = out.emplace_back();
             item.kind = DrawKind::CameraBackground;
             item.source = Ref<Component>(b);
@@ -58,17 +57,16 @@ const std::vector<std::uint8_t>& CameraBackgroundBehaviour::pixels() const {
 
 const std::vector<CameraBackgroundBehaviour*>& CameraBackgroundBehaviour::Enabled() { return Listed(); }
 
-void CameraBackgroundBehaviour::OnEnable() {
-    if (!listed_) Listed().push_back(this);
-    listed_ = true;
+bool CameraBackgroundBehaviour::HasOwnCamera() const {
+    // Looked up again only when the object's components changed: the render step asks every frame.
+    GameObject* go = gameObject();
+    return go && ownCamera_.Get(*go);
 }
 
-void CameraBackgroundBehaviour::OnDisable() {
-    if (!listed_) return;
-    std::erase(Listed(), this);
-    listed_ = false;
-}
+void CameraBackgroundBehaviour::OnEnable() { listed_.Join(this); }
 
-CameraBackgroundBehaviour::~CameraBackgroundBehaviour() { OnDisable(); }
+void CameraBackgroundBehaviour::OnDisable() { listed_.Leave(this); }
+
+CameraBackgroundBehaviour::~CameraBackgroundBehaviour() { listed_.Leave(this); }
 
 }  // namespace arbook

@@ -9,10 +9,14 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/component_cache.h"
+#include "platform/core/enabled_list.h"
 #include "platform/render/external_texture.h"
 #include "platform/tracker/tracker_types.h"
 
 namespace arbook {
+
+class Camera;
 
 // Put the camera background into the render step (RegisterTrackerTypes does). A background is drawn by the
 // camera on its own object, or by the main camera when its object has none, behind everything.
@@ -35,6 +39,9 @@ public:
     // The texture the backend draws.
     const Ref<ExternalTexture>& texture() const { return texture_; }
 
+    // Whether its own object has a camera (which then is the one that draws it).
+    bool HasOwnCamera() const;
+
     void OnEnable() override;
     void OnDisable() override;
     ~CameraBackgroundBehaviour() override;
@@ -45,7 +52,8 @@ public:
 private:
     Ref<ExternalTexture> texture_;
     std::uint64_t frameIndex_ = 0;
-    bool listed_ = false;
+    EnabledList<CameraBackgroundBehaviour>::Entry listed_;
+    mutable HasComponentCache<Camera> ownCamera_;
 };
 
 }  // namespace arbook

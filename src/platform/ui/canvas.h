@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/enabled_list.h"
 #include "platform/render/camera.h"
 
 namespace arbook {
@@ -22,7 +23,7 @@ public:
     static const std::vector<Canvas*>& Enabled();
 
 private:
-    bool listed_ = false;
+    EnabledList<Canvas>::Entry listed_;
 };
 
 }  // namespace arbook

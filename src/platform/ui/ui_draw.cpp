@@ -16,10 +16,7 @@ namespace arbook {
 
 namespace {
 
-std::vector<Canvas*>& Listed() {
-    static std::vector<Canvas*> listed;
-    return listed;
-}
+const std::vector<Canvas*>& Listed() { return EnabledList<Canvas>::Items(); }
 
 Ref<RectTransform> ParentRect(const GameObject& go) {
     Transform* parent = go.transform()->parent();
@@ -160,18 +157,11 @@ public:
 
 }  // namespace
 
-void Canvas::OnEnable() {
-    if (!listed_) Listed().push_back(this);
-    listed_ = true;
-}
+void Canvas::OnEnable() { listed_.Join(this); }
 
-void Canvas::OnDisable() {
-    if (!listed_) return;
-    std::erase(Listed(), this);
-    listed_ = false;
-}
+void Canvas::OnDisable() { listed_.Leave(this); }
 
-Canvas::~Canvas() { OnDisable(); }
+Canvas::~Canvas() { listed_.Leave(this); }
 
 const std::vector<Canvas*>& Canvas::Enabled() { return Listed(); }
 

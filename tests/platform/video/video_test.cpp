@@ -207,3 +207,39 @@ TEST_F(Video, SceneDataSetsTheClipAndAChangeOfClipStopsPlaying) {
     EXPECT_FALSE(p->isPlaying());
     EXPECT_FALSE(p->isPrepared());
 }
+
+namespace {
+// Decodes a new picture only when the clip's frame number moves on, as a real decoder keeps its last one.
+class PixelDecoder : public VideoDecoder {
+public:
+    bool Open(const VideoClip&, std::string&) override { return true; }
+    void Decode(double seconds, VideoFrame& frame) override {
+        const auto index = static_cast<std::int64_t>(seconds * 10 + 1e-6);
+        if (frame.pixels && index == frame.index) return;
+        frame.index = index;
+        frame.width = 2;
+        frame.height = 1;
+        frame.pixels = PixelBuffer::Make(2, 1, PixelFormat::RGBA8, RowOrder::TopDown,
+                                         std::vector<std::uint8_t>(8, static_cast<std::uint8_t>(index)));
+    }
+};
+}  // namespace
+
+TEST_F(Video, TheExternalTextureChangesOnlyWithANewDecodedPicture) {
+    SetVideoDecoderFactory([] { return std::make_unique<PixelDecoder>(); });
+    auto p = MakePlayer("video/lab");  // 10 frames a second
+    p->Play();
+    Frames(1, 0.05f);  // prepared, frame 0 shown
+    auto texture = p->externalTexture();
+    ASSERT_TRUE(texture->pixels());
+    const unsigned shown = texture->contentVersion();
+    Frames(1, 0.05f);  // 0.05 s: still frame 0
+    EXPECT_EQ(texture->contentVersion(), shown);
+    Frames(1, 0.05f);  // 0.10 s: frame 1
+    EXPECT_EQ(texture->contentVersion(), shown + 1);
+    EXPECT_EQ(texture->pixels(), p->texture()->pixels);  // the decoder's buffer, not a copy
+    EXPECT_EQ(texture->pixels()->bytes()[0], 1);
+    p->Stop();
+    EXPECT_FALSE(texture->pixels());
+    SetVideoDecoderFactory(nullptr);
+}
