@@ -1,6 +1,9 @@
 // `arbook play --shots` as a user runs it: pictures every N frames and at `shot` actions, of what the
-// child sees (the page print over the camera image), and a bad shot name refused before the run.
+// child sees (the page print over the camera image); a bad shot name refused before the run, a context that
+// cannot start refused with its reason.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "support/engine_fixture.h"
 #include "support/golden_image.h"
@@ -46,6 +49,18 @@ TEST(Shots, AShotNameThatIsNoPlainFileNameIsRefusedBeforeTheRun) {
                         "--script", script, "--data", dir.path().string()});
     EXPECT_EQ(r.exitCode, 2) << r.output;
     EXPECT_TRUE(r.Has("is not a plain file name")) << r.output;
+}
+
+TEST(Shots, AContextThatCannotStartIsAClearErrorNotBlackPictures) {
+    TempDir dir;
+    // Mesa offering only OpenGL ES 2 stands for a driver without what the backend needs.
+    setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 1);
+    auto r = RunArbook({"play", "--content", ARBOOK_CONTENT_DIR, "--scene", "Demo", "--headless", "--frames", "3",
+                        "--shots", (dir.path() / "shots").string(), "--data", dir.path().string()});
+    unsetenv("MESA_GLES_VERSION_OVERRIDE");
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_TRUE(r.Has("--shots: no OpenGL ES 3.0 context: ")) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "shots" / "last.png"));
 }
 
 }  // namespace
