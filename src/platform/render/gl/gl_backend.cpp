@@ -54,6 +54,27 @@ GLint WrapOf(TextureWrapMode w) {
     }
 }
 
+// The attributes of GlRenderBackend::Vertex in the bound vertex array and buffer.
+void VertexLayout() {
+    const GLsizei stride = sizeof(GlRenderBackend::Vertex);
+    auto at = [stride](GLuint slot, GLint n, std::size_t firstFloat) {
+        glEnableVertexAttribArray(slot);
+        glVertexAttribPointer(slot, n, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(firstFloat * sizeof(float)));
+    };
+    at(kAttrPosition, 3, 0);
+    at(kAttrNormal, 3, 3);
+    at(kAttrUv, 2, 6);
+    at(kAttrColor, 4, 8);
+}
+
+// Filtering and wrapping of the bound texture.
+void Sampling(GLint minFilter, GLint magFilter, GLint wrap) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+}
+
 struct Queued {
     const DrawItem* item;
     const Material* material;
@@ -79,8 +100,7 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(std::string& error) {
     glBindTexture(GL_TEXTURE_2D, b->white_);
     const std::uint8_t white[4] = {255, 255, 255, 255};
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    Sampling(GL_NEAREST, GL_NEAREST, GL_REPEAT);
     // A soft round spot for particles that name no texture.
     constexpr int kDisc = 32;
     std::vector<std::uint8_t> disc(kDisc * kDisc * 4, 255);
@@ -93,23 +113,12 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(std::string& error) {
     glGenTextures(1, &b->softDisc_);
     glBindTexture(GL_TEXTURE_2D, b->softDisc_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kDisc, kDisc, 0, GL_RGBA, GL_UNSIGNED_BYTE, disc.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    Sampling(GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE);
     glGenVertexArrays(1, &b->streamVao_);
     glGenBuffers(1, &b->streamVbo_);
     glBindVertexArray(b->streamVao_);
     glBindBuffer(GL_ARRAY_BUFFER, b->streamVbo_);
-    const GLsizei stride = sizeof(Vertex);
-    glEnableVertexAttribArray(kAttrPosition);
-    glVertexAttribPointer(kAttrPosition, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-    glEnableVertexAttribArray(kAttrNormal);
-    glVertexAttribPointer(kAttrNormal, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(kAttrUv);
-    glVertexAttribPointer(kAttrUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
-    glEnableVertexAttribArray(kAttrColor);
-    glVertexAttribPointer(kAttrColor, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
+    VertexLayout();
     glBindVertexArray(0);
     b->text_ = std::make_unique<TextLayout>();
     if (!b->text_->Open(TextLayout::DefaultFontPath(), b->textError_)) b->text_.reset();
@@ -170,34 +179,21 @@ void GlRenderBackend::Reset() {
 }
 
 void GlRenderBackend::Collect() {
-    auto dead = [](const std::weak_ptr<Object>& w) {
-        auto o = w.lock();
-        return !o || !o->IsAlive();
+    // Entries whose engine object died (or went) are freed with `free`.
+    auto sweep = [](auto& map, auto free) {
+        for (auto it = map.begin(); it != map.end();) {
+            auto owner = it->second.owner.lock();
+            if (owner && owner->IsAlive()) {
+                ++it;
+                continue;
+            }
+            free(it->second);
+            it = map.erase(it);
+        }
     };
-    for (auto it = meshes_.begin(); it != meshes_.end();) {
-        if (!dead(it->second.owner)) {
-            ++it;
-            continue;
-        }
-        FreeMesh(it->second);
-        it = meshes_.erase(it);
-    }
-    for (auto it = textures_.begin(); it != textures_.end();) {
-        if (!dead(it->second.owner)) {
-            ++it;
-            continue;
-        }
-        glDeleteTextures(1, &it->second.id);
-        it = textures_.erase(it);
-    }
-    for (auto it = targets_.begin(); it != targets_.end();) {
-        if (!dead(it->second.owner)) {
-            ++it;
-            continue;
-        }
-        FreeTarget(it->second);
-        it = targets_.erase(it);
-    }
+    sweep(meshes_, [this](GpuMesh& m) { FreeMesh(m); });
+    sweep(textures_, [](GpuTexture& t) { glDeleteTextures(1, &t.id); });
+    sweep(targets_, [this](Target& t) { FreeTarget(t); });
 }
 
 void GlRenderBackend::FreeTarget(Target& t) {
@@ -208,8 +204,7 @@ void GlRenderBackend::FreeTarget(Target& t) {
     t.width = t.height = 0;
 }
 
-bool GlRenderBackend::Resize(Target& t, int width, int height, bool colorTexture) {
-    (void)colorTexture;
+bool GlRenderBackend::Resize(Target& t, int width, int height) {
     if (t.fbo && t.width == width && t.height == height) return true;
     FreeTarget(t);
     t.width = width;
@@ -217,10 +212,7 @@ bool GlRenderBackend::Resize(Target& t, int width, int height, bool colorTexture
     glGenTextures(1, &t.color);
     glBindTexture(GL_TEXTURE_2D, t.color);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    Sampling(GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE);
     glGenRenderbuffers(1, &t.depth);
     glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
@@ -245,10 +237,10 @@ bool GlRenderBackend::Resize(Target& t, int width, int height, bool colorTexture
 
 GlRenderBackend::Target* GlRenderBackend::TargetFor(RenderTexture* rt, int width, int height) {
     if (width <= 0 || height <= 0) return nullptr;
-    if (!rt) return Resize(screen_, width, height, false) ? &screen_ : nullptr;
+    if (!rt) return Resize(screen_, width, height) ? &screen_ : nullptr;
     Target& t = targets_[rt->InstanceId()];
     t.owner = rt->weak_from_this();
-    return Resize(t, width, height, true) ? &t : nullptr;
+    return Resize(t, width, height) ? &t : nullptr;
 }
 
 void GlRenderBackend::RenderTextureCreated(RenderTexture& texture) {
@@ -271,27 +263,17 @@ GlRenderBackend::GpuMesh* GlRenderBackend::MeshFor(const Mesh& mesh) {
     const auto& v = mesh.vertices();
     const auto& n = mesh.normals();
     const auto& uv = mesh.uv();
-    // Interleaved: position, normal, uv, colour (white).
-    std::vector<float> data(v.size() * 12);
+    std::vector<Vertex> data(v.size());
     for (std::size_t i = 0; i < v.size(); ++i) {
-        float* d = &data[i * 12];
-        d[0] = v[i].x, d[1] = v[i].y, d[2] = v[i].z;
-        if (i < n.size()) d[3] = n[i].x, d[4] = n[i].y, d[5] = n[i].z;
-        if (i < uv.size()) d[6] = uv[i].x, d[7] = uv[i].y;
-        d[8] = d[9] = d[10] = d[11] = 1.0f;
+        Vertex& d = data[i];
+        d = {v[i].x, v[i].y, v[i].z, 0, 0, 0, 0, 0, 1, 1, 1, 1};
+        if (i < n.size()) d.nx = n[i].x, d.ny = n[i].y, d.nz = n[i].z;
+        if (i < uv.size()) d.u = uv[i].x, d.v = uv[i].y;
     }
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
-    const GLsizei stride = 12 * sizeof(float);
-    glEnableVertexAttribArray(kAttrPosition);
-    glVertexAttribPointer(kAttrPosition, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-    glEnableVertexAttribArray(kAttrNormal);
-    glVertexAttribPointer(kAttrNormal, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(kAttrUv);
-    glVertexAttribPointer(kAttrUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
-    glEnableVertexAttribArray(kAttrColor);
-    glVertexAttribPointer(kAttrColor, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(Vertex)), data.data(), GL_STATIC_DRAW);
+    VertexLayout();
     const auto& tris = mesh.triangles();
     std::vector<std::uint32_t> idx(tris.begin(), tris.end());
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
@@ -311,12 +293,8 @@ GLuint GlRenderBackend::Upload(GpuTexture& g, int w, int h, GLenum format, const
     glTexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, format, GL_UNSIGNED_BYTE, data);
     const bool point = texture.filterMode == FilterMode::Point;
     if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                    mipmaps ? (point ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR)
-                            : (point ? GL_NEAREST : GL_LINEAR));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, WrapOf(texture.wrapMode));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, WrapOf(texture.wrapMode));
+    Sampling(mipmaps ? (point ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR) : (point ? GL_NEAREST : GL_LINEAR),
+             point ? GL_NEAREST : GL_LINEAR, WrapOf(texture.wrapMode));
     return g.id;
 }
 
@@ -647,10 +625,7 @@ void GlRenderBackend::UiText(const UiElement& e) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, TextLayout::kAtlasSize, TextLayout::kAtlasSize, 0, GL_RGBA,
                      GL_UNSIGNED_BYTE, text_->atlas().data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        Sampling(GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE);
         textAtlasVersion_ = text_->version();
     }
     scratch_.clear();

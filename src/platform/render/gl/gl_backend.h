@@ -97,7 +97,7 @@ private:
     void SetPass(const Pass& pass);
 
     Target* TargetFor(RenderTexture* rt, int width, int height);
-    bool Resize(Target& t, int width, int height, bool colorTexture);
+    bool Resize(Target& t, int width, int height);
     void FreeTarget(Target& t);
     void WarnUnknownShader(const Material& m, const std::string& shaderName);
 
