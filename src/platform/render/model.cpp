@@ -2,6 +2,9 @@
 
 #include <tiny_gltf.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/matrix_decompose.hpp>
+
 #include <filesystem>
 #include <fstream>
 
@@ -236,8 +239,18 @@ std::shared_ptr<Model> Model::LoadBytes(const std::vector<unsigned char>& bytes,
         const auto& gn = g.nodes[ni];
         Node node;
         node.name = gn.name.empty() ? "Node " + std::to_string(ni) : gn.name;
-        if (gn.matrix.size() == 16)
-            Log::Warning("Model " + file + ": node \"" + node.name + "\" is placed by a matrix; it is kept at its parent's origin");
+        if (gn.matrix.size() == 16) {
+            // Column-major, right-handed: mirror in Z (S * M * S), then split into placement, turn and size.
+            glm::mat4 m;
+            for (int c = 0; c < 4; ++c)
+                for (int r = 0; r < 4; ++r) m[c][r] = static_cast<float>(gn.matrix[c * 4 + r]);
+            const glm::mat4 mirror = glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1));
+            m = mirror * m * mirror;
+            glm::vec3 skew;
+            glm::vec4 perspective;
+            if (!glm::decompose(m, node.scale, node.rotation, node.position, skew, perspective))
+                Log::Warning("Model " + file + ": node \"" + node.name + "\" has a matrix that is no placement; it is kept at its parent's origin");
+        }
         if (gn.translation.size() == 3)
             node.position = {static_cast<float>(gn.translation[0]), static_cast<float>(gn.translation[1]),
                              -static_cast<float>(gn.translation[2])};

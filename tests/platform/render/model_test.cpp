@@ -112,3 +112,24 @@ TEST_F(ModelTest, BrokenAndMissingFilesAreRefusedWithTheFileAndReason) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ModelTest, ANodePlacedByAMatrixGetsItsPlacementMirroredIntoTheEngineSpace) {
+    TempDir dir;
+    const auto path = dir.path() / "matrix.gltf";
+    // Moved by (1, 2, 3) and scaled by 2, as a column-major matrix.
+    std::ofstream(path) << R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],
+        "nodes": [{"name": "Placed", "matrix": [2,0,0,0, 0,2,0,0, 0,0,2,0, 1,2,3,1]}]})";
+    std::string error;
+    auto model = Model::LoadFile(path.string(), error);
+    ASSERT_TRUE(model) << error;
+    const auto& n = model->nodes[0];
+    EXPECT_NEAR(n.position.x, 1, 1e-5f);
+    EXPECT_NEAR(n.position.y, 2, 1e-5f);
+    EXPECT_NEAR(n.position.z, -3, 1e-5f);
+    EXPECT_NEAR(n.scale.x, 2, 1e-5f);
+    EXPECT_NEAR(n.scale.z, 2, 1e-5f);
+}
+
+}  // namespace
