@@ -8,7 +8,10 @@
 #include "platform/render/renderer.h"
 #include "platform/render/rendering.h"
 #include "platform/render/webcam_texture.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
 #include "platform/tracker/camera_background.h"
 #include "support/app_fixture.h"
 
@@ -113,6 +116,42 @@ TEST_F(RenderSeam, ACameraTextureOnARawImageUploadsEachNewPictureOnce) {
     EXPECT_EQ(Backend().LastOf("ARCamera")->items[6].texture, id);
 }
 
+TEST_F(RenderSeam, EachCanvasDrawsOnTheCamerasItsModeNames) {
+    auto screen = GameObject::Create("screen")->AddComponent<Camera>();
+    auto eye = GameObject::Create("eye")->AddComponent<Camera>();
+    eye->targetTexture = RenderTexture::New(64, 64, 0);
+    eye->depth = 5;  // draws last, but into a texture: overlays stay on the screen camera
+    auto hud = GameObject::Create("overlay");
+    hud->AddComponent<Canvas>();
+    GameObject::Create("label")->transform()->SetParent(hud->transform());
+    hud->transform()->GetChild(0)->gameObject()->AddComponent<Text>()->text = "hi";
+    auto lens = GameObject::Create("lens");
+    auto lensCanvas = lens->AddComponent<Canvas>();
+    lensCanvas->renderMode = RenderMode::ScreenSpaceCamera;
+    lensCanvas->worldCamera = eye;
+    lens->AddComponent<Image>();
+    auto hidden = GameObject::Create("off");
+    hidden->AddComponent<Canvas>()->SetEnabled(false);
+    hidden->AddComponent<Image>();
+    Frames(1);
+    EXPECT_EQ(Backend().LastOf("screen")->objects, (std::vector<std::string>{"label"}));
+    EXPECT_EQ(Backend().LastOf("eye")->objects, (std::vector<std::string>{"lens"}));
+    // A world canvas is seen through the camera: its rectangle is where its corners land on the screen.
+    auto board = GameObject::Create("board");
+    board->transform()->SetLocalPosition({0, 0, 10});
+    board->AddComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
+    board->AddComponent<RectTransform>()->sizeDelta = {2, 2};
+    board->AddComponent<RawImage>();
+    Frames(1);
+    const DrawRecord* rec = Backend().LastOf("screen");
+    ASSERT_EQ(rec->items.size(), 2u);
+    EXPECT_EQ(rec->objects[1], "board");
+    const Rect r = rec->items[1].ui.rect;
+    EXPECT_NEAR(r.x + r.width / 2, 960, 0.5f);
+    EXPECT_NEAR(r.y + r.height / 2, 540, 0.5f);
+    EXPECT_NEAR(r.height, 1080 / (10 * std::tan(glm::radians(30.0f))), 0.5f);  // 2 units at 10 m, 60 degrees
+}
+
 TEST_F(RenderSeam, ADestroyedMeshIsReleasedOnceAndOnlyIfTheBackendHadIt) {
     auto camera = GameObject::Create("cam")->AddComponent<Camera>();
     auto go = GameObject::Create("blob");
@@ -132,6 +171,16 @@ TEST_F(RenderSeam, ADestroyedMeshIsReleasedOnceAndOnlyIfTheBackendHadIt) {
     EXPECT_EQ(Backend().CountOf(ResourceOp::Destroyed, drawn), 1);
     EXPECT_EQ(Backend().CountOf(ResourceOp::Destroyed, neverDrawn), 0);
     EXPECT_EQ(Backend().LastOf("cam")->items.size(), 0u);
+
+    // A render texture: storage created and released, and the object gone once.
+    auto target = RenderTexture::New(8, 8, 0);
+    const ResourceId rt = target->InstanceId();
+    target->Create();
+    target->Release();
+    target.Reset();
+    EXPECT_EQ(Backend().CountOf(ResourceOp::Created, rt), 1);
+    EXPECT_EQ(Backend().CountOf(ResourceOp::Released, rt), 1);
+    EXPECT_EQ(Backend().CountOf(ResourceOp::Destroyed, rt), 1);
 }
 
 }  // namespace
