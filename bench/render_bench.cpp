@@ -20,6 +20,7 @@
 #include "platform/core/transform.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl/gl_backend.h"
+#include "platform/render/gl/gl_context.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/rendering.h"
 #include "platform/render/screenshots.h"
@@ -29,6 +30,8 @@ namespace {
 using namespace arbook;
 
 bool StartGl(int threads, std::string& error) {
+    Rendering::SetBackend(nullptr);
+    gl::Context::RestartDriver();  // so the driver reads LP_NUM_THREADS anew
     if (threads > 0) setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
     else unsetenv("LP_NUM_THREADS");
     auto gl = gl::GlRenderBackend::Create(error);

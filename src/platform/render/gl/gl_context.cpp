@@ -16,9 +16,9 @@ std::string EglError(const char* step) {
     return buf;
 }
 
-// Contexts alive; the display is let go with the last, so the next context starts the driver afresh (and
-// reads its settings, such as LP_NUM_THREADS, again).
+// Contexts alive, and the display they share.
 int gLive = 0;
+EGLDisplay gDisplay = EGL_NO_DISPLAY;
 
 bool HasExtension(const char* list, const char* name) {
     if (!list) return false;
@@ -56,6 +56,7 @@ std::unique_ptr<Context> Context::Create(std::string& error) {
         return nullptr;
     }
     c->display_ = display;
+    gDisplay = display;
     ++gLive;
     if (!eglBindAPI(EGL_OPENGL_ES_API)) {
         error = EglError("eglBindAPI(OpenGL ES)");
@@ -108,7 +109,16 @@ Context::~Context() {
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (context_) eglDestroyContext(display_, context_);
     if (surface_) eglDestroySurface(display_, surface_);
-    if (--gLive == 0) eglTerminate(display_);
+    // The display stays initialised: the driver keeps what it holds for the process (unloading it would
+    // strand that memory), and the next context starts faster.
+    --gLive;
+}
+
+bool Context::RestartDriver() {
+    if (gLive > 0 || gDisplay == EGL_NO_DISPLAY) return false;
+    eglTerminate(gDisplay);
+    gDisplay = EGL_NO_DISPLAY;
+    return true;
 }
 
 }  // namespace arbook::gl

@@ -18,6 +18,9 @@ public:
     static std::unique_ptr<Context> Create(std::string& error);
     // The context made current on this thread again (after someone else used EGL).
     bool MakeCurrent();
+    // Let the driver go while no context is alive, so the next context starts it afresh and reads its
+    // settings (such as LP_NUM_THREADS) again. False while a context lives.
+    static bool RestartDriver();
     // "renderer, version" as the driver names them.
     const std::string& description() const { return description_; }
 
