@@ -26,6 +26,9 @@ BackendBundle BackendBundle::Desktop() {
     // Stand-ins until the desktop's renderer, sound, decoder, webcam and image tracker land.
     BackendBundle b = Headless();
     b.name = "desktop";
+    // The tracker reads the first camera device, the same feed camera textures play.
+    b.trackerFrames = nullptr;
+    b.trackerDevice = "";
     b.urls = std::make_unique<SystemUrlOpener>();
     return b;
 }

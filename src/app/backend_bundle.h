@@ -5,7 +5,8 @@
 //   Headless(): the deterministic test set (recording renderer, silent output, synthetic decoder, synthetic
 //               cameras, still tracker frames, scripted tracker).
 //   Desktop():  the set for a desktop run. Until real backends land it holds the same stand-ins, except that
-//               web addresses go to the desktop's opener.
+//               the tracker reads the first camera device (shared with camera textures) and web addresses go
+//               to the desktop's opener.
 #include <memory>
 #include <string>
 

@@ -9,6 +9,7 @@
 #include "platform/device/input.h"
 #include "platform/render/rendering.h"
 #include "platform/tracker/tracker.h"
+#include "platform/tracker/tracker_camera.h"
 #include "support/app_fixture.h"
 #include "support/run_arbook.h"
 
@@ -93,6 +94,9 @@ TEST_F(HostTest, TheBundleInstallsEveryBackendAtOnce) {
     EXPECT_NE(Rendering::Test(), nullptr);  // the stand-in renderer until a GPU backend lands
     EXPECT_EQ(Cameras::devices().size(), 2u);
     EXPECT_EQ(Tracker::Instance().Backend().Name(), "scripted");
+    // The tracker reads the first device through the shared feed.
+    ASSERT_TRUE(TrackerCamera::Instance().Start());
+    EXPECT_EQ(TrackerCamera::Instance().FrameSource().width(), 640);
     EXPECT_FALSE(bundle.render);
     EXPECT_FALSE(bundle.cameras);
 }

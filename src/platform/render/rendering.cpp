@@ -175,9 +175,9 @@ void Rendering::DrawCamera(Camera& camera, bool overlay) {
 
 void Rendering::RenderFrame() {
     auto cameras = Camera::allCameras();
-    std::stable_sort(cameras.begin(), cameras.end(), [](const Ref<Camera>& a, const Ref<Camera>& b) {
-        return a->depth < b->depth;
-    });
+    const auto byDepth = [](const Ref<Camera>& a, const Ref<Camera>& b) { return a->depth < b->depth; };
+    if (!std::is_sorted(cameras.begin(), cameras.end(), byDepth))
+        std::stable_sort(cameras.begin(), cameras.end(), byDepth);
     // Screen overlays go with the last camera that draws on the screen.
     Camera* overlay = nullptr;
     for (auto& c : cameras)

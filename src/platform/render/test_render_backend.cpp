@@ -57,7 +57,11 @@ void TestRenderBackend::DrawCamera(const CameraDraw& draw) {
 
     const bool fills = draw.clearFlags == CameraClearFlags::SolidColor || draw.clearFlags == CameraClearFlags::Skybox;
     if (!fills || draw.pixelRect.width <= 0 || draw.pixelRect.height <= 0) return;
-    const Color32 bg = Color32::From(draw.backgroundColor);
+    if (!(draw.backgroundColor == lastBackground_)) {
+        lastBackground_ = draw.backgroundColor;
+        lastBackground32_ = Color32::From(draw.backgroundColor);
+    }
+    const Color32 bg = lastBackground32_;
     if (draw.target) {
         auto& px = draw.target->colorBuffer();
         const int w = draw.target->width();

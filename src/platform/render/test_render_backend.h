@@ -102,6 +102,8 @@ private:
     std::deque<ResourceRecord> resources_;
     std::map<std::string, int> drawsByCamera_;
     std::vector<ScreenFill> screen_;
+    Color lastBackground_{-1, -1, -1, -1};  // the colour last converted, and what it came to
+    Color32 lastBackground32_;
 };
 
 }  // namespace arbook
