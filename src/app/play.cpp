@@ -17,6 +17,7 @@
 #include "platform/cloud/app.h"
 #include "platform/core/scene_data.h"
 #include "platform/core/screen.h"
+#include "platform/device/sdl_window.h"
 #include "platform/render/gl/gl_backend.h"
 #include "platform/render/rendering.h"
 #include "platform/render/screenshots.h"
@@ -87,6 +88,26 @@ int RunPlay(const PlayOptions& o) {
         backends.render = std::move(gles);
         if (!Screenshots::Start(o.shots, o.shotEvery, error)) return Fail("--shots: " + error);
     }
+    // On a display the run gets a window, and the window needs pixels: OpenGL ES draws them. The context comes
+    // first: made after the window, the driver refuses to make it current.
+    std::unique_ptr<PlatformWindow> window;
+    if (!o.headless && SdlWindow::DisplayAvailable()) {
+        std::string why;
+        if (!backends.render || std::string(backends.render->Name()) != "gles3") {
+            auto gles = gl::GlRenderBackend::Create(why);
+            if (!gles) return Fail("a window needs OpenGL ES: " + why);
+            Log::Info("Rendering with " + gles->description());
+            backends.render = std::move(gles);
+        }
+        auto sdl = SdlWindow::Open("arbook", 1280, 720, why);
+        if (!sdl) return Fail(why);
+        Screen::SetSize(sdl->width(), sdl->height());
+        Log::Info("Window " + std::to_string(sdl->width()) + " x " + std::to_string(sdl->height()) + " (SDL2)");
+        window = std::move(sdl);
+    } else if (!o.headless) {
+        Log::Info("No display for a window: running in real time without a window");
+    }
+    if (!window) window = std::make_unique<NullWindow>(Screen::width(), Screen::height());
     InstallBackends(backends);
     HostOptions ho;
     ho.mode = o.headless ? HostMode::Headless : HostMode::RealTime;
@@ -94,8 +115,7 @@ int RunPlay(const PlayOptions& o) {
     ho.frames = o.frames;
     ho.seconds = o.seconds >= 0 ? o.seconds : 10.0f;
     ho.targetFps = o.fps;
-    if (!o.headless) Log::Info("No window backend in this build: running in real time without a window");
-    Host host(ho, std::make_unique<NullWindow>(Screen::width(), Screen::height()));
+    Host host(ho, std::move(window));
     host.SetBeforeFrame([&script](float gameTime) { script.RunDue(gameTime); });
 
     if (!engine.LoadSceneNow(scene)) return Fail("scene \"" + scene + "\" did not load (see the log)");
