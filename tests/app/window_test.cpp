@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "support/engine_fixture.h"
 #include "support/run_arbook.h"
@@ -16,7 +17,10 @@ TEST(Window, OnADisplayTheRunDrawsIntoAWindow) {
     TempDir dir;
     const std::string dump = (dir.path() / "dump.json").string();
     // The virtual display wraps the command, so the line is built here rather than by RunArbook.
-    const std::string cmd = "xvfb-run -a -s '-screen 0 1280x800x24' '" + std::string(ARBOOK_BIN) +
+    // Under the leak checker, SDL's D-Bus connection (kept for the process by libdbus) is not ours to free.
+    const std::string suppressions = (std::filesystem::path(__FILE__).parent_path() / "lsan_sdl.supp").string();
+    const std::string cmd = "LSAN_OPTIONS=suppressions='" + suppressions + "' xvfb-run -a -s '-screen 0 1280x800x24' '" +
+                            std::string(ARBOOK_BIN) +
                             "' play --content '" + ARBOOK_CONTENT_DIR + "' --scene DrawItems --seconds 0.3 --dump '" +
                             dump + "' --data '" + dir.path().string() + "' 2>&1";
     FILE* p = popen(cmd.c_str(), "r");

@@ -19,7 +19,7 @@ SDL_Texture* T(void* p) { return static_cast<SDL_Texture*>(p); }
 bool SdlWindow::DisplayAvailable() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();  // nothing else here uses SDL; this also lets go of its D-Bus connection
     return !driver.empty() && driver != "offscreen" && driver != "dummy";
 }
 
@@ -35,7 +35,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, int width, 
     }
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if (driver.empty() || driver == "offscreen" || driver == "dummy") {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
         error = "no display for a window (SDL video driver \"" + driver + "\")";
         return nullptr;
     }
@@ -60,7 +60,7 @@ SdlWindow::~SdlWindow() {
     if (texture_) SDL_DestroyTexture(T(texture_));
     if (renderer_) SDL_DestroyRenderer(R(renderer_));
     if (window_) SDL_DestroyWindow(W(window_));
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
 }
 
 bool SdlWindow::PollEvent(WindowEvent& out) {
