@@ -19,8 +19,9 @@ enum class ServiceOrder : int {
     // Global routines, then tweens (step 5); component routines (6) and end-of-frame routines (9).
     kRoutines,
     kTweens,
-    // Step 8: cameras render.
+    // Step 8: cameras render, then the frame's pictures are taken from what they drew.
     kRender,
+    kScreenshots,
     // Step 9, after end-of-frame routines: the input's per-frame state is cleared.
     kDeviceFrame,
     // Step 9, last: the account code's cloud answers.
