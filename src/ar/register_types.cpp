@@ -1,5 +1,6 @@
 #include "ar/register_types.h"
 
+#include "ar/activation_track.h"
 #include "ar/ar_back_button_anchor.h"
 #include "ar/audio_experience.h"
 #include "ar/button_experience.h"
@@ -100,6 +101,7 @@ void RegisterPopupAndTimelineTypes(Registry& r) {
         .Field("interactiveTimelines", &TimelineExperience::interactiveTimelines);
     r.Class<InteractiveTimeline, InteractiveItem>("InteractiveTimeline").Field("timeline", &InteractiveTimeline::timeline);
     r.Class<IntroExperience, PageExperience>("IntroExperience");
+    r.Class<ActivationTrack, Behaviour>("ActivationTrack").Method("Show", &ActivationTrack::Show).Method("Hide", &ActivationTrack::Hide);
     r.Class<InteractiveExperienceTrigger, InteractiveItem>("InteractiveExperienceTrigger")
         .Method("TargetLost", &InteractiveExperienceTrigger::TargetLost);
 }

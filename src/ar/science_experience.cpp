@@ -18,7 +18,7 @@ void InteractiveSciencePopup::InitPlayableAssets(Ref<TimelinePlayer> _playableDi
 
 void InteractiveSciencePopup::OnCreate() {
     pageExperience = gameObject()->GetComponentInParent<ScienceExperience>(true);
-    if (professor) professorPositionOrig = professor->position();
+    if (professor) professorPositionOrig = professor->localPosition();
 }
 
 void InteractiveSciencePopup::ClickedBehavior() {
@@ -40,7 +40,7 @@ void InteractiveSciencePopup::ResetExperience() {
 
 void InteractiveSciencePopup::TargetLost() {
     StopAllRoutines();
-    if (professor) professor->SetPosition(professorPositionOrig);
+    if (professor) professor->SetLocalPosition(professorPositionOrig);
 }
 
 }  // namespace arbook

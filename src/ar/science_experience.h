@@ -18,7 +18,9 @@ public:
     Ref<Transform> professor;        // the presenter figure
     Ref<Transform> professorAnchor;  // where it stands while the timeline plays
     // ---- state ----
-    Vec3 professorPositionOrig{0, 0, 0};  // the figure's world position on creation
+    // Where the figure stood on creation, in its parent's space: the page moves with its tracking, so the
+    // figure goes back to the same place on the page rather than to where the page was then.
+    Vec3 professorPositionOrig{0, 0, 0};
 
     void InitPlayableAssets(Ref<TimelinePlayer> _playableDirector, Ref<TimelineAsset> _playableAsset);
     // Stops the timeline and hides the figure.
