@@ -11,6 +11,7 @@
 #include "ar/topography_experience.h"
 #include "interaction/gaze_reticle.h"
 #include "platform/audio/audio_toolkit.h"
+#include "platform/core/scene_data.h"
 #include "platform/timeline/timeline_player.h"
 #include "support/app_fixture.h"
 
@@ -298,6 +299,40 @@ TEST_F(SolarSystemPage, TourTimelinePopsAndAddsARevolution) {
     Seconds(1.0f);  // the tour (2 s) has ended: the page is on again, a third routine with it
     EXPECT_TRUE(Active("solarTour"));
     EXPECT_NEAR(TurnOver("solarOrbit0", 0.5f), 135.0f, 0.05f);
+}
+
+// Planet entries in scene data: references and numbers read and dumped back; a misspelt key refuses the scene.
+TEST_F(SciencePages, PlanetEntriesAreReadFromSceneDataAndAMisspeltKeyIsAnError) {
+    auto scene = [](const std::string& entry) {
+        return R"({"format": 1, "scene": "Solar", "objects": [{"id": "page", "name": "Page", "components": [
+            {"type": "SolarSystemExperience", "fields": {"SolarSystem": {"ref": "system"}, "planetData": [)" +
+               entry + R"(]}}], "children": [{"id": "system", "name": "System", "children": [
+            {"id": "orbit", "name": "Orbit", "children": [{"id": "planet", "name": "Planet"}]}]}]}]})";
+    };
+    Engine::Get().RegisterSceneText(
+        "Solar", scene(R"({"planetHolder": {"ref": "orbit"}, "planet": {"ref": "planet"}, "daysPerOrbit": 365, "axisTilt": 23.5})"));
+    ASSERT_TRUE(Engine::Get().LoadSceneNow("Solar")) << Log::Entries().back().text;
+    auto solar = Comp<SolarSystemExperience>("page");
+    ASSERT_EQ(solar->planetData.size(), 1u);
+    const auto& entry = solar->planetData[0];
+    EXPECT_EQ(entry.planetHolder.get(), Obj("orbit").transform());
+    EXPECT_EQ(entry.planet.get(), &Obj("planet"));
+    EXPECT_FALSE(entry.secondaryPlanet);
+    EXPECT_EQ(entry.daysPerOrbit, 365.0f);
+    EXPECT_EQ(entry.axisTilt, 23.5f);
+    const auto dumped = SceneData::DumpScene(Engine::Get().ActiveScene());
+    EXPECT_NE(dumped.dump().find(R"("planetData":[{"axisTilt":23.5,"dayLength":0.0,"daysPerOrbit":365.0,)"
+                                 R"("planet":{"ref":"planet"},"planetHolder":{"ref":"orbit"},"secondaryPlanet":null,)"),
+              std::string::npos)
+        << dumped.dump();
+
+    Log::Clear();
+    Engine::Get().RegisterSceneText("Solar", scene(R"({"planet": {"ref": "planet"}, "dayLenght": 2})"));
+    EXPECT_FALSE(Engine::Get().LoadSceneNow("Solar"));
+    ASSERT_FALSE(Log::Entries().empty());
+    EXPECT_NE(Log::Entries().back().text.find("field \"planetData\""), std::string::npos) << Log::Entries().back().text;
+    EXPECT_NE(Log::Entries().back().text.find("unknown key \"dayLenght\""), std::string::npos)
+        << Log::Entries().back().text;
 }
 
 // ---------------------------------------------------------------- the science page
