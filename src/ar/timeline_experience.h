@@ -38,6 +38,8 @@ public:
     void Awake() override {
         interactiveTimelines = gameObject()->GetComponentsInChildren<InteractiveTimeline>(true);
     }
+    // The completion holds the page's experiences: dropped with the page, so they free each other.
+    void OnDestroy() override { OnComplete = nullptr; }
 
     // Plays `timeline` on the shared player; when it stops, the experience is reset and
     // `OnCompleteBehaviour` runs (unless the page is lost first).

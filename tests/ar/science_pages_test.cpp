@@ -139,6 +139,15 @@ TEST_F(PopupPage, PageLostMidTimelineTurnsNothingBackOn) {
     EXPECT_TRUE(PageShown());
 }
 
+TEST_F(PopupPage, SceneLeftMidTimelineFreesThePage) {
+    Comp<InteractiveTimeline>("popupShow")->Clicked();
+    Seconds(0.5f);
+    ASSERT_TRUE(Engine::Get().LoadSceneNow("VRTest"));
+    Seconds(3.0f);  // the timeline's end would have come: nothing of the page is called
+    EXPECT_EQ(Engine::Get().ActiveSceneName(), "VRTest");
+    EXPECT_EQ(Log::Count(LogLevel::Error, "", true), 0);
+}
+
 TEST_F(PopupPage, IntroModelsAreHiddenAtOnceAndAgainAFrameLater) {
     EXPECT_TRUE(Active("popupTitle")) << "the intro showed its title";
     Comp<IntroExperience>("popupPage")->TargetLost();
