@@ -1,5 +1,6 @@
 #include "ar/register_types.h"
 
+#include "ar/activation_track.h"
 #include "ar/vr_experience.h"
 #include "ar/vr_experience_lab.h"
 #include "platform/ui/text.h"
@@ -13,9 +14,16 @@
 #include "ar/ar_choice_button_anchor.h"
 #include "ar/experience_control.h"
 #include "ar/image_target_manager.h"
+#include "ar/intro_experience.h"
 #include "ar/model_experience.h"
 #include "ar/particle_manager.h"
+#include "ar/planet_data_codec.h"
+#include "ar/planet_experience.h"
+#include "ar/popup_experience.h"
+#include "ar/science_experience.h"
 #include "ar/test_page_experience.h"
+#include "ar/timeline_experience.h"
+#include "ar/topography_experience.h"
 #include "ar/video_experience.h"
 #include "platform/video/video_player.h"
 #include "interaction/interactive_item.h"
@@ -85,6 +93,62 @@ void RegisterPageItemTypes(Registry& r) {
         .Method("TargetLost", &InteractiveButton::TargetLost);
 }
 
+// Popups, timelines, the intro and the experience trigger.
+void RegisterPopupAndTimelineTypes(Registry& r) {
+    r.Class<PopupExperience, PageExperience>("PopupExperience").Field("interactivePopups", &PopupExperience::interactivePopups);
+    r.Class<InteractivePopup, InteractiveItem>("InteractivePopup")
+        .Field("pivot", &InteractivePopup::pivot)
+        .Field("targetRotation", &InteractivePopup::targetRotation)
+        .Field("popupAnimationTime", &InteractivePopup::popupAnimationTime)
+        .Method("ResetState", &InteractivePopup::ResetState)
+        .Method("TargetLost", &InteractivePopup::TargetLost);
+    r.Class<TimelineExperience, PageExperience>("TimelineExperience")
+        .Field("experienceDirector", &TimelineExperience::experienceDirector)
+        .Field("interactiveTimelines", &TimelineExperience::interactiveTimelines);
+    r.Class<InteractiveTimeline, InteractiveItem>("InteractiveTimeline").Field("timeline", &InteractiveTimeline::timeline);
+    r.Class<IntroExperience, PageExperience>("IntroExperience");
+    r.Class<ActivationTrack, Behaviour>("ActivationTrack").Method("Show", &ActivationTrack::Show).Method("Hide", &ActivationTrack::Hide);
+    r.Class<InteractiveExperienceTrigger, InteractiveItem>("InteractiveExperienceTrigger")
+        .Method("TargetLost", &InteractiveExperienceTrigger::TargetLost);
+}
+
+// The science page, the planets and the topography page.
+void RegisterSciencePageTypes(Registry& r) {
+    r.Class<ScienceExperience, PageExperience>("ScienceExperience")
+        .Field("playableDirector", &ScienceExperience::playableDirector)
+        .Field("scienceTimeline", &ScienceExperience::scienceTimeline)
+        .Field("sciencePopup", &ScienceExperience::sciencePopup);
+    r.Class<InteractiveSciencePopup, InteractiveItem>("InteractiveSciencePopup")
+        .Field("playableDirector", &InteractiveSciencePopup::playableDirector)
+        .Field("playableAsset", &InteractiveSciencePopup::playableAsset)
+        .Field("professor", &InteractiveSciencePopup::professor)
+        .Field("professorAnchor", &InteractiveSciencePopup::professorAnchor)
+        .Field("professorPositionOrig", &InteractiveSciencePopup::professorPositionOrig)
+        .Method("ResetExperience", &InteractiveSciencePopup::ResetExperience)
+        .Method("TargetLost", &InteractiveSciencePopup::TargetLost);
+    r.Class<PlanetExperience, PageExperience>("PlanetExperience")
+        .Field("planet", &PlanetExperience::planet)
+        .Field("dayLength", &PlanetExperience::dayLength)
+        .Field("tweenDuration", &PlanetExperience::tweenDuration);
+    r.Class<SolarSystemExperience, PageExperience>("SolarSystemExperience")
+        .Field("SolarSystem", &SolarSystemExperience::SolarSystem)
+        .Field("orbitSpeed", &SolarSystemExperience::orbitSpeed)
+        .Field("popInSound", &SolarSystemExperience::popInSound)
+        .Field("planetData", &SolarSystemExperience::planetData)
+        .Method("PlayPop", &SolarSystemExperience::PlayPop)
+        .Method("StartRevolution", &SolarSystemExperience::StartRevolution);
+    // VolumeOverTime takes two arguments, more than a scene-data call carries: its bound form is
+    // ChangeAmbianceVolume.
+    r.Class<TopographyExperience, PageExperience>("TopographyExperience")
+        .Field("experience", &TopographyExperience::experience)
+        .Field("ambiance", &TopographyExperience::ambiance)
+        .Field("ding", &TopographyExperience::ding)
+        .Field("changeTime", &TopographyExperience::changeTime)
+        .Method("PlayAmbiance", &TopographyExperience::PlayAmbiance)
+        .Method("Ding", &TopographyExperience::Ding)
+        .Method("ChangeAmbianceVolume", &TopographyExperience::ChangeAmbianceVolume);
+}
+
 }  // namespace
 
 void RegisterArTypes(Registry& r) {
@@ -133,6 +197,8 @@ void RegisterArTypes(Registry& r) {
         .Field("clickCount", &TestInteractiveItem::clickCount)
         .Field("lostCount", &TestInteractiveItem::lostCount);
     RegisterPageItemTypes(r);
+    RegisterPopupAndTimelineTypes(r);
+    RegisterSciencePageTypes(r);
     r.Class<ARBackButtonAnchor, Behaviour>("ARBackButtonAnchor");
     r.Class<ARChoiceButtonAnchor, Behaviour>("ARChoiceButtonAnchor");
     r.Class<ARBackButton, Behaviour>("ARBackButton").Field("sceneName", &ARBackButton::sceneName).Method("Clicked", &ARBackButton::Clicked);
