@@ -25,6 +25,7 @@ struct Leg {
     const char* script;
     float seconds;
     float dt;
+    const char* dump = nullptr;  // the final state's file name; default "<scene>-dump"
 };
 
 // The tour, leg by leg; each leg is a headless run of the app on its own scene and script.
@@ -34,6 +35,8 @@ const std::vector<Leg> kLegs = {
      2.5f, 1.0f / 30},
     {"the AR scene: a page found, its intro, a dwell click, a page with a choice, back to the menu", "ARTest",
      "demo_ar.json", 10, 1.0f / 50},
+    {"a portal page: the vortex, the VR scene, its back button and the same page again without its intro",
+     "ARTest", "vr_portal.json", 15, 1.0f / 50, "VRPortal-dump"},
 };
 
 int Admin(const std::vector<std::string>& args, const std::string& input) {
@@ -110,7 +113,7 @@ int RunDemo(int argc, char** argv) {
         o.seconds = l.seconds;
         o.dt = l.dt;
         o.script = (std::filesystem::path(content) / "scripts" / l.script).string();
-        o.dump = (std::filesystem::path(out) / (std::string(l.scene) + "-dump.json")).string();
+        o.dump = (std::filesystem::path(out) / ((l.dump ? std::string(l.dump) : std::string(l.scene) + "-dump") + ".json")).string();
         int rc = RunPlay(o);
         // Each leg starts from a fresh app, as if launched anew.
         Engine::Reset();

@@ -19,7 +19,6 @@ std::vector<Ref<Text>> CountdownTexts(const Ref<Text>& left, const Ref<Text>& ri
 }
 
 Routine Countdown(float seconds, Seconds step, std::vector<Ref<Text>> texts) {
-    // No block-scope locals across the wait (GCC 12 mishandles them in routines).
     for (float i = seconds; i > 0; i -= 1) {
         for (const auto& t : texts)
             if (t) t->SetText(CountdownText(i));

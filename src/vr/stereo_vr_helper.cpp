@@ -5,7 +5,6 @@
 
 #include "interaction/gaze_reticle.h"
 #include "platform/core/log.h"
-#include "platform/ui/text.h"
 #include "vr/countdown.h"
 #include "vr/screen_fade.h"
 #include "vr/vr_back_button.h"
@@ -15,8 +14,8 @@ namespace arbook {
 namespace {
 
 // Holds the helper by handle: the routine runs on the caller's component and may outlive the helper.
-// Locals live at function scope and awaited routines are named: GCC 12 mishandles temporaries and
-// block-scope locals that live across a suspension.
+// The fade wait is a named local: GCC 12 frees too early a wait awaited as a temporary whose condition
+// captures something with a destructor (a shared_ptr, a Ref).
 Routine BackToMonoRoutine(Ref<StereoVRHelper> helper, std::function<void()> callback) {
     if (!(XRHelper::IsStereo && XRHelper::mixedMode)) {
         if (callback) callback();
@@ -24,8 +23,7 @@ Routine BackToMonoRoutine(Ref<StereoVRHelper> helper, std::function<void()> call
     }
     if (ScreenFade::Instance) ScreenFade::Instance->FadeIn();
     if (helper->vrWarning) helper->vrWarning->SetActive(true);
-    Routine countdown = Countdown(helper->warningSeconds, helper->justASec, CountdownTexts(helper->countDown1, helper->countDown2));
-    co_await countdown;
+    co_await Countdown(helper->warningSeconds, helper->justASec, CountdownTexts(helper->countDown1, helper->countDown2));
     auto faded = std::make_shared<bool>(false);
     Until fadedOut([faded] { return *faded; });
     if (ScreenFade::Instance) {

@@ -17,10 +17,13 @@ void VRManager::Start() { StartRoutine(StartScene()); }
 Routine VRManager::StartScene() {
     director = GetComponent<TimelinePlayer>();
     Ref<VRManager> self(this);
-    if (auto button = VrBackButton::instance) button->ShowVRBackButton([self] {
+    if (auto button = VrBackButton::instance) {
+        button->ShowVRBackButton([self] {
             if (self) self->GoBack();
         });
-    else Log::Warning("VRManager: the scene has no VR back button");
+    } else {
+        Log::Warning("VRManager: the scene has no VR back button");
+    }
     if (timeBeforeVO > 0) co_await Seconds(timeBeforeVO);
     if (director) {
         director->Play();
@@ -30,6 +33,7 @@ Routine VRManager::StartScene() {
 
 Routine VRManager::Loop(Ref<VRManager> self) {
     co_await NextFrame{};
+    // A named wait: GCC 12 frees a capturing wait awaited as a temporary too early (docs/routines_and_tweens.md).
     While playing([self] { return self && self->director && self->director->isPlaying(); });
     co_await playing;
     if (!self || self->timeAfterVO < 0) co_return;

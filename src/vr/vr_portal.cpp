@@ -52,11 +52,11 @@ void PortalExperience::TransitionToVR() {
     auto onBlack = [self] {
         if (self) self->OnScreenBlack();
     };
-    if (auto pm = ParticleManager::Instance) {
+    if (auto pm = ParticleManager::Instance; pm && pm->transition) {
         pm->TransitionEffect(onBlack);
     } else {
-        // No vortex in this scene: straight to black.
-        Log::Warning("VR portal on \"" + gameObject()->name + "\": no particle manager in the scene");
+        // No vortex to play (its effect would never end): straight to black, so the child still gets there.
+        Log::Warning("VR portal on \"" + gameObject()->name + "\": no particle manager with a transition effect");
         if (ScreenFade::Instance) ScreenFade::Instance->FadeOut(onBlack);
         else onBlack();
     }
@@ -77,8 +77,7 @@ void PortalExperience::OnScreenBlack() {
 }
 
 Routine PortalExperience::WaitWithCallback() {
-    Routine countdown = Countdown(warningSeconds, justASec, CountdownTexts(countDownGUI1, countDownGUI2));
-    co_await countdown;
+    co_await Countdown(warningSeconds, justASec, CountdownTexts(countDownGUI1, countDownGUI2));
     Ref<PortalExperience> self(this);
     if (ScreenFade::Instance) {
         ScreenFade::Instance->FadeOut([self] {

@@ -96,6 +96,9 @@ TEST(Demo, RunsHeadlessAndWritesItsState) {
     EXPECT_TRUE(r.Has("[info] Menu scene started"));  // the AR leg ends back at the menu
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "Demo-dump.json"));
     EXPECT_EQ(ReadJsonFile((dir.path() / "ARTest-dump.json").string())["active"]["scene"], "Menu");
+    // The portal leg goes into VR and comes back to the AR scene.
+    EXPECT_TRUE(r.Has("[info] Back from VR: \"ARTest\""));
+    EXPECT_EQ(ReadJsonFile((dir.path() / "VRPortal-dump.json").string())["active"]["scene"], "ARTest");
 }
 
 }  // namespace

@@ -72,6 +72,16 @@ inline nlohmann::json ReadJsonFile(const std::string& path) {
     return nlohmann::json::parse(in, nullptr, false);
 }
 
+// An object of a dumped scene (`--dump`) by name, depth first among `objects` and their children.
+inline const nlohmann::json* FindDumpedObject(const nlohmann::json& objects, const std::string& name) {
+    for (const auto& o : objects) {
+        if (o["name"] == name) return &o;
+        if (o.contains("children"))
+            if (const nlohmann::json* r = FindDumpedObject(o["children"], name)) return r;
+    }
+    return nullptr;
+}
+
 inline void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
 }  // namespace arbook::testing

@@ -254,6 +254,15 @@ TEST_F(Portal, ALostPageHidesThePortalsAndStopsTheVortex) {
     EXPECT_FALSE(reticle->isOn);
 }
 
+TEST_F(Portal, WithoutAVortexThePortalStillFadesIntoVr) {
+    pm->transition = nullptr;
+    auto e = MakePage({"VRTest"});
+    PortalAt(e, 0)->Clicked();
+    EXPECT_NEAR(UntilLoaded(5), 0.5f, 0.05f);  // the fade alone
+    EXPECT_EQ(Engine::Get().ActiveSceneName(), "VRTest");
+    EXPECT_EQ(Log::Count(LogLevel::Warning, "VR portal on \"Page\": no particle manager with a transition effect"), 1);
+}
+
 TEST_F(Portal, APortalToAnUnknownSceneLiftsTheBlackAgain) {
     auto e = MakePage({"NoSuchScene"});
     PortalAt(e, 0)->Clicked();
@@ -262,6 +271,50 @@ TEST_F(Portal, APortalToAnUnknownSceneLiftsTheBlackAgain) {
     EXPECT_FALSE(StereoVRHelper::transitioning);
     Frames(30);
     EXPECT_FALSE(OverlayActive(fade));
+}
+
+}  // namespace
+
+namespace {
+
+// The portal pages of the AR test scene, with the page tracking that drives them.
+class PortalPage : public VrTest {
+protected:
+    void SetUp() override {
+        VrTest::SetUp();
+        ASSERT_TRUE(Engine::Get().LoadSceneNow("ARTest"));
+    }
+};
+
+TEST_F(PortalPage, APageFoundAgainDuringTheTransitionIsNotStartedAgain) {
+    Show("PortalPage");
+    Seconds(2.2f);  // the 2 s intro
+    auto portal = Comp<InteractiveVR>("vrPortal");
+    ASSERT_TRUE(portal->gameObject()->activeSelf());
+    portal->Clicked();
+    Seconds(1);
+    Hide("PortalPage");
+    Seconds(0.5f);
+    Show("PortalPage");
+    Seconds(0.5f);
+    EXPECT_TRUE(StereoVRHelper::transitioning);
+    EXPECT_FALSE(portal->gameObject()->activeSelf());  // the page's experiences stay off
+    EXPECT_EQ(Log::Count(LogLevel::Info, "Turning on PortalPage"), 0);
+    Seconds(3);
+    EXPECT_EQ(Engine::Get().ActiveSceneName(), "VRTest");
+    EXPECT_FALSE(StereoVRHelper::transitioning);
+}
+
+TEST_F(PortalPage, TheLabPortalHandsItsExperimentOver) {
+    Show("LabPortalPage");
+    Seconds(2.2f);
+    auto portal = Comp<InteractiveVRLab>("vrLabPortal");
+    ASSERT_TRUE(portal->gameObject()->activeSelf());
+    portal->Clicked();
+    ASSERT_TRUE(LabVRExperience::labVRData);
+    EXPECT_EQ(LabVRExperience::labVRData->VideoClip()->path, "video/Sample");
+    Seconds(5);
+    EXPECT_EQ(Engine::Get().ActiveSceneName(), "VRTest");
 }
 
 }  // namespace
