@@ -2,14 +2,12 @@
 
 #include "effects/effects_random.h"
 #include "platform/audio/audio_toolkit.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/routines/routine_scheduler.h"
 #include "platform/timeline/timeline_player.h"
 #include "platform/tweens/tween.h"
-#include "vr/vr_back_button.h"
-#include "worlds/world_exit.h"
+#include "vr/vr_scene_steps.h"
 
 namespace arbook {
 
@@ -62,38 +60,27 @@ void CaveVRExperience::Start() {
     AudioToolkit::Play("CaveMusic");
     AudioToolkit::Play("DripLoop");
     Ref<CaveVRExperience> self(this);
-    if (auto button = VrBackButton::instance) button->ShowVRBackButton([self] {
-            if (self) self->GoBack();
-        });
-    else Log::Warning("CaveVRExperience: the scene has no VR back button");
+    vr_scene::ShowBackButton("CaveVRExperience", [self] {
+        if (self) self->GoBack();
+    });
     if (!director) {
         // Nothing would end, so nothing starts over.
         Log::Warning("CaveVRExperience: no timeline to play");
         return;
     }
     director->Play();
-    loop = RoutineScheduler::Run(Loop(self), self);
-}
-
-Routine CaveVRExperience::Loop(Ref<CaveVRExperience> self) {
-    co_await NextFrame{};
-    While playing([self] { return self && self->director && self->director->isPlaying(); });
-    co_await playing;
-    if (!self || self->timeAfterVO < 0) co_return;
-    co_await Seconds(self->timeAfterVO);
-    // The scene starts over.
-    worlds::AfterFadeOut([] { Engine::Get().LoadScene(Engine::Get().ActiveSceneName()); });
+    loop = RoutineScheduler::Run(vr_scene::RestartAfterTimeline(director, [self] { return self->timeAfterVO; }), self);
 }
 
 void CaveVRExperience::GoBack() {
-    worlds::StopAllAudio(0.5f);
+    vr_scene::StopAllAudio(0.5f);
     if (director) director->Stop();
     RoutineScheduler::Kill(loop);
     Ref<CaveVRExperience> self(this);
-    worlds::AfterFadeOut([self] {
+    vr_scene::AfterFadeOut([self] {
         if (!self) return;
         if (self->director) self->director->Stop();
-        worlds::BackToArScene(*self, self->arScene);
+        vr_scene::BackToArScene(*self, self->arScene);
     });
 }
 

@@ -56,7 +56,6 @@ public:
     void Start() override;
 
 private:
-    static Routine Loop(Ref<CaveVRExperience> self);
     static Routine GrowInTurn(std::vector<Ref<CaveVRStalactite>> stalactites);
 };
 

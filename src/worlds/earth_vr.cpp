@@ -9,7 +9,7 @@
 #include "platform/tweens/tween.h"
 #include "vr/screen_fade.h"
 #include "vr/vr_back_button.h"
-#include "worlds/world_exit.h"
+#include "vr/vr_scene_steps.h"
 
 namespace arbook {
 
@@ -24,10 +24,9 @@ Routine EarthVR::Run() {
     if (auto fade = ScreenFade::Instance) fadeIn = fade->timeBeforeFadeIn + fade->fadeTime;
     co_await Seconds(fadeIn);
     Ref<EarthVR> self(this);
-    if (auto button = VrBackButton::instance) button->ShowVRBackButton([self] {
-            if (self) self->GoBack();
-        });
-    else Log::Warning("EarthVR: the scene has no VR back button");
+    vr_scene::ShowBackButton("EarthVR", [self] {
+        if (self) self->GoBack();
+    });
     co_await Seconds(timeBeforeVO);
     if (director) {
         director->Play();
@@ -44,21 +43,21 @@ Routine EarthVR::Run() {
 void EarthVR::Leave() {
     if (auto button = VrBackButton::instance) button->gameObject()->SetActive(false);
     Ref<EarthVR> self(this);
-    worlds::AfterFadeOut([self] {
-        if (self) worlds::BackToArScene(*self, self->arScene);
+    vr_scene::AfterFadeOut([self] {
+        if (self) vr_scene::BackToArScene(*self, self->arScene);
     });
 }
 
 void EarthVR::GoBack() {
-    worlds::StopAllAudio(0.5f);
+    vr_scene::StopAllAudio(0.5f);
     if (director) director->Stop();
     // The scene routine now goes on as after a finished timeline, through the same way out.
     timeAfterVO = 0;
     Ref<EarthVR> self(this);
-    worlds::AfterFadeOut([self] {
-        worlds::StopAllAudio();
+    vr_scene::AfterFadeOut([self] {
+        vr_scene::StopAllAudio();
         // A scene kept open after its timeline has no routine left to lead the child out: leave from here.
-        if (self && !self->run_.IsRunning()) worlds::BackToArScene(*self, self->arScene);
+        if (self && !self->run_.IsRunning()) vr_scene::BackToArScene(*self, self->arScene);
     });
 }
 

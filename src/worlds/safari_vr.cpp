@@ -7,9 +7,8 @@
 #include "platform/audio/audio_toolkit.h"
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
-#include "vr/vr_back_button.h"
+#include "vr/vr_scene_steps.h"
 #include "vr/xr_helper.h"
-#include "worlds/world_exit.h"
 
 namespace arbook {
 
@@ -28,20 +27,12 @@ void SafariVRExperience::Awake() {
 void SafariVRExperience::Start() {
     AudioToolkit::Play("SafariMusic");
     Ref<SafariVRExperience> self(this);
-    if (auto button = VrBackButton::instance) button->ShowVRBackButton([self] {
-            if (self) self->GoBack();
-        });
-    else Log::Warning("SafariVRExperience: the scene has no VR back button");
-}
-
-void SafariVRExperience::GoBack() {
-    worlds::StopAllAudio(0.5f);
-    Ref<SafariVRExperience> self(this);
-    worlds::AfterFadeOut([self] {
-        worlds::StopAllAudio();
-        if (self) worlds::BackToArScene(*self, self->arScene);
+    vr_scene::ShowBackButton("SafariVRExperience", [self] {
+        if (self) self->GoBack();
     });
 }
+
+void SafariVRExperience::GoBack() { vr_scene::FadeOutToArScene(Ref<SafariVRExperience>(this), arScene); }
 
 // ---- SafariVRAnimal ----
 
