@@ -72,9 +72,11 @@ TEST_F(Safari, ASecondAnimalSilencesTheFirstWithinHalfASecondAndReturnsItToIdle)
     EXPECT_EQ(Weight("elephant", "AnimalIdle"), 1);
     EXPECT_FALSE(Anim("elephant")->IsPlaying("ElephantTrumpet"));
     EXPECT_TRUE(AudioToolkit::IsPlaying("LionRoar"));
-    Seconds(2.0f);  // the elephant's routines stopped: it stays idle and silent
-    EXPECT_FALSE(AudioToolkit::IsPlaying("ElephantNarration"));
+    Seconds(0.3f);  // 2.3 s: its routines stopped, so the stomp due at 2.0 s never came
     EXPECT_FALSE(Anim("elephant")->IsPlaying("ElephantStomp"));
+    EXPECT_EQ(Weight("elephant", "AnimalIdle"), 1);
+    Seconds(1.7f);
+    EXPECT_FALSE(AudioToolkit::IsPlaying("ElephantNarration"));
     EXPECT_TRUE(AudioToolkit::IsPlaying("LionNarration"));
 }
 
