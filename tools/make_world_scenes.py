@@ -82,7 +82,7 @@ ANIMALS = [
      ["ElephantTrumpet", "ElephantStomp"]),
     ("lion", "Lion", "Sphere", [4, 0, 3], [1.6, 1.6, 1.6], "LionRoar", "LionNarration", ["LionRoar"]),
     ("giraffe", "Giraffe", "Cube", [-4, 0.5, 3], [1, 3, 1], "GiraffeCall", "GiraffeNarration",
-     ["GiraffeStretch", "GiraffeGraze"]),
+     ["GiraffeBlink", "GiraffeStretch", "GiraffeGraze"]),
 ]
 
 

@@ -2,6 +2,7 @@
 // restart after the timeline, and a way back that stops only the restart.
 #include <gtest/gtest.h>
 
+#include "platform/audio/audio_mixer.h"
 #include "platform/routines/routine_scheduler.h"
 #include "platform/timeline/timeline_player.h"
 #include "vr/xr_helper.h"
@@ -60,6 +61,14 @@ TEST_F(Cave, TheTimelineStartsTheDripsAndDropsHittingTheFloorSoundWhereTheyFell)
     EXPECT_FALSE(AudioToolkit::IsPlaying("DripSingle"));
     Seconds(1.5f);  // the first drops have fallen to the floor
     EXPECT_TRUE(AudioToolkit::IsPlaying("DripSingle"));
+    // Each sounds where its drop came from: at one of the drips.
+    for (const AudioVoice& v : AudioMixer::Get().voices()) {
+        if (v.item != "DripSingle") continue;
+        EXPECT_TRUE(v.positional);
+        bool atADrip = false;
+        for (auto& s : cave->caveVRStalactites) atADrip |= v.position == s->dripParticleSystem->transform()->position();
+        EXPECT_TRUE(atADrip) << v.position.x << " " << v.position.y << " " << v.position.z;
+    }
 }
 
 TEST_F(Cave, GrowingTwiceRunsBothSequencesAndEveryStalactiteEndsAtFullLength) {

@@ -92,6 +92,15 @@ TEST_F(Safari, AnAnimalWithoutActiveClipsGoesStraightBackToIdleAndStillPlaysItsS
     EXPECT_EQ(Weight("giraffe", "AnimalIdle"), 1);
 }
 
+TEST_F(Safari, AClipShorterThanTheCrossFadeHandsOverToTheNextAtOnce) {
+    Gaze("giraffe");  // its 0.3 s blink, then its stretch
+    EXPECT_TRUE(Anim("giraffe")->IsPlaying("GiraffeBlink"));
+    EXPECT_TRUE(Anim("giraffe")->IsPlaying("GiraffeStretch"));
+    Seconds(0.5f);
+    EXPECT_FALSE(Anim("giraffe")->IsPlaying("GiraffeBlink"));
+    EXPECT_EQ(Weight("giraffe", "GiraffeStretch"), 1);
+}
+
 TEST_F(Safari, TheBackActionFadesTheSoundAndTheScreenAndLeadsToTheArScene) {
     Gaze("elephant");
     Seconds(1.2f);
