@@ -122,7 +122,7 @@ void BM_MergeWrite1KB(benchmark::State& state) {
     for (auto _ : state) {
         auto& doc = docs[i % kDocuments];
         doc["Saved"] = i;
-        f.service->Set(f.token, "AppExpProgress", "doc" + std::to_string(i % kDocuments), doc, true);
+        f.service->Set(f.token, "AppExpProgress", "doc" + std::to_string(i % kDocuments), doc, true, "");
         ++i;
     }
     ReportAgainstPlain(state, RateOf(start, i));

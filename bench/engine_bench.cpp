@@ -1,5 +1,5 @@
-// Engine::Step over 1,000 objects with 3 components each, beside a plain loop of virtual calls over
-// the same components; and loading a 1,000-object scene file.
+// Engine::Step over 1k, 10k and 100k components (three per object), beside a plain loop of virtual
+// calls over the same components; and loading a 1,000-object scene file.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -28,27 +28,29 @@ public:
     void Update() override { benchmark::ClobberMemory(); }
 };
 
-void Populate() {
+void Populate(int components) {
     Engine::Reset();
-    for (int i = 0; i < 1000; ++i) {
-        auto go = GameObject::Create("o" + std::to_string(i));
-        go->AddComponent<EmptyA>();
-        go->AddComponent<EmptyB>();
-        go->AddComponent<EmptyC>();
+    Ref<GameObject> go;
+    for (int i = 0; i < components; ++i) {
+        if (i % 3 == 0) go = GameObject::Create("o" + std::to_string(i / 3));
+        if (i % 3 == 0) go->AddComponent<EmptyA>();
+        else if (i % 3 == 1) go->AddComponent<EmptyB>();
+        else go->AddComponent<EmptyC>();
     }
     Engine::Get().Step(0.016f);  // everything started
 }
 
-void BM_EngineStep_1000x3(benchmark::State& state) {
-    Populate();
+void BM_EngineStep(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Populate(n);
     for (auto _ : state) Engine::Get().Step(0.016f);
-    state.SetItemsProcessed(state.iterations() * 3000);
+    state.SetItemsProcessed(state.iterations() * n);
     Engine::Reset();
 }
-BENCHMARK(BM_EngineStep_1000x3);
+BENCHMARK(BM_EngineStep)->Arg(1000)->Arg(10000)->Arg(100000);
 
-void BM_PlainVirtualLoop_3000(benchmark::State& state) {
-    Populate();
+void BM_PlainVirtualLoop(benchmark::State& state) {
+    Populate(static_cast<int>(state.range(0)));
     std::vector<Component*> comps;
     for (GameObject* root : Engine::Get().Roots())
         for (const auto& c : root->components())
@@ -58,7 +60,7 @@ void BM_PlainVirtualLoop_3000(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<long>(comps.size()));
     Engine::Reset();
 }
-BENCHMARK(BM_PlainVirtualLoop_3000);
+BENCHMARK(BM_PlainVirtualLoop)->Arg(1000)->Arg(10000)->Arg(100000);
 
 std::string SceneText(int objects) {
     std::string s = R"({"format": 1, "scene": "Big", "objects": [)";

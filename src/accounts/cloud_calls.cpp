@@ -95,7 +95,7 @@ void AccountCloudCalls::SetAnswerWithinFrame(bool on, std::chrono::milliseconds 
 bool AccountCloudCalls::AnswerWithinFrame() { return S().answerWithinFrame; }
 
 void AccountCloudCalls::Register() {
-    Engine::Get().AddService(&Sync(), 100000);
+    Engine::Get().AddService(&Sync(), ServiceOrder::kAccountSync);
     ScriptActions::Register(
         {"accounts_sync",
          "the account code's cloud calls answer within the frame: optional \"on\" (default true), "

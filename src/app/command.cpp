@@ -8,6 +8,7 @@
 #include "app/admin.h"
 #include "app/demo.h"
 #include "app/play.h"
+#include "app/tracker_tool.h"
 
 namespace arbook::app {
 namespace {
@@ -16,7 +17,8 @@ const char* kUsage =
     "usage: arbook <command> [options]\n"
     "  play    run the app from a content folder (arbook play --help)\n"
     "  demo    the scripted headless tour\n"
-    "  admin   manage parent accounts and children in the store (arbook admin --help)\n";
+    "  admin   manage parent accounts and children in the store (arbook admin --help)\n"
+    "  tracker build tracker data from page pictures (arbook tracker build --help)\n";
 
 int Play(int argc, char** argv) {
     CLI::App cli{"arbook play: run the app from a content folder"};
@@ -31,8 +33,12 @@ int Play(int argc, char** argv) {
     cli.add_option("--dt", o.dt, "headless: seconds per frame (default 1/60)");
     cli.add_option("--fps", o.fps, "real time: frames per second to pace to (default 60; 0: unpaced)");
     cli.add_option("--script", o.script, "timed input (docs/play.md)");
+    cli.add_option("--camera", o.camera,
+                   "recognise pages in camera frames: synthetic:SCRIPT, a video FILE or /dev/videoN (docs/tracker.md)");
+    cli.add_option("--calibration", o.calibration, "camera.json for a real camera (default: the content's camera.json)");
     cli.add_option("--dump", o.dump, "write the final scene state as JSON");
-    cli.add_option("--shots", o.shots, "write rendered frames into this folder");
+    cli.add_option("--shots", o.shots, "draw with OpenGL ES and write pictures of the screen into this folder");
+    cli.add_option("--shot-every", o.shotEvery, "with --shots: a picture every N frames too")->check(CLI::NonNegativeNumber);
     cli.add_flag("--quiet", o.quiet, "do not print the log");
     cli.add_flag("--stamp", o.stamp, "start each log line with the frame number and the game time");
     try {
@@ -54,6 +60,7 @@ int RunCommand(int argc, char** argv) {
     if (cmd == "play") return Play(argc - 1, argv + 1);
     if (cmd == "demo") return RunDemo(argc - 1, argv + 1);
     if (cmd == "admin") return RunAdmin(argc - 1, argv + 1);
+    if (cmd == "tracker") return RunTracker(argc - 1, argv + 1);
     if (cmd == "--help" || cmd == "-h" || cmd == "help") {
         std::fputs(kUsage, stdout);
         return 0;

@@ -19,7 +19,15 @@
 #include "platform/core/scene_data.h"
 #include "platform/device/application.h"
 #include "vr/xr_helper.h"
+#include "platform/tracker/camera_sources.h"
+#include "platform/tracker/image_backend.h"
+#include "platform/tracker/tracker.h"
+#include "platform/tracker/tracker_camera.h"
 #include "platform/core/screen.h"
+#include "platform/device/sdl_window.h"
+#include "platform/render/gl/gl_backend.h"
+#include "platform/render/rendering.h"
+#include "platform/render/screenshots.h"
 
 namespace arbook::app {
 namespace {
@@ -83,9 +91,49 @@ int RunPlay(const PlayOptions& o) {
     if (scene.empty()) return Fail("no --scene given and the content names no \"startScene\" in app.json");
     Engine& engine = Engine::Get();
     if (!engine.SceneExists(scene)) return Fail("unknown scene \"" + scene + "\"");
-    if (!o.shots.empty()) Log::Warning("--shots: this build has no pixel backend yet; no frames are written");
     // One backend set for the whole run. Web addresses go to the desktop's opener; headless runs only record them.
     BackendBundle backends = o.headless ? BackendBundle::Headless() : BackendBundle::Desktop();
+    if (!o.camera.empty()) {
+        std::string calibration = o.calibration, error;
+        if (calibration.empty() && std::filesystem::is_regular_file(std::filesystem::path(o.content) / "camera.json", ec))
+            calibration = (std::filesystem::path(o.content) / "camera.json").string();
+        auto source = MakeCameraSource(o.camera, calibration, error);
+        if (!source) return Fail(error);
+        backends.trackerFrames = std::move(source);
+        // Headless runs go as fast as they can in game time: the tracker keeps step with it. In real time
+        // the frame never waits for recognition.
+        backends.tracker = std::make_unique<ImageTrackerBackend>(/*lockstep=*/o.headless);
+        Log::Info("Camera: " + o.camera + " (pages are recognised in its frames)");
+    }
+    if (!o.shots.empty()) {
+        // Pictures need real pixels: OpenGL ES on a headless context, or a clear error (never black frames).
+        std::string error;
+        auto gles = gl::GlRenderBackend::Create(error);
+        if (!gles) return Fail("--shots: " + error);
+        Log::Info("Rendering with " + gles->description());
+        backends.render = std::move(gles);
+        if (!Screenshots::Start(o.shots, o.shotEvery, error)) return Fail("--shots: " + error);
+    }
+    // On a display the run gets a window, and the window needs pixels: OpenGL ES draws them. The context comes
+    // first: made after the window, the driver refuses to make it current.
+    std::unique_ptr<PlatformWindow> window;
+    if (!o.headless && SdlWindow::DisplayAvailable()) {
+        std::string why;
+        if (!backends.render || std::string(backends.render->Name()) != "gles3") {
+            auto gles = gl::GlRenderBackend::Create(why);
+            if (!gles) return Fail("a window needs OpenGL ES: " + why);
+            Log::Info("Rendering with " + gles->description());
+            backends.render = std::move(gles);
+        }
+        auto sdl = SdlWindow::Open("arbook", 1280, 720, why);
+        if (!sdl) return Fail(why);
+        Screen::SetSize(sdl->width(), sdl->height());
+        Log::Info("Window " + std::to_string(sdl->width()) + " x " + std::to_string(sdl->height()) + " (SDL2)");
+        window = std::move(sdl);
+    } else if (!o.headless) {
+        Log::Info("No display for a window: running in real time without a window");
+    }
+    if (!window) window = std::make_unique<NullWindow>(Screen::width(), Screen::height());
     InstallBackends(backends);
     HostOptions ho;
     ho.mode = o.headless ? HostMode::Headless : HostMode::RealTime;
@@ -93,20 +141,27 @@ int RunPlay(const PlayOptions& o) {
     ho.frames = o.frames;
     ho.seconds = o.seconds >= 0 ? o.seconds : 10.0f;
     ho.targetFps = o.fps;
-    if (!o.headless) Log::Info("No window backend in this build: running in real time without a window");
-    Host host(ho, std::make_unique<NullWindow>(Screen::width(), Screen::height()));
+    Host host(ho, std::move(window));
     host.SetBeforeFrame([&script](float gameTime) { script.RunDue(gameTime); });
 
     if (!engine.LoadSceneNow(scene)) return Fail("scene \"" + scene + "\" did not load (see the log)");
     host.Run();
     // The dump is the state after exactly the frames asked for: actions due later were not used.
+    if (Screenshots::active()) {
+        std::string error;
+        if (!Screenshots::WriteScreen(std::filesystem::path(o.shots) / "last.png", error))
+            Log::Error("Shot \"last\" not written: " + error);
+        Screenshots::Stop();
+    }
+    Rendering::SetBackend(nullptr);
     if (script.Remaining() > 0)
         Log::Warning("Script: " + std::to_string(script.Remaining()) + " action(s) after the end of the run were not used");
     bool dumped = o.dump.empty() || WriteDump(o.dump);
     // A step completed in the last frames must still reach the store, its overall progress too.
     AccountCloudCalls::FinishPending();
-    // Cloud workers stop before the process's statics go.
+    // Cloud workers and the tracker's worker stop before the process's statics go.
     cloud::App::DestroyAll();
+    Tracker::Instance().SetBackend(nullptr);
     if (!dumped) return Fail("cannot write the dump \"" + o.dump + "\"");
     return 0;
 }

@@ -16,8 +16,11 @@ struct PlayOptions {
     float dt = 1.0f / 60.0f;  // headless: seconds per frame
     float fps = 60;           // real time: frames per second the loop paces to (0: as fast as it goes)
     std::string script;
+    std::string camera;       // empty: the scripted tracker backend
+    std::string calibration;  // camera.json for a real camera
     std::string dump;
     std::string shots;
+    int shotEvery = 0;  // 0: only the shot actions and the last frame
     bool quiet = false;
     bool stamp = false;  // each log line starts with the frame and the game time
 };

@@ -22,6 +22,7 @@
 #include "platform/video/register_types.h"
 #include "shell/register_types.h"
 #include "vr/register_types.h"
+#include "worlds/register_types.h"
 
 namespace arbook::app {
 
@@ -50,6 +51,7 @@ void RegisterAllTypes() {
     RegisterAccountsTypes(r);
     RegisterEffectsTypes(r);
     RegisterShellTypes(r);
+    RegisterWorldsTypes(r);
 }
 
 void ResetAllStatics() {
@@ -72,6 +74,7 @@ void ResetAllStatics() {
     ResetAccountsStatics();
     ResetEffectsStatics();
     ResetShellStatics();
+    ResetWorldsStatics();
 }
 
 }  // namespace arbook::app

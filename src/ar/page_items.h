@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ar/page_experience.h"
+#include "platform/core/transform.h"
 #include "interaction/interactive_item.h"
 #include "platform/core/game_object.h"
 
@@ -40,6 +41,19 @@ void ShowOutlines(const std::vector<Ref<Item>>& items, bool shown) {
         if (item && item->outline) item->outline->SetActive(shown);
 }
 
+// Shows or hides the object of every item (or transform) in the list.
+template <class T>
+void ShowObjects(const std::vector<Ref<T>>& items, bool shown) {
+    for (const auto& item : items)
+        if (item) item->gameObject()->SetActive(shown);
+}
+
+// Hides the objects at once and again on the next frame (a routine of the scheduler, run for `owner`), so
+// that whatever else the frame of a lost page shows stays hidden too.
+void HideNowAndNextFrame(std::vector<Ref<GameObject>> objects, Object* owner);
+// The objects of the transforms.
+std::vector<Ref<GameObject>> ObjectsOf(const std::vector<Ref<Transform>>& transforms);
+
 // The experience side: it takes its items (every `Item` below its object, inactive ones included) on
 // creation and makes itself their owner (`setControl`) before its first frame. `Self` names its item list
 // (Items()); an item runs while its flag `running` is set and `turnOff` ends it.
@@ -61,14 +75,12 @@ protected:
 
     void TurnOnExperienceBehavior() override {
         ShowReticle(true);
-        for (const auto& item : self().Items())
-            if (item) item->gameObject()->SetActive(true);
+        ShowObjects(self().Items(), true);
     }
     void TurnOffExperienceBehavior() override {
         ShowReticle(false);
         TurnOffRunning();
-        for (const auto& item : self().Items())
-            if (item) item->gameObject()->SetActive(false);
+        ShowObjects(self().Items(), false);
     }
     void ResetExperienceBehavior() override { TurnOffRunning(); }
     void TargetFoundBehavior() override {}

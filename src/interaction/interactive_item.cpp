@@ -1,7 +1,5 @@
 #include "interaction/interactive_item.h"
 
-#include "ar/page_experience.h"
-
 namespace arbook {
 
 void InteractiveItem::Hovering() {
@@ -15,9 +13,7 @@ void InteractiveItem::EndHovering() {
 }
 
 void InteractiveItem::Clicked() {
-    if (pageExperience) {
-        if (auto collection = pageExperience->collection()) collection->ResetAllExceptThis(pageExperience.get());
-    }
+    if (ownerClick_) ownerClick_(*this);
     ClickedBehavior();
 }
 

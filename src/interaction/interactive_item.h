@@ -24,6 +24,11 @@ public:
     // On creation: subclasses find and set `pageExperience` (OnCreate), then their own set-up.
     void Awake() override { OnCreate(); }
 
+    // What a click does to the item's page experience (resetting the page's other experiences). The
+    // page layer above sets it at registration: this folder does not know page experiences.
+    using OwnerClick = void (*)(InteractiveItem& item);
+    static void SetOwnerClick(OwnerClick fn) { ownerClick_ = fn; }
+
     virtual void TargetFound() {}
     // Page experiences call it on their items on the page's lost edge.
     virtual void TargetLost() {}
@@ -35,6 +40,7 @@ protected:
     virtual void ClickedBehavior() = 0;
 
 private:
+    static inline OwnerClick ownerClick_ = nullptr;
     bool isTriggered_ = false;
 };
 

@@ -19,12 +19,10 @@
 #include "vr/stereo_ar_helper.h"
 #include "vr/stereo_vr_helper.h"
 #include "vr/vr_back_button.h"
-#include "vr/vr_experience.h"
-#include "vr/vr_experience_lab.h"
 #include "vr/vr_manager.h"
 #include "vr/vr_script_actions.h"
 #include "vr/xr_helper.h"
-#include "worlds/lab_vr_experience.h"
+#include "vr/lab_vr_experience.h"
 
 namespace arbook {
 
@@ -76,17 +74,6 @@ void RegisterVrTypes(Registry& r) {
     r.Class<OrientCamera, Behaviour>("OrientCamera");
 
     AssetDatabase::RegisterLoader<LabVRData>(&LabVRData::Load);
-    r.Class<PortalExperience, PageExperience>("PortalExperience")
-        .Field("vrScene", &PortalExperience::vrScene)
-        .Field("warningSeconds", &PortalExperience::warningSeconds)
-        .Field("countDownGUI1", &PortalExperience::countDownGUI1)
-        .Field("countDownGUI2", &PortalExperience::countDownGUI2)
-        .Method("TransitionToVR", &PortalExperience::TransitionToVR);
-    r.Class<VRExperience, PortalExperience>("VRExperience").Field("interactiveVR", &VRExperience::interactiveVR);
-    r.Class<VRExperienceLab, PortalExperience>("VRExperienceLab").Field("interactiveVRLab", &VRExperienceLab::interactiveVRLab);
-    r.Class<PortalItem, InteractiveItem>("PortalItem").Field("vrScene", &PortalItem::vrScene);
-    r.Class<InteractiveVR, PortalItem>("InteractiveVR").Field("videoClip", &InteractiveVR::videoClip);
-    r.Class<InteractiveVRLab, PortalItem>("InteractiveVRLab").Field("labVRData", &InteractiveVRLab::labVRData);
     r.Class<VRManager, Behaviour>("VRManager")
         .Field("arScene", &VRManager::arScene)
         .Field("timeBeforeVO", &VRManager::timeBeforeVO)
@@ -101,7 +88,6 @@ void ResetVrStatics() {
     XRHelper::ResetStatics();
     VrBackButton::ResetStatics();
     GyroController::ResetStatics();
-    InteractiveVR::ResetStatics();
     LabVRExperience::labVRData.Reset();
 }
 

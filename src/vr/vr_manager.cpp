@@ -1,14 +1,9 @@
 #include "vr/vr_manager.h"
 
-#include "platform/audio/audio_toolkit.h"
-#include "platform/core/engine.h"
 #include "platform/core/game_object.h"
-#include "platform/core/log.h"
 #include "platform/routines/routine_scheduler.h"
 #include "platform/timeline/timeline_player.h"
-#include "vr/screen_fade.h"
-#include "vr/stereo_vr_helper.h"
-#include "vr/vr_back_button.h"
+#include "vr/vr_scene_steps.h"
 
 namespace arbook {
 
@@ -17,56 +12,20 @@ void VRManager::Start() { StartRoutine(StartScene()); }
 Routine VRManager::StartScene() {
     director = GetComponent<TimelinePlayer>();
     Ref<VRManager> self(this);
-    if (auto button = VrBackButton::instance) {
-        button->ShowVRBackButton([self] {
-            if (self) self->GoBack();
-        });
-    } else {
-        Log::Warning("VRManager: the scene has no VR back button");
-    }
+    vr_scene::ShowBackButton("VRManager", [self] {
+        if (self) self->GoBack();
+    });
     if (timeBeforeVO > 0) co_await Seconds(timeBeforeVO);
     if (director) {
         director->Play();
-        loop_ = RoutineScheduler::Run(Loop(self), self);
+        loop_ = RoutineScheduler::Run(vr_scene::RestartAfterTimeline(director, [self] { return self->timeAfterVO; }), self);
     }
-}
-
-Routine VRManager::Loop(Ref<VRManager> self) {
-    co_await NextFrame{};
-    // A named wait: GCC 12 frees a capturing wait awaited as a temporary too early (docs/routines_and_tweens.md).
-    While playing([self] { return self && self->director && self->director->isPlaying(); });
-    co_await playing;
-    if (!self || self->timeAfterVO < 0) co_return;
-    co_await Seconds(self->timeAfterVO);
-    // The scene starts over.
-    auto reload = [] { Engine::Get().LoadScene(Engine::Get().ActiveSceneName()); };
-    if (ScreenFade::Instance) ScreenFade::Instance->FadeOut(reload);
-    else reload();
 }
 
 void VRManager::GoBack() {
     // Leaving wins over starting the scene over: the loop must not reload it on the way out.
     RoutineScheduler::Kill(loop_);
-    if (AudioToolkit::DoesInstanceExist()) AudioToolkit::StopAll(0.5f);
-    Ref<VRManager> self(this);
-    auto leave = [self] {
-        if (!self) return;
-        if (AudioToolkit::DoesInstanceExist()) AudioToolkit::StopAll();
-        if (auto button = VrBackButton::instance) button->gameObject()->SetActive(false);
-        std::string scene = self->arScene;
-        auto load = [scene] {
-            Log::Info("Back from VR: \"" + scene + "\"");
-            Engine::Get().LoadScene(scene);
-        };
-        if (auto helper = StereoVRHelper::Instance) {
-            self->StartRoutine(helper->BackToMono(load));
-        } else {
-            Log::Warning("VRManager: the scene has no StereoVRHelper; loading \"" + scene + "\" at once");
-            load();
-        }
-    };
-    if (ScreenFade::Instance) ScreenFade::Instance->FadeOut(leave);
-    else leave();
+    vr_scene::FadeOutToArScene(Ref<VRManager>(this), arScene);
 }
 
 }  // namespace arbook

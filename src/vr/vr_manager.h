@@ -26,7 +26,6 @@ public:
 
 private:
     Routine StartScene();
-    static Routine Loop(Ref<VRManager> self);
     RoutineHandle loop_;
 };
 

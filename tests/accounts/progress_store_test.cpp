@@ -2,6 +2,9 @@
 // loads, prepared documents, step arithmetic, saves, held steps, staged steps and failures.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "accounts/record_progress.h"
 #include "accounts_fixture.h"
 #include "platform/cloud/document_store.h"
@@ -320,6 +323,33 @@ TEST_F(ProgressStoreTest, StepsBeforeOrDuringALoadAreHeldAndRecordedOnceItEnds) 
     ASSERT_EQ(Docs("AppExpProgress", kEmail).size(), 1u);
     EXPECT_EQ(Docs("AppExpProgress", kEmail)[0].id, ParentData::childAppProgressRef.Id()) << "the last load's document";
     EXPECT_EQ(OnlyDoc("AppProgress")[kAppName], Value(25));
+}
+
+// With a server store out of reach, the step's saves are accepted locally: the progress code goes on as
+// if they were stored, and they are, in order, once the store answers again.
+TEST_F(ProgressStoreTest, WithTheServerOutOfReachAStepIsAcceptedLocallyAndStoredLater) {
+    Load();
+    faults_->ActAsRemote();
+    faults_->InjectNext(1000, cloud::FaultKind::Fault, cloud::FaultScope::Writes);
+    Step("E", "1");
+    EXPECT_TRUE(ParentData::HeldSteps().empty()) << "the save counts as done";
+    EXPECT_EQ(Viewed("E"), (std::vector<std::string>{"1"}));
+    EXPECT_TRUE(Docs("AppExpProgress", kEmail).empty());
+    auto app = cloud::App::GetInstance("Secondary");
+    ASSERT_TRUE(app);
+    EXPECT_GE(app->GetDatabase().PendingWrites(), 1u);
+
+    faults_->Clear();
+    for (int i = 0; i < 3000 && app->GetDatabase().PendingWrites() > 0; ++i) {
+        Frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(app->GetDatabase().PendingWrites(), 0u);
+    auto stored = ProgressFromJsonText(OnlyDoc("AppExpProgress")["Experiments"].AsString());
+    ASSERT_TRUE(stored);
+    ASSERT_TRUE(ParentData::expProgressData);
+    EXPECT_EQ(*stored, *ParentData::expProgressData);
+    EXPECT_EQ(OnlyDoc("AppProgress")[kAppName], Value(ParentData::expProgressData->TotalProgress));
 }
 
 TEST_F(ProgressStoreTest, AFailedWriteLosesNothingAndTheNextStepWritesEverything) {

@@ -4,12 +4,15 @@
 
 #include "app/admin.h"
 #include "platform/cloud/cloud_fixture.h"
+#include "platform/cloud/postgres_fixture.h"
 
 using namespace arbook;
 using namespace arbook::cloud;
 using namespace arbook::cloud::testing;
 
-class AdminTest : public CloudTest {
+// Runs the admin command over either store's fixture.
+template <class Base>
+class AdminRunner : public Base {
 protected:
     struct Result {
         int code;
@@ -18,7 +21,8 @@ protected:
 
     // Runs `arbook admin ARGS...` with `input` as standard input (not a terminal).
     Result Admin(std::vector<std::string> args, const std::string& input = "") {
-        args.insert(args.begin(), {"admin", "--data", DataDir().string(), "--content", (root_ / "content").string()});
+        args.insert(args.begin(),
+                    {"admin", "--data", this->DataDir().string(), "--content", (this->root_ / "content").string()});
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         std::istringstream in(input);
@@ -27,11 +31,38 @@ protected:
         return {code, out.str(), err.str()};
     }
 
+};
+
+class AdminTest : public AdminRunner<CloudTest> {
+protected:
     Task<User> SignIn(const std::string& email, const std::string& password) {
         auto app = App::Create(Options(), "Secondary", TestBackend());
         return Await(app->GetAuth().SignInWithEmailAndPasswordAsync(email, password));
     }
 };
+
+class AdminOnServerTest : public AdminRunner<PostgresCloudTest> {};
+
+// The same commands against the server store that the settings name (the owner's role), and the app
+// signs in with what they made.
+TEST_F(AdminOnServerTest, ManagesParentsAndChildrenInTheServerStore) {
+    auto made = Admin({"create-parent", "server@example.com"}, "a long password\n");
+    ASSERT_EQ(made.code, 0) << made.err;
+    auto child = Admin({"add-child", "server@example.com", "Robin"});
+    ASSERT_EQ(child.code, 0) << child.err;
+    auto list = Admin({"list-children", "server@example.com"});
+    ASSERT_EQ(list.code, 0) << list.err;
+    EXPECT_NE(list.out.find("Robin"), std::string::npos) << list.out;
+    EXPECT_NE(Admin({"list-parents"}).out.find("server@example.com"), std::string::npos);
+
+    auto app = App::Create(Options(), "Secondary", PgBackend());
+    auto t = Await(app->GetAuth().SignInWithEmailAndPasswordAsync("server@example.com", "a long password"));
+    ASSERT_TRUE(t.IsCompleted()) << t.Exception();
+    auto kids = Await(app->GetDatabase().Collection("ChildInfo").WhereEqualTo("ParentId", t.Result().UserId).GetSnapshotAsync());
+    ASSERT_TRUE(kids.IsCompleted()) << kids.Exception();
+    ASSERT_EQ(kids.Result().Count(), 1u);
+    EXPECT_EQ(kids.Result().Documents()[0].ToDictionary().at("ChildNick"), Value("Robin"));
+}
 
 TEST_F(AdminTest, CreatesAParentWhosePasswordComesFromStandardInput) {
     auto r = Admin({"create-parent", "mum@example.com"}, "a long password\n");

@@ -3,10 +3,12 @@
 // and scenes that leave out the optional ones run without a crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/registry.h"
 #include "support/app_fixture.h"
 
 using namespace arbook;
@@ -83,6 +85,26 @@ TEST_F(SceneReferences, EachSceneIsRefusedWithItsFieldOrRuns) {
             Frames(60);  // every lifecycle step, and a fade's whole run
         }
     }
+}
+
+// Every placeable class alone on an object, with none of its references set: either the scene is refused
+// naming a required field, or it runs its lifecycle (and a fade's or a page's whole run) without a crash.
+TEST_F(SceneReferences, EveryClassWithoutItsReferencesIsRefusedOrRuns) {
+    int swept = 0;
+    for (const TypeInfo* type : Registry::Get().All()) {
+        if (!type->create || type->name == "Transform") continue;
+        SCOPED_TRACE(type->name);
+        Log::Clear();
+        const bool loaded =
+            Load(R"({"id": "x", "name": "Alone", "components": [{"type": ")" + type->name + R"("}]})");
+        const auto fields = type->AllFields();
+        const bool required =
+            std::any_of(fields.begin(), fields.end(), [](const FieldInfo* f) { return bool(f->require); });
+        EXPECT_EQ(loaded, !required) << FirstError();
+        if (loaded) Frames(60);
+        ++swept;
+    }
+    EXPECT_GT(swept, 100) << "the sweep did not see the app's types";
 }
 
 }  // namespace

@@ -23,17 +23,25 @@ int PagesOfTheScene() {
     return n;
 }
 
-CommandResult Play(const TempDir& dir, const std::string& script, float seconds, const std::string& dump) {
-    return PlayContentScript(dir.path().string(), "ARTest", script, seconds, dump);
+// `camera`: a camera script of content/camera/ filming the pages, which the tracker then recognises in its
+// frames; empty: the play script puts pages in view.
+CommandResult Play(const TempDir& dir, const std::string& script, float seconds, const std::string& dump,
+                   const std::string& camera = "") {
+    const std::filesystem::path content = ARBOOK_CONTENT_DIR;
+    std::vector<std::string> args{"play", "--content", ARBOOK_CONTENT_DIR, "--data", dir.path().string(), "--scene",
+                                  "ARTest", "--headless", "--dt", "0.02", "--seconds", std::to_string(seconds),
+                                  "--script", (content / "scripts" / script).string(), "--dump", dump};
+    if (!camera.empty()) args.insert(args.end(), {"--camera", "synthetic:" + (content / "camera" / camera).string()});
+    return RunArbook(args);
 }
 
-TEST(ArScenario, PageFoundIntroDwellLostAndFoundAgain) {
-    TempDir dir;
-    std::string dump = (dir.path() / "state.json").string();
-    auto r = Play(dir, "ar_spine.json", 7, dump);
+// Page1 found, its intro, a dwell click, lost and found again: the same run whether a play script puts the
+// page in view (placed exactly) or a camera films it (placed within `tolerance` metres).
+void ExpectSpineRun(const CommandResult& r, const std::string& dump, double tolerance) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.Count("[info] Trackable add: "), PagesOfTheScene());
-    EXPECT_EQ(r.Count("[info] trackable = Page1\n"), 2);
+    EXPECT_EQ(r.Count("[info] trackable = Page1\n"), 2) << r.output;
+    EXPECT_EQ(r.Count("[info] trackable = "), 2) << r.output;  // no other page, ever
     EXPECT_EQ(r.Count("[info] Clicked Item\n"), 1);
     // The intro ends in experiences switched on without the log line; the refind turns them on with it.
     EXPECT_EQ(r.Count("[info] Turning on Page1\n"), 1);
@@ -45,8 +53,15 @@ TEST(ArScenario, PageFoundIntroDwellLostAndFoundAgain) {
     EXPECT_EQ(Fields(*page, "TestPageExperience")["turnOnCount"], 2);  // intro end, then the refind
     const json* item = FindObject(page->at("children"), "Item");
     EXPECT_EQ(Fields(*item, "TestInteractiveItem")["clickCount"], 1);
-    // The page was placed where the script showed it.
-    EXPECT_NEAR((*page)["position"][2].get<double>(), 0.5, 1e-6);
+    // The page was placed where it was shown: half a metre in front.
+    EXPECT_NEAR((*page)["position"][0].get<double>(), 0.0, tolerance);
+    EXPECT_NEAR((*page)["position"][2].get<double>(), 0.5, tolerance);
+}
+
+TEST(ArScenario, PageFoundIntroDwellLostAndFoundAgain) {
+    TempDir dir;
+    std::string dump = (dir.path() / "state.json").string();
+    ExpectSpineRun(Play(dir, "ar_spine.json", 7, dump), dump, 1e-6);
 }
 
 TEST(ArScenario, SkipOptionPageChoiceSkipAndBackToTheMenu) {
@@ -66,6 +81,26 @@ TEST(ArScenario, SkipOptionPageChoiceSkipAndBackToTheMenu) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.Count("[info] Turning on Page2\n"), 1);  // the dwell on "skip"
     EXPECT_EQ(r.Count("[info] Clicked Item\n"), 1);      // the page's item clicked by the skip
+    EXPECT_EQ(r.Count("[info] Menu scene started\n"), 1);
+    EXPECT_LT(r.output.find("Turning on Page2"), r.output.find("Menu scene started"));
+    EXPECT_EQ(ReadJsonFile(end)["active"]["scene"], "Menu");
+}
+
+// The same runs with no page put in view by a script: found by recognition alone.
+TEST(ArScenario, RecognisedPageRunsIntroDwellLostAndFoundAgain) {
+    TempDir dir;
+    std::string dump = (dir.path() / "state.json").string();
+    ExpectSpineRun(Play(dir, "ar_spine_camera.json", 7, dump, "ar_spine.json"), dump, 0.01);
+}
+
+TEST(ArScenario, RecognisedPageOffersTheChoiceSkipsAndGoesBackToTheMenu) {
+    TempDir dir;
+    std::string end = (dir.path() / "end.json").string();
+    auto r = Play(dir, "ar_overlay_camera.json", 6, end, "ar_overlay.json");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.Count("[info] trackable = Page2\n"), 1) << r.output;
+    EXPECT_EQ(r.Count("[info] Turning on Page2\n"), 1);
+    EXPECT_EQ(r.Count("[info] Clicked Item\n"), 1);
     EXPECT_EQ(r.Count("[info] Menu scene started\n"), 1);
     EXPECT_LT(r.output.find("Turning on Page2"), r.output.find("Menu scene started"));
     EXPECT_EQ(ReadJsonFile(end)["active"]["scene"], "Menu");

@@ -4,38 +4,14 @@
 
 #include <filesystem>
 
-#include "support/engine_fixture.h"
-#include "support/run_arbook.h"
-#include "support/scene_dump.h"
+#include "support/ar_scenario.h"
 
 using namespace arbook::testing;
 using nlohmann::json;
 
 namespace {
 
-// The state of the AR test scene after `seconds` of a script.
-class PageItemsScenario : public ::testing::Test {
-protected:
-    json StateAfter(const std::string& script, float seconds) {
-        const std::string dump = (dir_.path() / ("state-" + std::to_string(runs_++) + ".json")).string();
-        auto r = PlayContentScript(dir_.path().string(), "ARTest", script, seconds, dump);
-        EXPECT_EQ(r.exitCode, 0) << r.output;
-        EXPECT_FALSE(r.Has("[error]")) << r.output;
-        return ReadJsonFile(dump)["active"]["objects"];
-    }
-    static const json& Obj(const json& objects, const std::string& id) {
-        const json* o = FindObjectById(objects, id);
-        static const json none = json::object();
-        EXPECT_NE(o, nullptr) << id;
-        return o ? *o : none;
-    }
-    static bool Active(const json& objects, const std::string& id) { return Obj(objects, id).value("active", false); }
-    static json Field(const json& objects, const std::string& id, const std::string& type, const std::string& field) {
-        return Fields(Obj(objects, id), type)[field];
-    }
-    TempDir dir_;
-    int runs_ = 0;
-};
+using PageItemsScenario = ArSceneScenario;
 
 // The planet (spinning) is clicked at about 2 s, the rocket at about 4 s while the planet is out, the moon
 // at about 8 s; the page goes at 9 s during the moon's narration.

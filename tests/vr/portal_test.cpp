@@ -11,11 +11,11 @@
 #include "platform/particles/particle_system.h"
 #include "platform/video/video_clip.h"
 #include "vr/stereo_vr_helper.h"
-#include "vr/vr_experience.h"
-#include "vr/vr_experience_lab.h"
+#include "ar/vr_experience.h"
+#include "ar/vr_experience_lab.h"
 #include "vr/xr_helper.h"
 #include "vr_fixture.h"
-#include "worlds/lab_vr_experience.h"
+#include "vr/lab_vr_experience.h"
 
 using namespace arbook;
 using namespace arbook::testing;

@@ -22,8 +22,8 @@ void RegisterAnimationTypes(Registry& registry) {
     AssetDatabase::RegisterLoader<AnimationClip>(&AnimationClip::Load);
     AssetDatabase::RegisterLoader<AnimatorController>(&AnimatorController::Load);
     // Added in this order, animations step before animators.
-    Engine::Get().AddService(&AnimationService::Get(), AnimationService::kOrder);
-    Engine::Get().AddService(&AnimatorService::Get(), AnimatorService::kOrder);
+    Engine::Get().AddService(&AnimationService::Get(), ServiceOrder::kAnimation);
+    Engine::Get().AddService(&AnimatorService::Get(), ServiceOrder::kAnimator);
 }
 
 void ResetAnimationStatics() {

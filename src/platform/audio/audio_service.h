@@ -13,8 +13,6 @@ class AudioSource;
 
 class AudioService : public EngineService {
 public:
-    // Media clocks run before the routine scheduler and tweens within step 5.
-    static constexpr int kOrder = -100;
     static AudioService& Get();
     static void Track(AudioSource& source);
 

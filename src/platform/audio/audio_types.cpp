@@ -20,7 +20,7 @@ void RegisterAudioTypes(Registry& registry) {
         .Method("PlayDelayed", &AudioSource::PlayDelayed)
         .Method("Stop", &AudioSource::Stop);
     AssetDatabase::RegisterLoader<AudioClip>(&AudioClip::FromCatalogue);
-    Engine::Get().AddService(&AudioService::Get(), AudioService::kOrder);
+    Engine::Get().AddService(&AudioService::Get(), ServiceOrder::kAudio);
 }
 
 void ResetAudioStatics() {

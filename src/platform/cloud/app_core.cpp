@@ -17,11 +17,14 @@ AppCore::AppCore(std::string name, AppOptions options, std::shared_ptr<Backend> 
       backend_(std::move(backend)),
       configError_(std::move(configError)),
       sessionFile_(SessionFile(dataDir, name_)),
-      worker_(name_) {
+      outbox_(OutboxFile(dataDir, name_)),
+      worker_("cloud " + name_) {
     // A tiny local file: the sign-in of the last run is known as soon as the instance exists.
     if (auto saved = LoadSession(sessionFile_); saved && saved->projectId == options_.ProjectId)
         session_ = Session{saved->userId, saved->email, saved->token};
     if (session_) CheckSavedSession();
+    // Writes an earlier run accepted locally go out first.
+    if (!outbox_.Empty()) worker_.Post([this] { Flush(); });
 }
 
 void AppCore::CheckSavedSession() {
@@ -45,7 +48,10 @@ void AppCore::CheckSavedSession() {
               "reset); nobody is signed in");
 }
 
-AppCore::~AppCore() = default;
+AppCore::~AppCore() {
+    // No retry fires once the instance is going; what is still queued stays on disk for the next run.
+    retry_.Stop();
+}
 
 std::shared_ptr<AppCore> AppCore::Make(std::string name, AppOptions options, std::shared_ptr<Backend> backend,
                                        std::string configError, std::filesystem::path dataDir) {
@@ -83,6 +89,11 @@ void AppCore::StartSession(const SignInResult& r) {
         } catch (const std::exception&) {
         }
     }
+    // Writes of this parent that waited for a sign-in go now.
+    if (!outbox_.Empty()) {
+        nextFlush_ = {};
+        worker_.Post([this] { Flush(); });
+    }
 }
 
 void AppCore::EndSession(const std::string& token) {
@@ -111,6 +122,65 @@ void AppCore::Post(std::function<void(Service*)> work) {
         } catch (const std::exception&) {
         }
     });
+}
+
+Task<void> AppCore::Write(QueuedWrite write, std::string token) {
+    TaskSource<void> source;
+    Task<void> task = source.GetTask();
+    worker_.Post([this, source, write = std::move(write), token = std::move(token)]() mutable {
+        const bool queueable = backend_ && backend_->Remote() && !write.userId.empty() && configError_.empty();
+        Settle(source, [&] {
+            // Behind writes that wait, a new one waits too: the store gets them in the order they were made.
+            if (queueable && !outbox_.Empty()) {
+                Flush();
+                if (!outbox_.Empty()) return outbox_.Append(write);
+            }
+            try {
+                Connected().Set(token, write.collection, write.id, write.fields, write.merge, write.writeId);
+            } catch (const CloudError& e) {
+                if (queueable && e.code() == ErrorCode::Unavailable) {
+                    outbox_.Append(write);  // accepted locally
+                    return RetryLater();
+                }
+                if (e.code() == ErrorCode::Unauthenticated && !token.empty()) EndSession(token);
+                throw;
+            }
+        });
+    });
+    return task;
+}
+
+void AppCore::Flush() {
+    if (std::chrono::steady_clock::now() < nextFlush_) return;  // backing off; the timer comes back
+    while (!outbox_.Empty()) {
+        const QueuedWrite& w = outbox_.Front();
+        auto session = CurrentSession();
+        // Sent as the parent who made it, once that parent is signed in again.
+        if (!session || session->userId != w.userId) return;
+        try {
+            Connected().Set(session->token, w.collection, w.id, w.fields, w.merge, w.writeId);
+        } catch (const CloudError& e) {
+            if (e.code() == ErrorCode::Unauthenticated) return EndSession(session->token);
+            // Anything but a refusal of this very write (the settings, the server) may pass later.
+            if (e.code() != ErrorCode::PermissionDenied && e.code() != ErrorCode::InvalidArgument) return RetryLater();
+            // Refused for good (the access rule, a bad value): it can never be stored.
+            Log::Error("Cloud: a write to " + w.collection + "/" + w.id + " waiting in the local queue was refused: " +
+                       e.what());
+        } catch (const std::exception&) {
+            return RetryLater();  // cancelled or failed on the way: tried again
+        }
+        outbox_.PopFront();
+    }
+    failedFlushes_ = 0;
+}
+
+void AppCore::RetryLater() {
+    // 250 ms, doubling up to 30 s, while the store stays out of reach.
+    using namespace std::chrono;
+    auto delay = milliseconds(std::min<std::int64_t>(250LL << std::min(failedFlushes_, 7), 30000));
+    ++failedFlushes_;
+    nextFlush_ = steady_clock::now() + delay;
+    retry_.Schedule(delay, [this] { worker_.Post([this] { Flush(); }); });
 }
 
 Service& AppCore::Connected() {

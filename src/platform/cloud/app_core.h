@@ -9,9 +9,11 @@
 
 #include "platform/cloud/app_options.h"
 #include "platform/cloud/error.h"
+#include "platform/cloud/outbox.h"
+#include "platform/cloud/retry_timer.h"
 #include "platform/cloud/service.h"
 #include "platform/cloud/task.h"
-#include "platform/cloud/worker.h"
+#include "platform/core/worker.h"
 
 namespace arbook::cloud::detail {
 
@@ -54,32 +56,45 @@ public:
     Task<T> Run(F work) {
         TaskSource<T> source;
         Task<T> task = source.GetTask();
-        worker_.Post([this, source, work = std::move(work)]() mutable {
-            try {
-                Service& service = Connected();
-                if constexpr (std::is_void_v<T>) {
-                    work(service);
-                    source.SetResult();
-                } else {
-                    source.SetResult(work(service));
-                }
-            } catch (const CloudError& e) {
-                source.SetFaulted(e.code(), e.what());
-            } catch (const CallCanceled&) {
-                source.SetCanceled();
-            } catch (const std::exception& e) {
-                source.SetFaulted(ErrorCode::Internal, std::string("internal: ") + e.what());
-            }
-        });
+        worker_.Post([this, source, work = std::move(work)]() mutable { Settle(source, [&] { return work(Connected()); }); });
         return task;
+    }
+
+    // Ends the task with what `body` returns, or as it throws.
+    template <class T, class F>
+    static void Settle(TaskSource<T>& source, F&& body) {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                body();
+                source.SetResult();
+            } else {
+                source.SetResult(body());
+            }
+        } catch (const CloudError& e) {
+            source.SetFaulted(e.code(), e.what());
+        } catch (const CallCanceled&) {
+            source.SetCanceled();
+        } catch (const std::exception& e) {
+            source.SetFaulted(ErrorCode::Internal, std::string("internal: ") + e.what());
+        }
     }
 
     // Posts plain work (no task) to the worker.
     void Post(std::function<void(Service*)> work);
 
+    // Sets a document as the signed-in user. With a server store, a write that cannot reach it (or
+    // comes while earlier ones wait) is kept in the local queue and the task completes: the write is
+    // accepted locally and sent, in order, once the store answers again.
+    Task<void> Write(QueuedWrite write, std::string token);
+    // Writes accepted locally and not yet in the store.
+    std::size_t PendingWrites() const { return outbox_.Size(); }
+
 private:
     Service& Connected();
     void CheckSavedSession();
+    // On the worker: sends queued writes, oldest first, until the queue is empty or the store fails.
+    void Flush();
+    void RetryLater();
 
     std::string name_;
     AppOptions options_;
@@ -93,6 +108,10 @@ private:
     std::optional<Session> session_;
 
     std::unique_ptr<Service> service_;  // used on the worker only
+    Outbox outbox_;                     // used on the worker only (but its size)
+    int failedFlushes_ = 0;
+    std::chrono::steady_clock::time_point nextFlush_{};  // no attempt before then (backoff)
+    RetryTimer retry_;                  // stopped first; posts to the worker
     Worker worker_;                     // last: stopped before anything it uses goes
 };
 

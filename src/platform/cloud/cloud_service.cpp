@@ -75,6 +75,10 @@ void EnsureProject(DocumentStore& store, const AppOptions& options) {
     });
 }
 
+std::unique_ptr<Service> StoreBackend::Connect(const AppOptions& options) {
+    return std::make_unique<CloudService>(open_(), options, config_);
+}
+
 CloudService::CloudService(std::unique_ptr<DocumentStore> store, const AppOptions& options, ServiceConfig config)
     : store_(std::move(store)), config_(std::move(config)) {
     EnsureProject(*store_, options);
@@ -150,12 +154,21 @@ void CloudService::SignOut(const std::string& token) {
 }
 
 bool CloudService::SessionLive(const std::string& token) {
-    return !token.empty() && store_->FindSession(DigestHex(token)).has_value();
+    if (token.empty()) return false;
+    return store_->FindSession(StartAuthenticate(token)).has_value();
 }
 
-std::string CloudService::Authenticate(const std::string& token) {
+std::string CloudService::Authenticate(const std::string& token) { return FinishAuthenticate(StartAuthenticate(token)); }
+
+std::string CloudService::StartAuthenticate(const std::string& token) {
     if (token.empty()) throw CloudError(ErrorCode::Unauthenticated, "No parent is signed in.");
-    auto user = store_->FindSession(DigestHex(token));
+    std::string digest = DigestHex(token);
+    store_->ActFor(digest);
+    return digest;
+}
+
+std::string CloudService::FinishAuthenticate(const std::string& digest) {
+    auto user = store_->FindSession(digest);
     if (!user)
         throw CloudError(ErrorCode::Unauthenticated,
                          "The sign-in has ended (signed out elsewhere or the password was reset); sign in again.");
@@ -163,12 +176,15 @@ std::string CloudService::Authenticate(const std::string& token) {
 }
 
 void CloudService::Set(const std::string& token, const std::string& collection, const std::string& id,
-                       const ValueMap& fields, bool merge) {
+                       const ValueMap& fields, bool merge, const std::string& writeId) {
     CheckPathSegment(collection, "collection name");
     CheckPathSegment(id, "document id");
     InWriteTransaction(*store_, [&] {
-        std::string user = Authenticate(token);
+        // The document is read (and locked) while the session is checked; nothing is decided or
+        // written before the check.
+        std::string digest = StartAuthenticate(token);
         auto stored = store_->GetDocument(collection, id);
+        std::string user = FinishAuthenticate(digest);
         if (stored && !OwnedBy(*stored, user)) Deny();
         ValueMap result;
         if (merge && stored) {
@@ -178,7 +194,10 @@ void CloudService::Set(const std::string& token, const std::string& collection, 
             result = fields;
         }
         if (!OwnedBy(result, user)) Deny();
-        store_->PutDocument(collection, id, user, result);
+        if (writeId.empty())
+            store_->PutDocument(collection, id, user, result);
+        else
+            store_->PutDocumentOnce(writeId, collection, id, user, result);
     });
 }
 

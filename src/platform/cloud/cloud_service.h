@@ -37,6 +37,21 @@ void EnsureProject(DocumentStore& store, const AppOptions& options);
 // Checks a collection name or document id; throws InvalidArgument.
 void CheckPathSegment(const std::string& segment, const char* what);
 
+// A backend that runs the rules over a store it opens for each connection.
+class StoreBackend : public Backend {
+public:
+    using Opener = std::function<std::unique_ptr<DocumentStore>()>;
+    StoreBackend(Opener open, ServiceConfig config, bool remote)
+        : open_(std::move(open)), config_(std::move(config)), remote_(remote) {}
+    std::unique_ptr<Service> Connect(const AppOptions& options) override;
+    bool Remote() const override { return remote_; }
+
+private:
+    Opener open_;
+    ServiceConfig config_;
+    bool remote_;
+};
+
 class CloudService : public Service {
 public:
     // Checks the project (EnsureProject) at once.
@@ -45,7 +60,7 @@ public:
     SignInResult SignIn(const std::string& email, const Secret& password) override;
     void SignOut(const std::string& token) override;
     void Set(const std::string& token, const std::string& collection, const std::string& id, const ValueMap& fields,
-             bool merge) override;
+             bool merge, const std::string& writeId) override;
     std::vector<StoredDocument> Query(const std::string& token, const std::string& collection,
                                       const std::vector<FieldFilter>& filters) override;
 
@@ -55,6 +70,10 @@ public:
 
 private:
     std::string Authenticate(const std::string& token);
+    // Authenticate in two halves, so that a server store can send the session lookup together with
+    // the statements between them: the first names the session (its digest), the second checks it.
+    std::string StartAuthenticate(const std::string& token);
+    std::string FinishAuthenticate(const std::string& digest);
     std::int64_t Now() const;
 
     std::unique_ptr<DocumentStore> store_;

@@ -27,12 +27,10 @@ auto EndingRevokedSession(detail::AppCore* core, const std::string& token, F cal
 Task<void> DocumentReference::SetAsync(ValueMap fields, SetOptions options) const {
     if (!core_) return detail::FaultedTask<void>(ErrorCode::InvalidArgument, "the document reference is empty");
     detail::AppCore* core = core_.get();
-    std::string token = TokenOf(*core);
-    bool merge = options == SetOptions::MergeAll;
-    return core_->Run<void>([core, token, merge, collection = collection_, id = id_,
-                             fields = std::move(fields)](Service& service) {
-        EndingRevokedSession(core, token, [&] { service.Set(token, collection, id, fields, merge); });
-    });
+    auto session = core->CurrentSession();
+    QueuedWrite write{GenerateId(), session ? session->userId : std::string(), collection_, id_, std::move(fields),
+                      options == SetOptions::MergeAll};
+    return core->Write(std::move(write), session ? session->token : std::string());
 }
 
 Query Query::WhereEqualTo(std::string field, Value value) const {
@@ -66,5 +64,7 @@ DocumentReference CollectionReference::Document(std::string id) const {
 CollectionReference DocumentDatabase::Collection(std::string name) const {
     return CollectionReference(core_, std::move(name));
 }
+
+std::size_t DocumentDatabase::PendingWrites() const { return core_ ? core_->PendingWrites() : 0; }
 
 }  // namespace arbook::cloud

@@ -106,6 +106,9 @@ public:
     DocumentDatabase() = default;  // no database: every call faults
 
     CollectionReference Collection(std::string name) const;
+    // Writes accepted locally (the server store was out of reach) and not yet stored; they are sent in
+    // order as soon as it answers again, also by a later run of the app.
+    std::size_t PendingWrites() const;
 
     explicit operator bool() const { return core_ != nullptr; }
 

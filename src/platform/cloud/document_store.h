@@ -74,6 +74,16 @@ public:
     virtual std::optional<std::string> FindSession(const std::string& tokenDigest) = 0;
     virtual void DeleteSession(const std::string& tokenDigest) = 0;
     virtual void DeleteSessionsOf(const std::string& userId) = 0;
+
+    // The session (by its digest) whose user the following calls act for. A store that enforces the
+    // access rule itself (row-level security) narrows what it shows and takes to that user.
+    virtual void ActFor(const std::string& tokenDigest) { (void)tokenDigest; }
+
+    // PutDocument, unless the write with this id was applied already (and then nothing): a write sent
+    // again after a lost answer or a restart is not applied twice. The id is kept with the document's
+    // owner.
+    virtual void PutDocumentOnce(const std::string& writeId, const std::string& collection, const std::string& id,
+                                 const std::string& owner, const ValueMap& fields) = 0;
 };
 
 // Runs a write transaction: commits when the body returns, rolls back when it throws.

@@ -4,25 +4,10 @@
 #include "platform/cloud/sqlite_store.h"
 
 namespace arbook::cloud {
-namespace {
-
-class EmbeddedBackend : public Backend {
-public:
-    explicit EmbeddedBackend(EmbeddedBackendConfig config) : config_(std::move(config)) {}
-
-    std::unique_ptr<Service> Connect(const AppOptions& options) override {
-        return std::make_unique<CloudService>(std::make_unique<SqliteStore>(config_.file), options,
-                                              ServiceConfig{config_.hashCost, config_.nowMs});
-    }
-
-private:
-    EmbeddedBackendConfig config_;
-};
-
-}  // namespace
 
 std::shared_ptr<Backend> MakeEmbeddedBackend(EmbeddedBackendConfig config) {
-    return std::make_shared<EmbeddedBackend>(std::move(config));
+    return std::make_shared<StoreBackend>([file = config.file] { return std::make_unique<SqliteStore>(file); },
+                                          ServiceConfig{config.hashCost, std::move(config.nowMs)}, /*remote=*/false);
 }
 
 }  // namespace arbook::cloud

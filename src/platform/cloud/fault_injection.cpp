@@ -19,9 +19,9 @@ public:
         inner_->SignOut(token);
     }
     void Set(const std::string& token, const std::string& collection, const std::string& id, const ValueMap& fields,
-             bool merge) override {
+             bool merge, const std::string& writeId) override {
         owner_->Intercept(FaultScope::Writes);
-        inner_->Set(token, collection, id, fields, merge);
+        inner_->Set(token, collection, id, fields, merge, writeId);
     }
     std::vector<StoredDocument> Query(const std::string& token, const std::string& collection,
                                       const std::vector<FieldFilter>& filters) override {

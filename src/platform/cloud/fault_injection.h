@@ -23,6 +23,9 @@ public:
     int Remaining() const;
 
     std::unique_ptr<Service> Connect(const AppOptions& options) override;
+    bool Remote() const override { return remote_ || inner_->Remote(); }
+    // Makes the wrapped backend count as one across a network (for tests of the local write queue).
+    void ActAsRemote() { remote_ = true; }
 
     // Called by the wrapped connections with the kind of the call (AllCalls: neither a write nor a
     // query): throws if this call is one to spoil.
@@ -35,6 +38,7 @@ private:
     FaultKind kind_ = FaultKind::Fault;
     FaultScope scope_ = FaultScope::AllCalls;
     std::string message_;
+    bool remote_ = false;
 };
 
 }  // namespace arbook::cloud

@@ -53,8 +53,7 @@ std::unique_ptr<Portal> Portal::Open(const CloudSettings& settings, const std::s
     auto options = settings.Options(appName);
     if (!options)
         throw CloudError(ErrorCode::InvalidSettings, "no app instance named \"" + appName + "\" in the cloud settings");
-    return std::make_unique<Portal>(std::make_unique<SqliteStore>(settings.StoreFile()), *options,
-                                    settings.PasswordHashCost());
+    return std::make_unique<Portal>(settings.OpenPortalStore(), *options, settings.PasswordHashCost());
 }
 
 Account Portal::CreateParent(const std::string& email, const Secret& password) {

@@ -23,9 +23,10 @@ public:
     virtual ~Service() = default;
     virtual SignInResult SignIn(const std::string& email, const Secret& password) = 0;
     virtual void SignOut(const std::string& token) = 0;
-    // Sets a document (merge or whole) as the user of `token`.
+    // Sets a document (merge or whole) as the user of `token`. A write with a `writeId` that was
+    // applied already (an answer lost, a resend after a restart) succeeds without applying it again.
     virtual void Set(const std::string& token, const std::string& collection, const std::string& id,
-                     const ValueMap& fields, bool merge) = 0;
+                     const ValueMap& fields, bool merge, const std::string& writeId) = 0;
     virtual std::vector<StoredDocument> Query(const std::string& token, const std::string& collection,
                                               const std::vector<FieldFilter>& filters) = 0;
     // Whether the store still knows the session of `token` (false once signed out, reset or forged).
@@ -38,6 +39,9 @@ public:
     virtual ~Backend() = default;
     // Called on the worker thread that will use the connection. Throws CloudError.
     virtual std::unique_ptr<Service> Connect(const AppOptions& options) = 0;
+    // True for a store across a network: a write that cannot reach it waits in the app's local queue.
+    // The embedded store lives in the data folder itself, where the queue would be.
+    virtual bool Remote() const { return false; }
 };
 
 }  // namespace arbook::cloud

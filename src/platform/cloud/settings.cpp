@@ -1,9 +1,17 @@
 #include "platform/cloud/settings.h"
 
+#include <libpq-fe.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "platform/cloud/embedded_backend.h"
+#include "platform/cloud/error.h"
+#include "platform/cloud/postgres_backend.h"
+#include "platform/cloud/sqlite_store.h"
 #include "platform/core/paths.h"
 
 namespace arbook::cloud {
@@ -51,6 +59,41 @@ bool SafeRelative(const std::filesystem::path& p) {
     return true;
 }
 
+// A libpq connection string that parses and holds no password.
+std::string ConnectionString(const json& store, const char* key) {
+    std::string conninfo = Text(store, key, "Store");
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &error);
+    PQfreemem(error);  // its text may quote the string
+    if (!options) throw Invalid{std::string("Store.") + key + " is not a valid PostgreSQL connection string"};
+    bool hasPassword = false;
+    for (PQconninfoOption* o = options; o->keyword; ++o)
+        if (std::string(o->keyword) == "password" && o->val && *o->val) hasPassword = true;
+    PQconninfoFree(options);
+    if (hasPassword)
+        throw Invalid{std::string("Store.") + key + " holds a password; passwords come from the environment (" +
+                      kDbPasswordVariable + ") or an owner-only password file, never from the settings"};
+    return conninfo;
+}
+
+// The password from the environment variable, else from the file; "" when neither is given.
+std::string Password(const char* variable, const json& store, const char* fileKey, const std::filesystem::path& dataDir) {
+    if (const char* fromEnv = std::getenv(variable); fromEnv && *fromEnv) return fromEnv;
+    if (!store.contains(fileKey)) return "";
+    std::filesystem::path file = Text(store, fileKey, "Store");
+    if (file.is_relative()) file = dataDir / file;
+    const std::string where = std::string("Store.") + fileKey + " (" + file.string() + ")";
+    struct stat st {};
+    if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) throw Invalid{where + " is not a readable file"};
+    if (st.st_uid != geteuid() || (st.st_mode & 077) != 0)
+        throw Invalid{where + " must belong to this user and be readable by nobody else (chmod 600)"};
+    std::string text, error;
+    if (!ReadTextFile(file, text, error)) throw Invalid{where + " cannot be read"};
+    if (auto end = text.find_first_of("\r\n"); end != std::string::npos) text.resize(end);
+    if (text.empty()) throw Invalid{where + " is empty"};
+    return text;
+}
+
 }  // namespace
 
 CloudSettings CloudSettings::Load() { return Load(Paths::Content(), Paths::Data()); }
@@ -86,16 +129,29 @@ CloudSettings CloudSettings::Load(const std::filesystem::path& contentDir, const
 
         if (auto store = merged.find("Store"); store != merged.end()) {
             if (!store->is_object()) throw Invalid{"Store must be an object"};
-            OnlyKeys(*store, {"Backend", "File", "TestOnlyFastPasswordHashing"}, "Store");
+            OnlyKeys(*store,
+                     {"Backend", "File", "TestOnlyFastPasswordHashing", "Connection", "PortalConnection",
+                      "PasswordFile", "PortalPasswordFile"},
+                     "Store");
             if (store->contains("Backend")) s.store_.backend = Text(*store, "Backend", "Store");
+            if (s.store_.backend == "postgres") {
+                s.store_.connection = {ConnectionString(*store, "Connection"),
+                                       Password(kDbPasswordVariable, *store, "PasswordFile", dataDir)};
+                s.store_.portalConnection =
+                    store->contains("PortalConnection")
+                        ? PostgresConnection{ConnectionString(*store, "PortalConnection"),
+                                             Password(kPortalDbPasswordVariable, *store, "PortalPasswordFile", dataDir)}
+                        : s.store_.connection;
+            }
             if (store->contains("File")) s.store_.file = Text(*store, "File", "Store");
             if (auto fast = store->find("TestOnlyFastPasswordHashing"); fast != store->end()) {
                 if (!fast->is_boolean()) throw Invalid{"Store.TestOnlyFastPasswordHashing must be true or false"};
                 s.store_.testOnlyFastHashing = fast->get<bool>();
             }
         }
-        if (s.store_.backend != "embedded")
-            throw Invalid{"Store.Backend \"" + s.store_.backend + "\" is not known (this build has \"embedded\")"};
+        if (s.store_.backend != "embedded" && s.store_.backend != "postgres")
+            throw Invalid{"Store.Backend \"" + s.store_.backend +
+                          "\" is not known (this build has \"embedded\" and \"postgres\")"};
         if (!SafeRelative(s.store_.file))
             throw Invalid{"Store.File must be a path inside the data folder (relative, without \"..\")"};
     } catch (const Invalid& e) {
@@ -113,7 +169,14 @@ std::optional<AppOptions> CloudSettings::Options(const std::string& appName) con
 
 std::shared_ptr<Backend> CloudSettings::MakeBackend() const {
     if (!Ok()) return nullptr;
+    if (store_.backend == "postgres") return MakePostgresBackend({store_.connection, PasswordHashCost(), {}});
     return MakeEmbeddedBackend({StoreFile(), PasswordHashCost(), {}});
+}
+
+std::unique_ptr<DocumentStore> CloudSettings::OpenPortalStore() const {
+    if (!Ok()) throw CloudError(ErrorCode::InvalidSettings, Error());
+    if (store_.backend == "postgres") return std::make_unique<PostgresStore>(store_.portalConnection, PostgresAccess::Portal);
+    return std::make_unique<SqliteStore>(StoreFile());
 }
 
 }  // namespace arbook::cloud

@@ -13,6 +13,12 @@
 //
 // "File" is relative to the data folder. "Store": {"TestOnlyFastPasswordHashing": true} lowers the
 // password hashing cost to the library minimum; it exists for test settings and nothing else.
+//
+// The server store instead: {"Backend": "postgres", "Connection": "<libpq connection string>",
+// "PortalConnection": "<the same for arbook admin, as the role that owns the tables>"}. Passwords never
+// stand in the settings (a connection string with one is refused) or on a command line: they come from
+// the environment (ARBOOK_DB_PASSWORD, ARBOOK_PORTAL_DB_PASSWORD) or from a file that only its owner can
+// read ("PasswordFile", "PortalPasswordFile": absolute, or relative to the data folder).
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -21,6 +27,7 @@
 
 #include "platform/cloud/app_options.h"
 #include "platform/cloud/password.h"
+#include "platform/cloud/postgres_store.h"
 #include "platform/cloud/service.h"
 
 namespace arbook::cloud {
@@ -29,7 +36,13 @@ struct StoreSettings {
     std::string backend = "embedded";
     std::filesystem::path file = "cloud/arbook.sqlite";
     bool testOnlyFastHashing = false;
+    // "postgres" only.
+    PostgresConnection connection;
+    PostgresConnection portalConnection;  // defaults to `connection`
 };
+
+inline constexpr const char* kDbPasswordVariable = "ARBOOK_DB_PASSWORD";
+inline constexpr const char* kPortalDbPasswordVariable = "ARBOOK_PORTAL_DB_PASSWORD";
 
 class CloudSettings {
 public:
@@ -49,6 +62,8 @@ public:
 
     // The backend the settings name; nullptr if the settings are not Ok().
     std::shared_ptr<Backend> MakeBackend() const;
+    // The portal's store (arbook admin). Throws CloudError.
+    std::unique_ptr<DocumentStore> OpenPortalStore() const;
 
 private:
     std::string error_;

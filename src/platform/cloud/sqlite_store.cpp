@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <system_error>
 #include <vector>
 
@@ -33,6 +34,20 @@ constexpr int kBusyTimeoutMs = 5000;
         case SQLITE_PERM: throw CloudError(ErrorCode::Unavailable, "the cloud store cannot be used (" + text + ")");
         default: throw CloudError(ErrorCode::Internal, text);
     }
+}
+
+// The writer lock of a store file, shared by every connection to it in this process.
+std::shared_ptr<std::timed_mutex> WriterLock(const std::filesystem::path& file) {
+    static std::mutex mutex;
+    static std::map<std::string, std::weak_ptr<std::timed_mutex>> locks;
+    std::error_code ec;
+    auto key = std::filesystem::weakly_canonical(file, ec).string();
+    if (ec) key = file.string();
+    std::lock_guard lock(mutex);
+    auto& slot = locks[key];
+    auto found = slot.lock();
+    if (!found) slot = found = std::make_shared<std::timed_mutex>();
+    return found;
 }
 
 // Resets a statement however its scope is left, so no statement keeps a read open between calls.
@@ -135,6 +150,8 @@ void KeepToOwner(const std::filesystem::path& file) {
 
 SqliteStore::SqliteStore(const std::filesystem::path& file) : file_(file) {
     KeepToOwner(file);
+    writers_ = WriterLock(file);
+    writing_ = std::unique_lock<std::timed_mutex>(*writers_, std::defer_lock);
     int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     if (rc != SQLITE_OK) {
@@ -210,6 +227,10 @@ void SqliteStore::CreateSchema() {
                 user_id TEXT NOT NULL,
                 created_ms INTEGER NOT NULL) WITHOUT ROWID;
             CREATE INDEX IF NOT EXISTS sessions_by_user ON sessions(user_id);
+            CREATE TABLE IF NOT EXISTS applied_writes(
+                seq INTEGER PRIMARY KEY,
+                write_id TEXT NOT NULL UNIQUE,
+                owner TEXT NOT NULL);
         )sql");
         auto version = GetMeta("schema");
         if (!version) {
@@ -229,9 +250,17 @@ void SqliteStore::CreateSchema() {
 void SqliteStore::BeginWrite() {
     // IMMEDIATE takes the write lock at once (waiting for other writers up to the busy timeout),
     // so a read-merge-write never has to be retried after another writer slipped in.
-    auto& s = Prepared("BEGIN IMMEDIATE");
-    Reset<Statement> r{s};
-    s.Step();
+    if (!writing_.try_lock_for(std::chrono::milliseconds(kBusyTimeoutMs)))
+        throw CloudError(ErrorCode::Unavailable, "the cloud store is busy (other writers held it for " +
+                                                     std::to_string(kBusyTimeoutMs / 1000) + " s)");
+    try {
+        auto& s = Prepared("BEGIN IMMEDIATE");
+        Reset<Statement> r{s};
+        s.Step();
+    } catch (...) {
+        writing_.unlock();
+        throw;
+    }
     inTransaction_ = true;
 }
 
@@ -240,12 +269,14 @@ void SqliteStore::Commit() {
     Reset<Statement> r{s};
     s.Step();
     inTransaction_ = false;
+    writing_.unlock();
 }
 
 void SqliteStore::Rollback() noexcept {
     if (!inTransaction_) return;
     inTransaction_ = false;
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (writing_.owns_lock()) writing_.unlock();
 }
 
 std::optional<std::string> SqliteStore::GetMeta(const std::string& key) {
@@ -389,6 +420,16 @@ void SqliteStore::DeleteSessionsOf(const std::string& userId) {
     auto& s = Prepared("DELETE FROM sessions WHERE user_id = ?1");
     Reset<Statement> r{s};
     s.Bind(1, userId).Step();
+}
+
+void SqliteStore::PutDocumentOnce(const std::string& writeId, const std::string& collection, const std::string& id,
+                                  const std::string& owner, const ValueMap& fields) {
+    {
+        auto& s = Prepared("INSERT INTO applied_writes(write_id, owner) VALUES(?1, ?2) ON CONFLICT(write_id) DO NOTHING");
+        Reset<Statement> r{s};
+        s.Bind(1, writeId).Bind(2, owner).Step();
+    }
+    if (sqlite3_changes(db_) == 1) PutDocument(collection, id, owner, fields);
 }
 
 std::string SqliteStore::IntegrityCheck() {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/cloud/document_store.h"
@@ -45,6 +46,8 @@ public:
     std::optional<std::string> FindSession(const std::string& tokenDigest) override;
     void DeleteSession(const std::string& tokenDigest) override;
     void DeleteSessionsOf(const std::string& userId) override;
+    void PutDocumentOnce(const std::string& writeId, const std::string& collection, const std::string& id,
+                         const std::string& owner, const ValueMap& fields) override;
 
     // "ok" for a sound file, else SQLite's list of problems.
     std::string IntegrityCheck();
@@ -60,6 +63,10 @@ private:
     sqlite3* db_ = nullptr;
     std::map<const char*, std::unique_ptr<Statement>> statements_;
     bool inTransaction_ = false;
+    // Writers of one file in this process queue on this lock, woken in turn, rather than on SQLite's
+    // busy handler, which sleeps and retries; the busy timeout is left to writers in other processes.
+    std::shared_ptr<std::timed_mutex> writers_;
+    std::unique_lock<std::timed_mutex> writing_;
 };
 
 }  // namespace arbook::cloud

@@ -1,6 +1,6 @@
 #pragma once
 // An engine service that advances a kind of component once per frame, at frame step 5 ahead of routines
-// and tweens (order -100), so a routine waiting for a sound, video, timeline or effect sees this frame's
+// and tweens (see ServiceOrder), so a routine waiting for a sound, video, timeline or effect sees this frame's
 // state. A component tracks itself when it starts playing; one that is disabled or dead drops out.
 #include <algorithm>
 #include <vector>
@@ -14,8 +14,6 @@ namespace arbook {
 template <class T>
 class AdvanceService : public EngineService {
 public:
-    static constexpr int kOrder = -100;
-
     static AdvanceService& Get() {
         // Lives for the process, like the engine that calls it.
         static AdvanceService* service = new AdvanceService();

@@ -1,13 +1,20 @@
 #include "platform/core/component.h"
 
+#include <atomic>
+
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/registry.h"
 
 namespace arbook {
 
-Component::Component() = default;
-Component::~Component() = default;
+namespace {
+std::atomic<std::size_t> liveComponents{0};
+}
+
+Component::Component() { ++liveComponents; }
+Component::~Component() { --liveComponents; }
+std::size_t Component::LiveCount() { return liveComponents.load(); }
 
 Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
 

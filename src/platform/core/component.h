@@ -2,6 +2,8 @@
 // Component: a piece of behaviour or data attached to a GameObject.
 // The engine calls a component only for the lifecycle steps its class overrides (found at compile time
 // when the component is made), in the frame order written down in docs/architecture.md.
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -31,10 +33,39 @@ enum Step : std::uint32_t {
 };
 }
 
+// Per concrete component class: the answers to "is it a T, and where is its T part?", found once per
+// class and T, so lookups on hot paths (GetComponent, render hooks, gaze targets) need no dynamic_cast.
+// Filled on the main thread, where components are looked up.
+class ComponentKind {
+public:
+    template <class T>
+    static ComponentKind& Of() {
+        static ComponentKind kind;
+        return kind;
+    }
+    // A small number for each type asked about.
+    static std::size_t NewSlot() {
+        static std::atomic<std::size_t> next{0};
+        return next++;
+    }
+    static constexpr std::ptrdiff_t kUnknown = PTRDIFF_MIN;
+    static constexpr std::ptrdiff_t kNot = PTRDIFF_MIN + 1;
+    // The offset of the T part from the Component part, kNot, or kUnknown (not yet asked).
+    std::ptrdiff_t& Offset(std::size_t slot) {
+        if (slot >= offsets_.size()) offsets_.resize(slot + 1, kUnknown);
+        return offsets_[slot];
+    }
+
+private:
+    std::vector<std::ptrdiff_t> offsets_;
+};
+
 class Component : public Object {
 public:
     Component();
     ~Component() override;
+    // Components in memory (alive or dead but still held), for leak checks.
+    static std::size_t LiveCount();
 
     GameObject* gameObject() const { return gameObject_; }
     Transform* transform() const;
@@ -66,6 +97,12 @@ public:
     // Which lifecycle steps the class overrides (set when the component is made).
     std::uint32_t callbackMask() const { return mask_; }
     void SetCallbackMask(std::uint32_t m) { mask_ = m; }
+    // The component's exact class (set by whoever makes it; null for one made without it).
+    ComponentKind* kind() const { return kind_; }
+    void SetKind(ComponentKind* k) { kind_ = k; }
+    // Set the mask and kind of a component just made as a T.
+    template <class T>
+    void PrepareAs();
 
 protected:
     void SetEnabledInternal(bool value);
@@ -74,6 +111,7 @@ private:
     friend class GameObject;
     friend class Engine;
     GameObject* gameObject_ = nullptr;
+    ComponentKind* kind_ = nullptr;
     std::uint32_t mask_ = 0;
     bool enabled_ = true;
     bool awoken_ = false;
@@ -124,6 +162,38 @@ constexpr std::uint32_t CallbackMaskOf() {
     ARBOOK_OVERRIDES(OnApplicationFocus, kOnFocus)
 #undef ARBOOK_OVERRIDES
     return m;
+}
+
+template <class T>
+void Component::PrepareAs() {
+    static_assert(std::is_base_of_v<Component, T>);
+    mask_ = CallbackMaskOf<T>();
+    kind_ = &ComponentKind::Of<T>();
+}
+
+// c as a T, or null: dynamic_cast's answer, looked up once per class of c and T.
+template <class T>
+T* ComponentCast(Component* c) {
+    if constexpr (std::is_same_v<T, Component>) {
+        return c;
+    } else {
+        if (!c) return nullptr;
+        ComponentKind* kind = c->kind();
+        if (!kind) return dynamic_cast<T*>(c);
+        static const std::size_t slot = ComponentKind::NewSlot();
+        std::ptrdiff_t& offset = kind->Offset(slot);
+        if (offset == ComponentKind::kUnknown) {
+            T* t = dynamic_cast<T*>(c);
+            offset = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : ComponentKind::kNot;
+            return t;
+        }
+        if (offset == ComponentKind::kNot) return nullptr;
+        return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + offset);
+    }
+}
+template <class T>
+const T* ComponentCast(const Component* c) {
+    return ComponentCast<T>(const_cast<Component*>(c));
 }
 
 }  // namespace arbook

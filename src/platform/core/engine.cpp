@@ -66,7 +66,7 @@ void Engine::Reset() {
 
 // The list is replaced, never changed in place: a step holds the list it started with, so a service
 // added or removed from inside a step (a subsystem adding itself on first use) takes effect next step.
-void Engine::AddService(EngineService* service, int order) {
+void Engine::AddService(EngineService* service, ServiceOrder order) {
     for (auto& [o, s] : *services_)
         if (s == service) return;
     auto next = std::make_shared<ServiceList>(*services_);
@@ -85,6 +85,20 @@ template <class F>
 void Engine::ForEachService(F&& fn) {
     auto list = services_;  // shared, not copied
     for (auto& [order, service] : *list) fn(*service);
+}
+
+void Engine::ComponentFailed(Component& c, const char* step, const std::string& what) {
+    const std::string& type = c.TypeName();
+    std::string text = std::string("An error in ") + step + " of " + (type.empty() ? "an unregistered component" : type) +
+                       " on \"" + (c.gameObject_ ? c.gameObject_->Path() : std::string()) + "\": " + what;
+    // Off for good: its callbacks stop, so the error is reported once, not every frame.
+    const bool wasOn = c.enabled_ && c.IsAlive();
+    if (wasOn) text += "; the component is disabled";
+    Log::Error(text);
+    if (!wasOn) return;
+    c.enabled_ = false;
+    c.runnable_ = false;
+    if (c.gameObject_ && c.gameObject_->inScene_) DisableComponent(c);
 }
 
 std::string Engine::NewObjectId() { return "#" + std::to_string(nextObjectId_++); }
@@ -109,7 +123,7 @@ void Engine::Step(float dt) {
         Time::deltaTime = Time::fixedDeltaTime;
         for (std::size_t i = 0, n = fixedUpdates_.size(); i < n; ++i) {
             Component* c = fixedUpdates_[i];
-            if (c->runnable_) c->FixedUpdate();
+            if (c->runnable_) Guarded(*c, "FixedUpdate", [c] { c->FixedUpdate(); });
         }
     }
     Time::deltaTime = frameDelta;
@@ -127,7 +141,7 @@ void Engine::Step(float dt) {
             }
             c->started_ = true;
             RefreshRunnable(*c);
-            if (c->mask_ & lifecycle::kStart) c->Start();
+            if (c->mask_ & lifecycle::kStart) Guarded(*c, "Start", [c] { c->Start(); });
         }
         // Components made during the Start calls start next frame.
         waiting.insert(waiting.end(), startPending_.begin() + static_cast<std::ptrdiff_t>(n), startPending_.end());
@@ -137,7 +151,7 @@ void Engine::Step(float dt) {
     // 4. Update
     for (std::size_t i = 0, n = updates_.size(); i < n; ++i) {
         Component* c = updates_[i];
-        if (c->runnable_) c->Update();
+        if (c->runnable_) Guarded(*c, "Update", [c] { c->Update(); });
     }
     // 5. global routines, then tweens
     ForEachService([](EngineService& svc) { svc.SchedulerStep(); });
@@ -146,7 +160,7 @@ void Engine::Step(float dt) {
     // 7. LateUpdate
     for (std::size_t i = 0, n = lateUpdates_.size(); i < n; ++i) {
         Component* c = lateUpdates_[i];
-        if (c->runnable_) c->LateUpdate();
+        if (c->runnable_) Guarded(*c, "LateUpdate", [c] { c->LateUpdate(); });
     }
     // 8. render
     ForEachService([](EngineService& svc) { svc.RenderStep(); });
@@ -193,11 +207,15 @@ void Engine::NotifyEnabled(std::uint32_t step, F&& fn) {
 }
 
 void Engine::SetPaused(bool paused) {
-    NotifyEnabled(lifecycle::kOnPause, [paused](Component& c) { c.OnApplicationPause(paused); });
+    NotifyEnabled(lifecycle::kOnPause, [this, paused](Component& c) {
+        Guarded(c, "OnApplicationPause", [&] { c.OnApplicationPause(paused); });
+    });
 }
 
 void Engine::SetFocused(bool focused) {
-    NotifyEnabled(lifecycle::kOnFocus, [focused](Component& c) { c.OnApplicationFocus(focused); });
+    NotifyEnabled(lifecycle::kOnFocus, [this, focused](Component& c) {
+        Guarded(c, "OnApplicationFocus", [&] { c.OnApplicationFocus(focused); });
+    });
 }
 
 // ---- lifecycle ---------------------------------------------------------------------------------
@@ -218,14 +236,14 @@ void Engine::ComponentAttached(Component& c, bool runCallbacks) {
 void Engine::AwakeComponent(Component& c) {
     if (c.awoken_ || !c.IsAlive()) return;
     c.awoken_ = true;
-    if (c.mask_ & lifecycle::kAwake) c.Awake();
+    if (c.mask_ & lifecycle::kAwake) Guarded(c, "Awake", [&c] { c.Awake(); });
 }
 
 void Engine::EnableComponent(Component& c) {
     if (!c.IsAlive() || !c.awoken_ || c.enableNotified_ || !c.enabled_ || !c.gameObject_->activeInHierarchy_) return;
     c.enableNotified_ = true;
     RefreshRunnable(c);
-    if (c.mask_ & lifecycle::kOnEnable) c.OnEnable();
+    if (c.mask_ & lifecycle::kOnEnable) Guarded(c, "OnEnable", [&c] { c.OnEnable(); });
 }
 
 void Engine::DisableComponent(Component& c) {
@@ -233,7 +251,7 @@ void Engine::DisableComponent(Component& c) {
     c.enableNotified_ = false;
     c.runnable_ = false;
     ForEachService([&c](EngineService& svc) { svc.ComponentDisabled(c); });
-    if (c.mask_ & lifecycle::kOnDisable) c.OnDisable();
+    if (c.mask_ & lifecycle::kOnDisable) Guarded(c, "OnDisable", [&c] { c.OnDisable(); });
 }
 
 void Engine::RefreshRunnable(Component& c) { c.runnable_ = c.IsAlive() && c.started_ && c.enableNotified_; }
@@ -302,7 +320,7 @@ void Engine::PlaceTree(GameObject& go, Scene* scene) {
 void Engine::AddRoots(std::vector<std::shared_ptr<GameObject>> roots, Scene* scene) {
     if (!scene) scene = active_.get();
     for (auto& r : roots) {
-        r->transform_->parent_ = nullptr;
+        r->transform_->SetParentLink(nullptr);
         scene->roots_.push_back(r);
         PlaceTree(*r, scene);
     }
@@ -315,7 +333,7 @@ void Engine::AddRoots(std::vector<std::shared_ptr<GameObject>> roots, Scene* sce
 void Engine::AddChild(std::shared_ptr<GameObject> go, Transform* parent) {
     GameObject* p = parent->gameObject();
     GameObject* raw = go.get();
-    raw->transform_->parent_ = parent;
+    raw->transform_->SetParentLink(parent);
     parent->children_.push_back(raw->transform_);
     p->ownedChildren_.push_back(std::move(go));
     if (!p->inScene_) return;  // both detached: linked, nothing more
@@ -370,7 +388,7 @@ void Engine::DetachFromParent(GameObject& go) {
         kids.erase(std::remove(kids.begin(), kids.end(), go.transform_), kids.end());
         auto& owned = p->gameObject()->ownedChildren_;
         owned.erase(std::remove(owned.begin(), owned.end(), self), owned.end());
-        go.transform_->parent_ = nullptr;
+        go.transform_->SetParentLink(nullptr);
     }
     // Roots leave their scene in one sweep at the end of ProcessDestroyed.
 }
@@ -379,7 +397,7 @@ void Engine::FinalizeComponent(Component& c, std::vector<std::shared_ptr<Object>
     if (c.finalized_) return;
     c.finalized_ = true;
     keep.push_back(c.shared_from_this());
-    if (c.awoken_ && (c.mask_ & lifecycle::kOnDestroy)) c.OnDestroy();
+    if (c.awoken_ && (c.mask_ & lifecycle::kOnDestroy)) Guarded(c, "OnDestroy", [&c] { c.OnDestroy(); });
 }
 
 void Engine::FinalizeObject(GameObject& go, std::vector<std::shared_ptr<Object>>& keep) {

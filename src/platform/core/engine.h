@@ -4,6 +4,7 @@
 //   1 time  2 fixed steps  3 Start  4 Update  5 scheduler routines, tweens  6 component routines
 //   7 LateUpdate  8 render  9 end of frame: end-of-frame routines, main-thread continuations,
 //   disable/destroy notifications of dead objects, then a pending scene load.
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "platform/core/engine_service.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
+#include "platform/core/service_order.h"
 #include "platform/core/time.h"
 
 namespace arbook {
@@ -34,8 +36,8 @@ public:
     void SetFocused(bool focused);
     bool InFrame() const { return inFrame_; }
 
-    // Services driven by the frame; a lower order runs first within a step.
-    void AddService(EngineService* service, int order = 0);
+    // Services driven by the frame, in ServiceOrder within each step (equal orders: in the order added).
+    void AddService(EngineService* service, ServiceOrder order);
     void RemoveService(EngineService* service);
 
     // ---- scenes ----
@@ -85,6 +87,22 @@ public:
         return {};
     }
 
+    // A component's callback (or routine, or delayed call) failed: logs it once with the object path,
+    // the component and the step, and disables the component; the frame goes on.
+    void ComponentFailed(Component& c, const char* step, const std::string& what);
+    // Runs one component callback; an exception from it ends in ComponentFailed, never leaves the frame.
+    // Services that call into components (render hooks, ...) use it too.
+    template <class F>
+    void Guarded(Component& c, const char* step, F&& call) {
+        try {
+            call();
+        } catch (const std::exception& e) {
+            ComponentFailed(c, step, e.what());
+        } catch (...) {
+            ComponentFailed(c, step, "an unknown error");
+        }
+    }
+
     // ---- used by GameObject and Component ----
     void ComponentAttached(Component& c, bool runCallbacks);
     void ActivationChanged(GameObject& go);
@@ -119,7 +137,7 @@ private:
 
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Scene> persistent_;
-    using ServiceList = std::vector<std::pair<int, EngineService*>>;
+    using ServiceList = std::vector<std::pair<ServiceOrder, EngineService*>>;
     std::shared_ptr<const ServiceList> services_ = std::make_shared<ServiceList>();
     std::map<std::string, std::string> sceneTexts_;
 

@@ -1,6 +1,8 @@
 #pragma once
 // Subsystems that the frame drives (routines, tweens, rendering) plug in here, so the core
 // does not depend on them. Each hook maps to one step of Engine::Step.
+#include "platform/core/service_order.h"
+
 namespace arbook {
 
 class Component;

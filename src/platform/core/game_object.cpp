@@ -1,22 +1,29 @@
 #include "platform/core/game_object.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
 
 namespace arbook {
 
+namespace {
+std::atomic<std::size_t> liveObjects{0};
+}
+
 GameObject::GameObject(std::string objectName) {
+    ++liveObjects;
     name = std::move(objectName);
     auto t = std::make_shared<Transform>();
-    t->SetCallbackMask(0);
+    t->PrepareAs<Transform>();
     transform_ = t.get();
     t->gameObject_ = this;
     components_.push_back(std::move(t));
 }
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() { --liveObjects; }
+std::size_t GameObject::LiveCount() { return liveObjects.load(); }
 
 Ref<GameObject> GameObject::Create(const std::string& objectName, Transform* parent) {
     auto go = std::make_shared<GameObject>(objectName);

@@ -17,6 +17,8 @@ class GameObject : public Object {
 public:
     explicit GameObject(std::string objectName = "GameObject");
     ~GameObject() override;
+    // Objects in memory (alive or dead but still held), for leak checks.
+    static std::size_t LiveCount();
 
     // Create a live object in the active scene (under parent if given). Its components get their
     // creation calls as they are added.
@@ -42,7 +44,7 @@ public:
     template <class T>
     Ref<T> AddComponent() {
         auto c = std::make_shared<T>();
-        c->SetCallbackMask(CallbackMaskOf<T>());
+        c->template PrepareAs<T>();
         T* raw = c.get();
         Attach(std::move(c));
         return Ref<T>(raw);
@@ -57,7 +59,7 @@ public:
     Ref<T> GetComponent() const {
         for (const auto& c : components_)
             if (c->IsAlive())
-                if (auto* t = dynamic_cast<T*>(c.get())) return Ref<T>(t);
+                if (auto* t = ComponentCast<T>(c.get())) return Ref<T>(t);
         return {};
     }
     template <class T>
@@ -65,7 +67,7 @@ public:
         std::vector<Ref<T>> out;
         for (const auto& c : components_)
             if (c->IsAlive())
-                if (auto* t = dynamic_cast<T*>(c.get())) out.emplace_back(t);
+                if (auto* t = ComponentCast<T>(c.get())) out.emplace_back(t);
         return out;
     }
     template <class T>

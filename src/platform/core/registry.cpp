@@ -50,6 +50,14 @@ Registry& Registry::Get() {
     return registry;
 }
 
+void Registry::MissingBase(const std::string& name) {
+    const std::string text = "Cannot register class " + name +
+                             ": its base class is not registered yet (register the base first, in its "
+                             "folder's registration, before the folders that derive from it)";
+    Log::Error(text);
+    throw RegistrationError(text);
+}
+
 TypeInfo& Registry::Add(const std::string& name, std::type_index type, const TypeInfo* base) {
     auto& slot = byName_[name];
     if (!slot) {

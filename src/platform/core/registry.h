@@ -9,6 +9,7 @@
 //       .Method("Reverse", &Spinner::Reverse);
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -22,6 +23,11 @@
 #include "platform/core/game_object.h"
 
 namespace arbook {
+
+// A registration that cannot stand (a class registered before its base); fails the start-up.
+struct RegistrationError : std::logic_error {
+    using std::logic_error::logic_error;
+};
 
 enum class ArgKind { None, Bool, Int, Float, String, Object };
 const char* ArgKindName(ArgKind k);
@@ -230,19 +236,27 @@ class Registry {
 public:
     static Registry& Get();
 
+    // The base must be registered first: a class whose base is missing throws RegistrationError (the
+    // start-up fails with the message) rather than losing its base's fields and type checks.
     template <class T, class Base>
     ClassBuilder<T> Class(const std::string& name) {
-        TypeInfo& info = Add(name, typeid(T), std::is_same_v<T, Base> ? nullptr : FindByType(typeid(Base)));
+        static_assert(std::is_same_v<T, Base> || std::is_base_of_v<Base, T>, "Base must be a base of T");
+        const TypeInfo* base = nullptr;
+        if constexpr (!std::is_same_v<T, Base>) {
+            base = FindByType(typeid(Base));
+            if (!base) MissingBase(name);
+        }
+        TypeInfo& info = Add(name, typeid(T), base);
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
             info.create = [] {
                 auto c = std::make_shared<T>();
-                c->SetCallbackMask(CallbackMaskOf<T>());
+                c->template PrepareAs<T>();
                 return std::shared_ptr<Component>(std::move(c));
             };
         }
         info.isInstance = [](const Component& c) {
             if constexpr (std::is_same_v<T, Component>) return true;
-            else return dynamic_cast<const T*>(&c) != nullptr;
+            else return ComponentCast<T>(const_cast<Component*>(&c)) != nullptr;
         };
         return ClassBuilder<T>(info);
     }
@@ -265,6 +279,7 @@ public:
     Component* FindComponent(const GameObject& target, const std::string& typeName) const;
 
 private:
+    [[noreturn]] static void MissingBase(const std::string& name);
     TypeInfo& Add(const std::string& name, std::type_index type, const TypeInfo* base);
     std::unordered_map<std::string, std::unique_ptr<TypeInfo>> byName_;
     std::unordered_map<std::type_index, TypeInfo*> byType_;

@@ -14,9 +14,11 @@ namespace {
 
 using nlohmann::json;
 
-const std::unordered_set<std::string> kObjectKeys = {"id",    "name",     "tag",   "layer",      "active",  "position",
-                                                     "rotation", "scale", "components", "children", "prefab"};
+const std::unordered_set<std::string> kObjectKeys = {"id",         "name",     "tag",    "layer",    "active",
+                                                     "position",   "rotation", "scale",  "components", "children",
+                                                     "prefab",     "overrides"};
 const std::unordered_set<std::string> kComponentKeys = {"type", "enabled", "fields"};
+const std::unordered_set<std::string> kOverrideKeys = {"object", "component", "enabled", "fields"};
 
 struct Source {
     const JsonWithLines* doc;
@@ -34,7 +36,8 @@ public:
         if (!j.is_object()) ctx.Fail("an object {\"name\", \"components\", ...}", j);
         for (auto& [key, _] : j.items())
             if (!kObjectKeys.count(key)) ctx.At(key).FailText("unknown key \"" + key + "\" in an object");
-        if (j.contains("prefab")) return BuildTemplateInstance(parentPath, idPrefix, j, ctx);
+        if (j.contains("prefab")) return BuildTemplateInstance(src, parentPath, idPrefix, j, ctx);
+        if (j.contains("overrides")) ctx.At("overrides").FailText("only a template instance has overrides");
         std::string name = "GameObject";
         if (j.contains("name")) FieldCodec<std::string>::Read(name, j["name"], ctx.At("name"));
         auto go = std::make_shared<GameObject>(name);
@@ -43,21 +46,7 @@ public:
         AssignId(*go, j, ctx, idPrefix);
         ApplyObjectKeys(*go, j, ctx);
 
-        if (j.contains("components")) {
-            const json& comps = j["components"];
-            ReadContext cctx = ctx.At("components");
-            if (!comps.is_array()) cctx.Fail("a list of components", comps);
-            for (std::size_t i = 0; i < comps.size(); ++i) BuildComponent(*go, comps[i], cctx.At(i));
-        }
-        if (j.contains("children")) {
-            const json& kids = j["children"];
-            ReadContext kctx = ctx.At("children");
-            if (!kids.is_array()) kctx.Fail("a list of objects", kids);
-            for (std::size_t i = 0; i < kids.size(); ++i) {
-                auto child = Build(src, kids[i], kctx.At(i).pointer, path, idPrefix);
-                child->transform()->SetParent(go->transform(), false);
-            }
-        }
+        BuildContents(src, *go, j, ctx, path, idPrefix);
         return go;
     }
 
@@ -144,6 +133,84 @@ private:
         }
     }
 
+    // An object's own components and children (for a template instance: added to the template's).
+    void BuildContents(const Source& src, GameObject& go, const json& j, const ReadContext& ctx,
+                       const std::string& path, const std::string& idPrefix) {
+        if (j.contains("components")) {
+            const json& comps = j["components"];
+            ReadContext cctx = ctx.At("components");
+            if (!comps.is_array()) cctx.Fail("a list of components", comps);
+            for (std::size_t i = 0; i < comps.size(); ++i) BuildComponent(go, comps[i], cctx.At(i));
+        }
+        if (j.contains("children")) {
+            const json& kids = j["children"];
+            ReadContext kctx = ctx.At("children");
+            if (!kids.is_array()) kctx.Fail("a list of objects", kids);
+            for (std::size_t i = 0; i < kids.size(); ++i) {
+                auto child = Build(src, kids[i], kctx.At(i).pointer, path, idPrefix);
+                child->transform()->SetParent(go.transform(), false);
+            }
+        }
+    }
+
+    static void ApplyEnabled(Component& c, const std::string& typeName, const json& j, const ReadContext& ctx) {
+        if (!j.contains("enabled")) return;
+        bool enabled = true;
+        FieldCodec<bool>::Read(enabled, j["enabled"], ctx.At("enabled"));
+        auto* b = ComponentCast<Behaviour>(&c);
+        if (!b) {
+            if (!enabled) ctx.At("enabled").FailText(typeName + " cannot be disabled");
+            return;
+        }
+        b->SetEnabled(enabled);
+    }
+
+    static void ApplyFields(Component& c, const TypeInfo& type, const json& j, const ReadContext& ctx) {
+        if (!j.contains("fields")) return;
+        const json& fields = j["fields"];
+        ReadContext fctx = ctx.At("fields");
+        if (!fields.is_object()) fctx.Fail("an object of field values", fields);
+        for (auto& [key, value] : fields.items()) {
+            ReadContext vctx = fctx.At(key);
+            vctx.field = key;
+            const FieldInfo* f = type.FindField(key);
+            if (!f) vctx.FailText(type.name + " has no field \"" + key + "\"");
+            f->read(c, value, vctx);
+        }
+    }
+
+    // {"object": "innerId" (default: the instance's root), "component": "Type", "enabled", "fields"}:
+    // changes one component of the template's objects for this instance only.
+    void ApplyOverride(GameObject& root, const std::string& parentPath, const std::string& instancePrefix,
+                       const json& o, ReadContext ctx) {
+        if (!o.is_object() || !o.contains("component") || !o["component"].is_string())
+            ctx.Fail("an override {\"object\", \"component\", \"fields\"}", o);
+        for (auto& [key, _] : o.items())
+            if (!kOverrideKeys.count(key)) ctx.At(key).FailText("unknown key \"" + key + "\" in an override");
+        GameObject* target = &root;
+        if (o.contains("object")) {
+            std::string inner;
+            FieldCodec<std::string>::Read(inner, o["object"], ctx.At("object"));
+            auto it = ids_.find(instancePrefix + inner);
+            if (it == ids_.end()) ctx.At("object").FailText("the template has no object \"" + inner + "\"");
+            target = it->second;
+        }
+        ctx.objectPath = parentPath.empty() ? target->Path() : parentPath + "/" + target->Path();
+        const std::string typeName = o["component"].get<std::string>();
+        ctx.component = typeName;
+        const TypeInfo* type = Registry::Get().Find(typeName);
+        if (!type) ctx.At("component").FailText("unknown component type \"" + typeName + "\"");
+        Component* c = nullptr;
+        for (const auto& comp : target->components())
+            if (type->isInstance && type->isInstance(*comp)) {
+                c = comp.get();
+                break;
+            }
+        if (!c) ctx.At("component").FailText("the object has no " + typeName + " to override");
+        ApplyEnabled(*c, typeName, o, ctx);
+        ApplyFields(*c, *type, o, ctx);
+    }
+
     void BuildComponent(GameObject& go, const json& j, ReadContext ctx) {
         if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
             ctx.Fail("a component {\"type\", \"fields\"}", j);
@@ -162,32 +229,15 @@ private:
                 required_.push_back({c, type, ctx});
                 break;
             }
-        if (j.contains("enabled")) {
-            bool enabled = true;
-            FieldCodec<bool>::Read(enabled, j["enabled"], ctx.At("enabled"));
-            if (!enabled) {
-                auto* b = dynamic_cast<Behaviour*>(c);
-                if (!b) ctx.At("enabled").FailText(typeName + " cannot be disabled");
-                b->SetEnabled(false);
-            }
-        }
-        if (!j.contains("fields")) return;
-        const json& fields = j["fields"];
-        ReadContext fctx = ctx.At("fields");
-        if (!fields.is_object()) fctx.Fail("an object of field values", fields);
-        for (auto& [key, value] : fields.items()) {
-            ReadContext vctx = fctx.At(key);
-            vctx.field = key;
-            const FieldInfo* f = type->FindField(key);
-            if (!f) vctx.FailText(typeName + " has no field \"" + key + "\"");
-            f->read(*c, value, vctx);
-        }
+        ApplyEnabled(*c, typeName, j, ctx);
+        ApplyFields(*c, *type, j, ctx);
     }
 
-    std::shared_ptr<GameObject> BuildTemplateInstance(const std::string& parentPath, const std::string& idPrefix,
+    // A template instance: the template's objects, then the entry's placement, overrides, and added
+    // components and children (those are read from the entry's own file).
+    std::shared_ptr<GameObject> BuildTemplateInstance(const Source& src, const std::string& parentPath,
+                                                      const std::string& idPrefix,
                                                       const json& j, const ReadContext& ctx) {
-        for (const char* key : {"components", "children"})
-            if (j.contains(key)) ctx.At(key).FailText("a template instance cannot add " + std::string(key));
         Ref<Prefab> prefab;
         json ref = {{"prefab", j["prefab"]}};
         FieldCodec<Ref<Prefab>>::Read(prefab, ref, ctx.At("prefab"));
@@ -204,9 +254,18 @@ private:
         if (j.contains("name")) {
             FieldCodec<std::string>::Read(go->name, j["name"], ctx.At("name"));
         }
+        const std::string path = parentPath.empty() ? go->name : parentPath + "/" + go->name;
         ReadContext instanceCtx = ctx;
-        instanceCtx.objectPath = parentPath.empty() ? go->name : parentPath + "/" + go->name;
+        instanceCtx.objectPath = path;
         ApplyObjectKeys(*go, j, instanceCtx);
+        if (j.contains("overrides")) {
+            const json& list = j["overrides"];
+            ReadContext octx = instanceCtx.At("overrides");
+            if (!list.is_array()) octx.Fail("a list of overrides", list);
+            for (std::size_t i = 0; i < list.size(); ++i)
+                ApplyOverride(*go, parentPath, idPrefix + entryId + "/", list[i], octx.At(i));
+        }
+        BuildContents(src, *go, j, instanceCtx, path, idPrefix);
         return go;
     }
 

@@ -4,7 +4,8 @@
 // {"format": 1, "scene": "Name", "objects": [ object, ... ]}
 // object: {"id", "name", "tag", "layer", "active", "position", "rotation", "scale",
 //          "components": [{"type", "enabled", "fields": {...}}], "children": [object, ...]}
-//   or a template instance: {"prefab": "prefabs/x.json", "id", and any of name/tag/layer/active/position/rotation/scale}
+//   or a template instance: {"prefab": "prefabs/x.json", "id", any of name/tag/layer/active/position/rotation/scale,
+//          "overrides": [{"object": innerId, "component", "enabled", "fields"}], added "components" and "children"}
 // A bad file is refused whole with one error: file:line, object path, component, field, expected and found.
 #include <memory>
 #include <string>

@@ -10,32 +10,54 @@
 namespace arbook {
 
 Vec3 Transform::localEulerAngles() const { return math::ToEuler(localRotation_); }
-void Transform::SetLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
-void Transform::SetLocalEulerAngles(const Vec3& degrees) { localRotation_ = math::Euler(degrees); }
-
-Mat4 Transform::localToWorldMatrix() const {
-    Mat4 local = math::TRS(localPosition_, localRotation_, localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+void Transform::SetLocalRotation(const Quat& q) {
+    localRotation_ = glm::normalize(q);
+    MarkWorldDirty();
+}
+void Transform::SetLocalEulerAngles(const Vec3& degrees) {
+    localRotation_ = math::Euler(degrees);
+    MarkWorldDirty();
 }
 
-Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+void Transform::UpdateWorld() const {
+    const Mat4 local = math::TRS(localPosition_, localRotation_, localScale_);
+    if (parent_) {
+        world_ = parent_->localToWorldMatrix() * local;
+        worldRotation_ = parent_->rotation() * localRotation_;
+    } else {
+        world_ = local;
+        worldRotation_ = localRotation_;
+    }
+    worldDirty_ = false;
+}
+
+const Mat4& Transform::worldToLocalMatrix() const {
+    if (worldDirty_) UpdateWorld();
+    if (inverseDirty_) {
+        worldInverse_ = glm::inverse(world_);
+        inverseDirty_ = false;
+    }
+    return worldInverse_;
+}
 
 Vec3 Transform::position() const {
     return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
 }
 
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Quat Transform::rotation() const {
+    if (worldDirty_) UpdateWorld();
+    return worldRotation_;
+}
 
 Vec3 Transform::eulerAngles() const { return math::ToEuler(rotation()); }
 
 Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
-void Transform::SetPosition(const Vec3& p) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-}
+void Transform::SetPosition(const Vec3& p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 
 void Transform::SetRotation(const Quat& q) {
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    MarkWorldDirty();
 }
 
 void Transform::SetEulerAngles(const Vec3& degrees) { SetRotation(math::Euler(degrees)); }
@@ -192,7 +214,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         auto& roots = go->scene_->roots_;
         roots.erase(std::remove(roots.begin(), roots.end(), self), roots.end());
     }
-    parent_ = newParent;
+    SetParentLink(newParent);
     if (newParent) {
         newParent->children_.push_back(this);
         newParent->gameObject()->ownedChildren_.push_back(self);
@@ -212,6 +234,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         SetRotation(worldRot);
         Vec3 ps = newParent ? newParent->lossyScale() : Vec3(1);
         for (int i = 0; i < 3; ++i) localScale_[i] = ps[i] != 0 ? worldScale[i] / ps[i] : worldScale[i];
+        MarkWorldDirty();
     }
     if (go->inScene_) Engine::Get().ActivationChanged(*go);
 }

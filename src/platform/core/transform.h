@@ -16,9 +16,15 @@ public:
     Quat localRotation() const { return localRotation_; }
     Vec3 localScale() const { return localScale_; }
     Vec3 localEulerAngles() const;
-    void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
+    void SetLocalPosition(const Vec3& p) {
+        localPosition_ = p;
+        MarkWorldDirty();
+    }
     void SetLocalRotation(const Quat& q);
-    void SetLocalScale(const Vec3& s) { localScale_ = s; }
+    void SetLocalScale(const Vec3& s) {
+        localScale_ = s;
+        MarkWorldDirty();
+    }
     void SetLocalEulerAngles(const Vec3& degrees);
 
     // World placement.
@@ -37,8 +43,12 @@ public:
     Vec3 right() const;
     void SetForward(const Vec3& f);
 
-    Mat4 localToWorldMatrix() const;
-    Mat4 worldToLocalMatrix() const;
+    // Cached: recomputed only after a change of this transform or one up its parent chain.
+    const Mat4& localToWorldMatrix() const {
+        if (worldDirty_) UpdateWorld();
+        return world_;
+    }
+    const Mat4& worldToLocalMatrix() const;
     Vec3 TransformPoint(const Vec3& p) const;
     Vec3 InverseTransformPoint(const Vec3& p) const;
     Vec3 TransformDirection(const Vec3& d) const;
@@ -74,6 +84,25 @@ public:
 private:
     friend class GameObject;
     friend class Engine;
+    // A dirty transform's descendants are all dirty too (a clean one is recomputed only under a clean
+    // parent), so marking stops at the first transform already dirty.
+    void MarkWorldDirty() {
+        if (worldDirty_) return;
+        worldDirty_ = true;
+        inverseDirty_ = true;
+        for (Transform* c : children_) c->MarkWorldDirty();
+    }
+    void SetParentLink(Transform* parent) {
+        parent_ = parent;
+        MarkWorldDirty();
+    }
+    void UpdateWorld() const;
+
+    mutable Mat4 world_{1.0f};
+    mutable Mat4 worldInverse_{1.0f};
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable bool worldDirty_ = true;
+    mutable bool inverseDirty_ = true;
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};

@@ -37,8 +37,8 @@ public:
 void RegisterDeviceTypes(Registry&) {
     static FileReadStep files;
     static DeviceFrameStep frame;
-    Engine::Get().AddService(&files, -1000);
-    Engine::Get().AddService(&frame, 1000);
+    Engine::Get().AddService(&files, ServiceOrder::kDeviceFileReads);
+    Engine::Get().AddService(&frame, ServiceOrder::kDeviceFrame);
     RegisterDeviceScriptActions();
 }
 

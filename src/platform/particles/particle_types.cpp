@@ -142,7 +142,7 @@ void RegisterParticleTypes(Registry& registry) {
         .Method("Stop", static_cast<void (ParticleSystem::*)()>(&ParticleSystem::Stop))
         .Method("Clear", static_cast<void (ParticleSystem::*)()>(&ParticleSystem::Clear))
         .Method("Emit", &ParticleSystem::Emit);
-    Engine::Get().AddService(&ParticleService::Get(), ParticleService::kOrder);
+    Engine::Get().AddService(&ParticleService::Get(), ServiceOrder::kParticles);
 }
 
 void ResetParticleStatics() { ParticleService::Get().Reset(); }

@@ -43,13 +43,13 @@ bool OutsideFrustum(const Bounds& world, const Mat4& viewProjection) {
 }
 
 template <class Hook, class Call>
-void RunHooks(Camera& camera, Call call) {
+void RunHooks(Camera& camera, const char* step, Call call) {
     GameObject* go = camera.gameObject();
     if (!go) return;
     auto comps = go->components();
     for (const auto& c : comps) {
         if (!c->IsAlive() || !c->enabled()) continue;
-        if (auto* h = dynamic_cast<Hook*>(c.get())) call(*h);
+        if (auto* h = ComponentCast<Hook>(c.get())) Engine::Get().Guarded(*c, step, [&] { call(*h); });
     }
 }
 
@@ -94,7 +94,7 @@ void Rendering::DrawCamera(Camera& camera, bool overlay) {
     Camera::SetCurrent(self);
     Camera::onPreRender.Invoke(camera);
     if (camera.gameObject() && camera.preHooks_.Get(*camera.gameObject()))
-        RunHooks<IPreRender>(camera, [](IPreRender& h) { h.OnPreRender(); });
+        RunHooks<IPreRender>(camera, "OnPreRender", [](IPreRender& h) { h.OnPreRender(); });
     if (!camera.IsAlive()) {  // a listener destroyed it
         Camera::SetCurrent(previous);
         return;
@@ -168,7 +168,7 @@ void Rendering::DrawCamera(Camera& camera, bool overlay) {
     }
 
     if (camera.gameObject() && camera.postHooks_.Get(*camera.gameObject()))
-        RunHooks<IPostRender>(camera, [](IPostRender& h) { h.OnPostRender(); });
+        RunHooks<IPostRender>(camera, "OnPostRender", [](IPostRender& h) { h.OnPostRender(); });
     if (camera.IsAlive()) Camera::onPostRender.Invoke(camera);
     Camera::SetCurrent(previous);
 }
@@ -196,7 +196,7 @@ void Rendering::RenderFrame() {
 
 void Rendering::InstallRenderStep() {
     static RenderStepService service;
-    Engine::Get().AddService(&service, 0);
+    Engine::Get().AddService(&service, ServiceOrder::kRender);
 }
 
 }  // namespace arbook

@@ -34,14 +34,19 @@ std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
 }
 
 void Routine::promise_type::unhandled_exception() noexcept {
+    std::string what = "an unknown error";
     try {
         throw;
     } catch (const std::exception& e) {
-        Log::Error(std::string("A routine ended with an error: ") + e.what());
+        what = e.what();
+        Log::Error("A routine ended with an error: " + what);
     } catch (...) {
         Log::Error("A routine ended with an error");
     }
-    if (task) task->stopped = true;
+    if (!task) return;
+    task->stopped = true;
+    task->failed = true;
+    task->error = std::move(what);
 }
 
 std::coroutine_handle<> Routine::Awaiter::await_suspend(Handle parent) noexcept {

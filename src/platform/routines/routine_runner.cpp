@@ -31,7 +31,7 @@ RoutineService& RoutineService::Get() {
     // Lives for the process, like the engine: routine frames may still be released while statics go away.
     static RoutineService* service = [] {
         auto* s = new RoutineService();
-        Engine::Get().AddService(s, 0);
+        Engine::Get().AddService(s, ServiceOrder::kRoutines);
         return s;
     }();
     return *service;
@@ -157,7 +157,14 @@ void RoutineService::Resume(RoutineTask& t) {
     t.running = true;
     t.leaf.resume();
     t.running = false;
+    // A component's routine that failed takes its component down with it, as a failed Update would
+    // (held here: finishing the routine lets go of its owner).
+    std::shared_ptr<Object> failedOwner = t.failed ? t.owner : nullptr;
     if (t.stopped || t.root.done()) Finish(t);
+    if (failedOwner && t.runner == RunnerKind::Component && t.component->IsAlive()) {
+        t.failed = false;
+        Engine::Get().ComponentFailed(*t.component, "a routine", t.error);
+    }
 }
 
 void RoutineService::RunWaits(std::vector<std::unique_ptr<RoutineTask>>& tasks) {
@@ -310,7 +317,17 @@ void RoutineService::RunDelayedCalls() {
         std::string method = std::move(d.method);  // done: nothing reads it any more
         if (!c->IsAlive()) continue;
         std::string error;
-        if (!Registry::Get().Call(*c, method, MethodArg{}, &error))
+        bool called = false;
+        try {
+            called = Registry::Get().Call(*c, method, MethodArg{}, &error);
+        } catch (const std::exception& e) {
+            Engine::Get().ComponentFailed(*c, "Invoke", e.what());
+            continue;
+        } catch (...) {
+            Engine::Get().ComponentFailed(*c, "Invoke", "an unknown error");
+            continue;
+        }
+        if (!called)
             Log::Error("Cannot invoke \"" + method + "\" on " + Describe(*c, "a component") + ": " + error);
     }
     if (busy_ == 1) std::erase_if(delayed_, [](const DelayedCall& d) { return d.done; });

@@ -1,7 +1,7 @@
 #pragma once
 // Inside the routine runners (not for app code: use routine.h, routine_scheduler.h and Behaviour).
 // One engine service drives both runners and the delayed calls:
-//   step 5  SchedulerStep          scheduler routines (order 0, before the tweens)
+//   step 5  SchedulerStep          scheduler routines (ServiceOrder::kRoutines, before the tweens)
 //   step 6  ComponentRoutineStep   delayed calls, then component routines
 //   step 9  EndOfFrameStep         routines of either runner waiting for the end of the frame
 #include <algorithm>
@@ -43,6 +43,8 @@ struct RoutineTask {
     bool running = false;   // inside resume(): its frames are on the stack and must not be destroyed
     bool stopped = false;   // stop requested while running; ended when it next suspends
     bool finished = false;  // frames destroyed; the entry is freed at the end of the frame
+    bool failed = false;    // ended by an error (text in `error`)
+    std::string error;
 };
 
 // Rounding allowance of a wait of this many seconds: float frame times add up short (50 frames of 0.02f
@@ -54,7 +56,7 @@ std::string Describe(const Component& c, const char* unnamed);
 
 class RoutineService : public EngineService {
 public:
-    // The one service, added to the engine on first use (order 0).
+    // The one service, added to the engine on first use (ServiceOrder::kRoutines).
     static RoutineService& Get();
 
     RoutineHandle Start(Routine routine, RunnerKind runner, std::shared_ptr<Object> owner, Component* component);

@@ -39,7 +39,7 @@ void RegisterTimelineTypes(Registry& registry) {
         .Method("Resume", &TimelinePlayer::Resume)
         .Method("Stop", &TimelinePlayer::Stop);
     AssetDatabase::RegisterLoader<TimelineAsset>(&TimelineAsset::Load);
-    Engine::Get().AddService(&TimelineService::Get(), TimelineService::kOrder);
+    Engine::Get().AddService(&TimelineService::Get(), ServiceOrder::kTimeline);
 }
 
 void ResetTimelineStatics() { TimelineService::Get().Reset(); }

@@ -6,6 +6,7 @@
 #include "platform/core/paths.h"
 #include "platform/tracker/scripted_backend.h"
 #include "platform/tracker/tracker_camera.h"
+#include "platform/tracker/tracker_file.h"
 #include "platform/tracker/tracker_utility.h"
 
 namespace arbook {
@@ -97,7 +98,21 @@ bool Tracker::LoadFile(const std::filesystem::path& path) {
         return false;
     }
     std::vector<TargetDefinition> targets;
-    if (!ParseTrackerData(text, path.parent_path(), label, targets, error)) {
+    if (IsBuiltTrackerFile(text)) {
+        std::vector<PageModel> models;
+        if (!ReadTrackerFile(text, models, error)) {
+            Log::Error("Tracker data \"" + label + "\": " + error);
+            return false;
+        }
+        for (PageModel& m : models) {
+            TargetDefinition t;
+            t.name = m.name;
+            t.size = Vec2(m.sizeMetres.width, m.sizeMetres.height);
+            t.file = label;
+            t.model = std::make_shared<const PageModel>(std::move(m));
+            targets.push_back(std::move(t));
+        }
+    } else if (!ParseTrackerData(text, path.parent_path(), label, targets, error)) {
         Log::Error("Tracker data \"" + label + "\": " + error);
         return false;
     }

@@ -8,6 +8,7 @@
 // the file's own folder (or absolute); size: the printed page's width and height in metres, both above 0.
 // docs/tracker.md describes the format in full.
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 
 namespace arbook {
 
+struct PageModel;
 constexpr int kTrackerDataFormatVersion = 1;
 
 struct TargetDefinition {
@@ -24,6 +26,9 @@ struct TargetDefinition {
     std::filesystem::path imagePath;  // resolved against the file's folder
     Vec2 size{0, 0};                  // metres
     std::string file;                 // the tracker data file it came from
+    // The page's built model, when it came from a built tracker data file (tracker_file.h); otherwise the
+    // image-recognition backend builds it from the picture.
+    std::shared_ptr<const PageModel> model;
 };
 
 // Parse one tracker data file's text. False with "line N: what is wrong" (nothing is added to out).

@@ -82,7 +82,7 @@ ExtractService& Service() {
 
 }  // namespace
 
-void RegisterTrackerUtilityService() { Engine::Get().AddService(&Service(), -100); }
+void RegisterTrackerUtilityService() { Engine::Get().AddService(&Service(), ServiceOrder::kTrackerUtility); }
 
 // The app package's streaming assets: the same folder the desktop branch of tracker loading reads.
 std::filesystem::path TrackerUtility::PackagedFolder() { return Application::streamingAssetsPath(); }

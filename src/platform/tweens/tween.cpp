@@ -59,7 +59,7 @@ TweenService& TweenService::Get() {
     // Lives for the process, like the engine.
     static TweenService* service = [] {
         auto* s = new TweenService();
-        Engine::Get().AddService(s, 10);
+        Engine::Get().AddService(s, ServiceOrder::kTweens);
         return s;
     }();
     return *service;
@@ -448,7 +448,7 @@ IColorTarget* FindColorTarget(const TweenTarget& target, std::shared_ptr<Object>
     Component* c = nullptr;
     IColorTarget* color = nullptr;
     if (target.component()) {
-        color = dynamic_cast<IColorTarget*>(target.component());
+        color = ComponentCast<IColorTarget>(target.component());
         c = target.component();
     }
     if (!color && target.gameObject()) {

@@ -1,6 +1,6 @@
 #pragma once
-// Inside the tweens (not for app code: use tween.h). One engine service (order 10, after the routine
-// scheduler in frame step 5) advances every tween once per frame, in the order they were made.
+// Inside the tweens (not for app code: use tween.h). One engine service (ServiceOrder::kTweens, after the
+// routine scheduler in frame step 5) advances every tween once per frame, in the order they were made.
 #include <cstdint>
 #include <functional>
 #include <memory>

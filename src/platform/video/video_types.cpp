@@ -19,7 +19,7 @@ void RegisterVideoTypes(Registry& registry) {
         .Method("Pause", &VideoPlayer::Pause)
         .Method("Stop", &VideoPlayer::Stop);
     AssetDatabase::RegisterLoader<VideoClip>(&VideoClip::Load);
-    Engine::Get().AddService(&VideoService::Get(), VideoService::kOrder);
+    Engine::Get().AddService(&VideoService::Get(), ServiceOrder::kVideo);
 }
 
 void ResetVideoStatics() {

@@ -216,6 +216,11 @@ public:
     void PutDocument(const std::string& c, const std::string& id, const std::string& o, const ValueMap& f) override {
         inner_->PutDocument(c, id, o, f);
     }
+    void PutDocumentOnce(const std::string& w, const std::string& c, const std::string& id, const std::string& o,
+                         const ValueMap& f) override {
+        inner_->PutDocumentOnce(w, c, id, o, f);
+    }
+    void ActFor(const std::string& d) override { inner_->ActFor(d); }
     std::vector<StoredDocument> Query(const std::string& c, const std::optional<std::string>& o,
                                       const std::vector<FieldFilter>& f) override {
         return inner_->Query(c, o, f);

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "cloud_fixture.h"
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "postgres_fixture.h"
 
 using namespace arbook;
 using namespace arbook::cloud;
@@ -50,3 +55,70 @@ TEST_F(CloudTest, ConcurrentMergesOfDisjointFieldsLoseNoUpdate) {
         EXPECT_EQ(doc.at("Nested").AsMap().at(me).AsMap().size(), static_cast<std::size_t>(kWritesEach));
     }
 }
+
+// Sixteen writers (each its own connection) merge disjoint fields of one document that does not exist
+// yet, on each store. None may fail with "busy": a write waits its turn, for a bounded time, and no
+// update is lost. The worst wait is printed for the record.
+namespace {
+
+struct BackendKind {
+    const char* name;
+    bool server;
+};
+
+class SixteenWriters : public PostgresCloudTest, public ::testing::WithParamInterface<BackendKind> {
+protected:
+    void SetUp() override {
+        if (GetParam().server) return PostgresCloudTest::SetUp();
+        CloudTest::SetUp();
+    }
+    void TearDown() override {
+        if (GetParam().server) return PostgresCloudTest::TearDown();
+        CloudTest::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_P(SixteenWriters, NeverFailBusyAndLoseNothing) {
+    constexpr int kWriters = 16;
+    constexpr int kWritesEach = 25;
+    const bool server = GetParam().server;
+    const std::string uid = server ? PgParent("sixteen@example.com") : CreateParent("sixteen@example.com");
+    auto backend = server ? PgBackend() : TestBackend();
+
+    std::vector<std::thread> threads;
+    std::vector<double> worstMs(kWriters, 0);
+    std::vector<std::string> failures(kWriters);
+    for (int w = 0; w < kWriters; ++w) {
+        threads.emplace_back([&, w] {
+            try {
+                auto service = backend->Connect(Options());
+                auto token = service->SignIn("sixteen@example.com", Secret(kPassword)).token;
+                for (int i = 0; i < kWritesEach; ++i) {
+                    ValueMap fields{{"ParentId", uid}, {Numbered(Numbered("w", w).append("_").c_str(), i), i}};
+                    auto start = std::chrono::steady_clock::now();
+                    service->Set(token, "Shared", "one", fields, true, "");
+                    std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+                    worstMs[w] = std::max(worstMs[w], took.count());
+                }
+            } catch (const std::exception& e) {
+                failures[w] = e.what();
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    for (int w = 0; w < kWriters; ++w) EXPECT_EQ(failures[w], "") << "writer " << w;
+
+    auto reader = backend->Connect(Options());
+    auto token = reader->SignIn("sixteen@example.com", Secret(kPassword)).token;
+    auto docs = reader->Query(token, "Shared", {{"ParentId", uid}});
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0].fields.size(), 1u + kWriters * kWritesEach) << "a merge was lost";
+    double worst = *std::max_element(worstMs.begin(), worstMs.end());
+    std::printf("[ worst wait ] %s, %d writers: %.1f ms for one merge write\n", GetParam().name, kWriters, worst);
+    RecordProperty("worst_wait_ms", static_cast<int>(worst + 0.5));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, SixteenWriters, ::testing::Values(BackendKind{"sqlite", false}, BackendKind{"postgres", true}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -1,5 +1,5 @@
-// What every DocumentStore must do, run against each store this build has (a server store joins the
-// list when it exists).
+// What every DocumentStore must do, run against each store this build has: the embedded one, and the
+// server one on a throwaway PostgreSQL server (skipped where that cannot start).
 #include <gtest/gtest.h>
 
 #include "cloud_fixture.h"
@@ -7,6 +7,7 @@
 #include "platform/cloud/sqlite_store.h"
 
 #include <sys/stat.h>
+#include "support/postgres_server.h"
 
 using namespace arbook::cloud;
 using namespace arbook::cloud::testing;
@@ -15,22 +16,35 @@ namespace {
 
 struct StoreKind {
     const char* name;
+    // Null when the store can be opened here; else why not.
+    std::function<const std::string*()> unavailable;
     std::function<std::unique_ptr<DocumentStore>(const std::filesystem::path& dir)> open;
 };
 
 const StoreKind kStores[] = {
-    {"sqlite", [](const std::filesystem::path& dir) { return std::make_unique<SqliteStore>(dir / "store.sqlite"); }},
+    {"sqlite", [] { return nullptr; },
+     [](const std::filesystem::path& dir) { return std::make_unique<SqliteStore>(dir / "store.sqlite"); }},
+    // The portal's role: the contract is about storing, and it sees every owner's rows.
+    {"postgres",
+     []() -> const std::string* {
+         return PostgresTestServer::Shared() ? nullptr : &PostgresTestServer::SkipReason();
+     },
+     [](const std::filesystem::path&) {
+         auto* server = PostgresTestServer::Shared();
+         return std::make_unique<PostgresStore>(server->Owner(server->NewSchema()), PostgresAccess::Portal);
+     }},
 };
 
 class DocumentStoreContract : public ::testing::TestWithParam<StoreKind> {
 protected:
     void SetUp() override {
+        if (const std::string* why = GetParam().unavailable()) GTEST_SKIP() << *why;
         dir_ = MakeTempDir();
         store_ = GetParam().open(dir_);
     }
     void TearDown() override {
         store_.reset();
-        std::filesystem::remove_all(dir_);
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
     }
     void Put(const std::string& collection, const std::string& id, const std::string& owner, ValueMap fields) {
         InWriteTransaction(*store_, [&] { store_->PutDocument(collection, id, owner, fields); });

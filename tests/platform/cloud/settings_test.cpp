@@ -55,9 +55,26 @@ TEST_F(SettingsTest, BadSettingsGiveOneClearErrorWithoutTheKey) {
          R"({"Apps": {"S": {"ApiKey": "k", "AppId": "a", "ProjectId": "p"}}, "Store": {"File": "/tmp/x.sqlite"}})",
          "inside the data folder"},
         {"unknown backend",
-         R"({"Apps": {"S": {"ApiKey": "k", "AppId": "a", "ProjectId": "p"}}, "Store": {"Backend": "postgres"}})",
+         R"({"Apps": {"S": {"ApiKey": "k", "AppId": "a", "ProjectId": "p"}}, "Store": {"Backend": "mongodb"}})",
          "is not known"},
+        {"server store without a connection",
+         R"({"Apps": {"S": {"ApiKey": "k", "AppId": "a", "ProjectId": "p"}}, "Store": {"Backend": "postgres"}})",
+         "Store.Connection is missing"},
+        {"password in the settings",
+         R"({"Apps": {"S": {"ApiKey": "k", "AppId": "a", "ProjectId": "p"}}, "Store": {"Backend": "postgres", )"
+         R"("Connection": "host=db dbname=arbook user=app password=)" + secretKey + R"("}})",
+         "holds a password"},
+        {"password in a connection URI",
+         R"({"Apps": {"S": {"ApiKey": "k", "AppId": "a", "ProjectId": "p"}}, "Store": {"Backend": "postgres", )"
+         R"("Connection": "postgresql://app:)" + secretKey + R"(@db/arbook"}})",
+         "holds a password"},
+        {"password file others can read",
+         R"({"Apps": {"S": {"ApiKey": "k", "AppId": "a", "ProjectId": "p"}}, "Store": {"Backend": "postgres", )"
+         R"("Connection": "host=db dbname=arbook", "PasswordFile": "open-password"}})",
+         "readable by nobody else"},
     };
+    WriteFile(root_ / "data" / "open-password", secretKey);
+    std::filesystem::permissions(root_ / "data" / "open-password", std::filesystem::perms(0644));
     for (const auto& c : cases) {
         std::filesystem::remove(ContentFile());
         if (!c.content.empty()) WriteFile(ContentFile(), c.content);
@@ -66,6 +83,27 @@ TEST_F(SettingsTest, BadSettingsGiveOneClearErrorWithoutTheKey) {
         EXPECT_NE(s.Error().find(c.mentions), std::string::npos) << c.name << ": " << s.Error();
         EXPECT_EQ(s.Error().find(secretKey), std::string::npos) << c.name << ": " << s.Error();
     }
+}
+
+TEST_F(SettingsTest, ServerStorePasswordComesFromTheEnvironmentOrAnOwnerOnlyFile) {
+    const std::string store = R"({"Apps": {"S": {"ApiKey": "k", "AppId": "a", "ProjectId": "p"}}, "Store": {)"
+                              R"("Backend": "postgres", "Connection": "host=db dbname=arbook user=app", )"
+                              R"("PortalConnection": "host=db dbname=arbook user=owner", "PasswordFile": "pw"}})";
+    WriteFile(ContentFile(), store);
+    WriteFile(root_ / "data" / "pw", "from-the-file\nignored");
+    std::filesystem::permissions(root_ / "data" / "pw", std::filesystem::perms(0600));
+    unsetenv(kDbPasswordVariable);
+    auto s = CloudSettings::Load();
+    ASSERT_TRUE(s.Ok()) << s.Error();
+    EXPECT_EQ(s.Store().connection.conninfo, "host=db dbname=arbook user=app");
+    EXPECT_EQ(s.Store().connection.password, "from-the-file");
+    EXPECT_EQ(s.Store().portalConnection.conninfo, "host=db dbname=arbook user=owner");
+    EXPECT_EQ(s.Store().portalConnection.password, "");
+    EXPECT_TRUE(s.MakeBackend()->Remote());
+
+    setenv(kDbPasswordVariable, "from-the-environment", 1);
+    EXPECT_EQ(CloudSettings::Load().Store().connection.password, "from-the-environment");
+    unsetenv(kDbPasswordVariable);
 }
 
 TEST_F(SettingsTest, InstanceFromBadSettingsFaultsEveryCall) {

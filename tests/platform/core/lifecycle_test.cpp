@@ -41,7 +41,7 @@ protected:
 };
 
 TEST_F(Lifecycle, OneFrameRunsTheStepsInOrder) {
-    Engine::Get().AddService(&steps);
+    Engine::Get().AddService(&steps, ServiceOrder::kRoutines);
     // Creation runs Awake and OnEnable at once; label is set after AddComponent, so the first two say "probe".
     auto p = MakeProbe("a");
     EXPECT_EQ(Calls(), (Strings{"probe:Awake", "probe:OnEnable"}));
@@ -145,7 +145,7 @@ TEST_F(Lifecycle, DisabledComponentWakesButDoesNotRun) {
 }
 
 TEST_F(Lifecycle, DestroyIsImmediateForRefsAndNotifiesAtFrameEnd) {
-    Engine::Get().AddService(&steps);
+    Engine::Get().AddService(&steps, ServiceOrder::kRoutines);
     auto a = MakeProbe("a");
     auto b = MakeProbe("b");
     auto child = MakeProbe("child", b->transform());

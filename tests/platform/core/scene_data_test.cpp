@@ -230,3 +230,65 @@ TEST_F(SceneDataTest, SetFieldAtRunTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// An instance changes its template's fields and adds to it; the template and its other instances stay.
+TEST_F(SceneDataTest, TemplateInstancesOverrideFieldsAndAddChildren) {
+    const char* scene = R"({"format": 1, "scene": "Shelf", "objects": [
+      {"id": "b", "name": "B", "components": [{"type": "Probe"}]},
+      {"prefab": "prefabs/ball", "id": "red", "name": "Red",
+       "overrides": [{"component": "Probe", "enabled": false, "fields": {"label": "red ball"}}],
+       "components": [{"type": "Everything", "fields": {"other": {"ref": "red/shine"}, "count": 2}}],
+       "children": [{"id": "tag", "name": "Tag", "components": [{"type": "Probe", "fields": {"label": "tag"}}]}]},
+      {"prefab": "prefabs/ball", "id": "plain"}
+    ]})";
+    Engine::Get().RegisterSceneText("Shelf", scene);
+    ASSERT_TRUE(Engine::Get().LoadSceneNow("Shelf")) << Log::Entries().back().text;
+    auto red = Engine::Get().FindById("red/ball");
+    ASSERT_TRUE(red);
+    EXPECT_EQ(red->name, "Red");
+    auto probe = red->GetComponent<Probe>();
+    EXPECT_EQ(probe->label, "red ball");
+    EXPECT_FALSE(probe->enabled());
+    auto added = red->GetComponent<Everything>();
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->count, 2);
+    EXPECT_EQ(added->other.get(), Engine::Get().FindById("red/shine").get());
+    auto tag = Engine::Get().FindById("tag");
+    ASSERT_TRUE(tag);
+    EXPECT_EQ(tag->Parent(), red.get());
+    EXPECT_EQ(tag->GetComponent<Probe>()->label, "tag");
+    EXPECT_EQ(Engine::Get().FindById("plain/ball")->GetComponent<Probe>()->label, "ball");
+
+    auto first = SceneData::DumpScene(Engine::Get().ActiveScene());
+    Engine::Get().RegisterSceneText("Shelf", first.dump(1));
+    ASSERT_TRUE(Engine::Get().LoadSceneNow("Shelf"));
+    EXPECT_EQ(SceneData::DumpScene(Engine::Get().ActiveScene()), first);
+
+    struct Case {
+        const char* what;
+        const char* entry;
+        const char* expected;
+    };
+    const Case bad[] = {
+        {"no such inner object", R"({"prefab": "prefabs/ball", "id": "x", "overrides": [{"object": "moon", "component": "Probe"}]})",
+         "the template has no object \"moon\""},
+        {"no such component", R"({"prefab": "prefabs/ball", "id": "x", "overrides": [{"object": "shine", "component": "Probe"}]})",
+         "object \"Ball/Shine\", component Probe the object has no Probe to override"},
+        {"field typo", R"({"prefab": "prefabs/ball", "id": "x", "overrides": [{"component": "Probe", "fields": {"lable": "y"}}]})",
+         "Probe has no field \"lable\""},
+        {"unknown override key", R"({"prefab": "prefabs/ball", "id": "x", "overrides": [{"component": "Probe", "field": {}}]})",
+         "unknown key \"field\" in an override"},
+        {"overrides on a plain object", R"({"id": "x", "overrides": []})", "only a template instance has overrides"},
+    };
+    for (const auto& c : bad) {
+        Log::Clear();
+        Engine::Get().RegisterSceneText("Bad", std::string(R"({"format": 1, "scene": "Bad", "objects": [)") + c.entry + "]}");
+        EXPECT_FALSE(Engine::Get().LoadScene("Bad")) << c.what;
+        ASSERT_EQ(Log::Entries().size(), 1u) << c.what;
+        EXPECT_NE(Log::Entries()[0].text.find(c.expected), std::string::npos) << c.what << ": " << Log::Entries()[0].text;
+    }
+}
+
+}  // namespace

@@ -75,3 +75,41 @@ TEST_F(TransformTest, RotateInSelfAndWorldSpaceAndLookAt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The world matrix is cached: every kind of change up the chain must still reach a grandchild that was
+// read (and cached) before the change.
+TEST_F(TransformTest, CachedWorldPlacementFollowsEveryChangeUpTheChain) {
+    auto top = GameObject::Create("top");
+    auto mid = GameObject::Create("mid", top->transform());
+    auto leaf = GameObject::Create("leaf", mid->transform());
+    leaf->transform()->SetLocalPosition({0, 0, 1});
+    auto other = GameObject::Create("other");
+    other->transform()->SetPosition({0, 5, 0});
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Vec3 leafWorld;
+    };
+    const std::vector<Step> steps = {
+        {"untouched", [] {}, {0, 0, 1}},
+        {"top moved", [&] { top->transform()->SetLocalPosition({1, 0, 0}); }, {1, 0, 1}},
+        {"mid turned", [&] { mid->transform()->SetLocalEulerAngles({0, 90, 0}); }, {2, 0, 0}},
+        {"top scaled", [&] { top->transform()->SetLocalScale({2, 2, 2}); }, {3, 0, 0}},
+        {"mid moved in world", [&] { mid->transform()->SetPosition({0, 0, 0}); }, {2, 0, 0}},
+        {"mid re-parented, local kept", [&] { mid->transform()->SetParent(other->transform(), false); },
+         {0.5f, 5, 0}},  // mid's local (-0.5, 0, 0) now under (0, 5, 0)
+        {"new parent moved", [&] { other->transform()->Translate({0, 1, 0}); }, {0.5f, 6, 0}},
+        {"leaf made a root, world kept", [&] { leaf->transform()->SetParent(nullptr, true); }, {0.5f, 6, 0}},
+        {"old parent moved again", [&] { other->transform()->Translate({0, 1, 0}); }, {0.5f, 6, 0}},
+    };
+    for (const auto& s : steps) {
+        s.change();
+        ExpectNear(leaf->transform()->position(), s.leafWorld, s.what);
+        ExpectNear(Vec3(leaf->transform()->localToWorldMatrix() * Vec4(0, 0, 0, 1)), s.leafWorld, s.what);
+        ExpectNear(leaf->transform()->InverseTransformPoint(s.leafWorld), {0, 0, 0}, s.what);
+    }
+}
+
+}  // namespace

@@ -2,7 +2,10 @@
 // notifications, and the colour a camera leaves in its target.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "platform/core/game_object.h"
+#include "platform/core/log.h"
 #include "platform/core/screen.h"
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
@@ -148,6 +151,24 @@ TEST_F(RenderStepTest, ACameraDestroyedByItsOwnListenerDrawsNothing) {
     Camera::onPreRender.Add(nullptr, [](Camera& c) { Destroy(c.gameObject()); });
     Frames(1);
     EXPECT_EQ(Backend().drawCount, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class BrokenHook : public Behaviour, public IPreRender {
+public:
+    void OnPreRender() override { throw std::runtime_error("no lens"); }
+};
+
+TEST_F(RenderStepTest, AFailingPreRenderHookIsDisabledAndTheCameraStillDraws) {
+    auto cam = MakeCamera("eye");
+    auto hook = cam->gameObject()->AddComponent<BrokenHook>();
+    Frames(3);
+    EXPECT_EQ(Backend().DrawsOf("eye"), 3);
+    EXPECT_FALSE(hook->enabled());
+    EXPECT_EQ(Log::Count(LogLevel::Error, "An error in OnPreRender of Behaviour on \"eye\"", true), 1);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ public:
         if (!added.empty()) return;
         for (int i = 0; i < 64; ++i) {
             added.push_back(std::make_unique<Counting>());
-            Engine::Get().AddService(added.back().get(), 100 + i);
+            Engine::Get().AddService(added.back().get(), ServiceOrder::kAccountSync);
         }
     }
 };
@@ -38,8 +38,8 @@ class FirstUse : public arbook::testing::EngineTest {};
 TEST_F(FirstUse, AServiceAddedDuringAStepTakesPartFromTheNextStepOn) {
     AddsServices adder;
     Counting later;  // the walk goes on to it after the list has grown
-    Engine::Get().AddService(&adder, -2);
-    Engine::Get().AddService(&later, -1);
+    Engine::Get().AddService(&adder, ServiceOrder::kDeviceFileReads);
+    Engine::Get().AddService(&later, ServiceOrder::kDeviceFileReads);
     Frames(2);
     EXPECT_EQ(later.steps, 2);
     Engine::Get().RemoveService(&later);

@@ -1,0 +1,526 @@
+#include "platform/cloud/postgres_store.h"
+
+#include <libpq-fe.h>
+
+#include <cstring>
+
+#include "platform/cloud/error.h"
+#include "platform/cloud/value_codec.h"
+
+namespace arbook::cloud {
+namespace {
+
+constexpr const char* kSchemaVersion = "1";
+constexpr const char* kFindSession = "SELECT user_id FROM sessions WHERE token_digest = $1::text";
+// Transaction lock that keeps two first-time schema setups apart.
+constexpr const char* kSchemaLock = "SELECT pg_advisory_xact_lock(7306871242013451)";
+
+// Created by the owner (the portal's role) on first use. The policies read the acting session from the
+// connection's "arbook.session" setting, so the database itself knows whose rows a connection may touch.
+constexpr const char* kSchema = R"sql(
+    CREATE TABLE meta(
+        key text PRIMARY KEY,
+        value text NOT NULL);
+    CREATE TABLE documents(
+        collection text COLLATE "C" NOT NULL,
+        id text COLLATE "C" NOT NULL,
+        owner text COLLATE "C" NOT NULL,
+        body bytea NOT NULL,
+        search jsonb NOT NULL,
+        PRIMARY KEY(collection, id));
+    CREATE INDEX documents_by_owner ON documents(collection, owner, id);
+    CREATE INDEX documents_search ON documents USING gin(search jsonb_path_ops);
+    CREATE TABLE accounts(
+        user_id text COLLATE "C" PRIMARY KEY,
+        email text NOT NULL,
+        email_key text COLLATE "C" NOT NULL UNIQUE,
+        password_hash text NOT NULL,
+        failed_sign_ins integer NOT NULL,
+        blocked_until_ms bigint NOT NULL,
+        created_ms bigint NOT NULL);
+    CREATE TABLE sessions(
+        token_digest text COLLATE "C" PRIMARY KEY,
+        user_id text COLLATE "C" NOT NULL,
+        created_ms bigint NOT NULL);
+    CREATE INDEX sessions_by_user ON sessions(user_id);
+    CREATE TABLE applied_writes(
+        write_id text COLLATE "C" PRIMARY KEY,
+        owner text COLLATE "C" NOT NULL);
+    CREATE FUNCTION arbook_is_portal() RETURNS boolean LANGUAGE sql STABLE AS
+        $$ SELECT pg_has_role(current_user, relowner, 'MEMBER') FROM pg_class WHERE oid = 'documents'::regclass $$;
+    ALTER TABLE documents ENABLE ROW LEVEL SECURITY;
+    ALTER TABLE documents FORCE ROW LEVEL SECURITY;
+    -- The conditions are written out (not called as functions) so that they are planned with each
+    -- prepared statement and run once per statement.
+    CREATE POLICY parent_rows ON documents
+        USING (owner = (SELECT user_id FROM sessions WHERE token_digest = current_setting('arbook.session', true)))
+        WITH CHECK (owner = (SELECT user_id FROM sessions WHERE token_digest = current_setting('arbook.session', true)));
+    CREATE POLICY portal_rows ON documents
+        USING ((SELECT pg_has_role(current_user, relowner, 'MEMBER') FROM pg_class WHERE oid = 'documents'::regclass))
+        WITH CHECK ((SELECT pg_has_role(current_user, relowner, 'MEMBER') FROM pg_class WHERE oid = 'documents'::regclass));
+    GRANT SELECT, INSERT, UPDATE, DELETE ON meta, documents, accounts, sessions, applied_writes TO PUBLIC;
+)sql";
+
+ErrorCode CodeOf(const char* sqlstate) {
+    std::string s = sqlstate ? sqlstate : "";
+    if (s.empty() || s.rfind("08", 0) == 0 || s.rfind("57P", 0) == 0 || s == "53300" || s == "40001" ||
+        s == "40P01" || s == "55P03" || s == "57014")
+        return ErrorCode::Unavailable;  // connection lost, server shutting down, too many clients, lock waits
+    if (s == "42501") return ErrorCode::PermissionDenied;  // row-level security or a missing grant
+    if (s == "23505") return ErrorCode::AlreadyExists;
+    if (s.rfind("22", 0) == 0) return ErrorCode::InvalidArgument;
+    return ErrorCode::Internal;
+}
+
+[[noreturn]] void Fail(ErrorCode code, const std::string& what) {
+    switch (code) {
+        case ErrorCode::Unavailable: throw CloudError(code, "the cloud database cannot be reached (" + what + ")");
+        case ErrorCode::PermissionDenied:
+            throw CloudError(code, "Missing or insufficient permissions: the database refused (" + what + ")");
+        default: throw CloudError(code, "the cloud database: " + what);
+    }
+}
+
+std::string Trimmed(const char* message) {
+    std::string m = message ? message : "";
+    while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
+    return m;
+}
+
+// The top-level scalar fields (short text, numbers, booleans, null) as jsonb, for the GIN index: what
+// queries match on. Long text, maps and lists stay out, so a row keeps clear of out-of-line storage.
+// Containment on it is wider than the type-strict equality (jsonb holds 1 and 1.0 as equal, and a
+// filter on a field kept out is not sent), so results are always checked again with MatchesAll.
+constexpr std::size_t kLongestIndexedText = 200;
+
+bool Indexed(const Value& v) {
+    if (v.IsMap() || v.IsList()) return false;
+    return !v.IsString() || v.AsString().size() <= kLongestIndexedText;
+}
+
+std::string SearchJson(const ValueMap& fields) {
+    ValueMap indexed;
+    for (const auto& [name, value] : fields)
+        if (Indexed(value)) indexed.emplace(name, value);
+    return ToJson(indexed);
+}
+
+std::string FilterJson(const std::vector<FieldFilter>& filters) {
+    ValueMap wanted;
+    for (const auto& f : filters)
+        if (Indexed(f.value)) wanted.insert_or_assign(f.field, f.value);
+    return ToJson(wanted);
+}
+
+}  // namespace
+
+class PostgresStore::Result {
+public:
+    explicit Result(PGresult* r) : r_(r) {}
+    Result(Result&& o) noexcept : r_(o.r_) { o.r_ = nullptr; }
+    ~Result() { PQclear(r_); }
+    int Rows() const { return PQntuples(r_); }
+    std::string Text(int row, int col) const {
+        return std::string(PQgetvalue(r_, row, col), static_cast<std::size_t>(PQgetlength(r_, row, col)));
+    }
+    std::string_view Bytes(int row, int col) const {
+        return {PQgetvalue(r_, row, col), static_cast<std::size_t>(PQgetlength(r_, row, col))};
+    }
+    std::int64_t Int(int row, int col) const { return std::stoll(Text(row, col)); }
+    PGresult* Raw() const { return r_; }
+
+private:
+    PGresult* r_;
+};
+
+PostgresStore::PostgresStore(const PostgresConnection& connection, PostgresAccess access)
+    : connection_(connection), access_(access) {
+    EnsureConnected();
+    try {
+        if (access_ == PostgresAccess::Portal) CreateSchema();
+        CheckSchema();
+    } catch (...) {
+        PQfinish(conn_);
+        conn_ = nullptr;
+        throw;
+    }
+}
+
+PostgresStore::~PostgresStore() {
+    if (inTransaction_) Rollback();
+    PQfinish(conn_);
+}
+
+void PostgresStore::EnsureConnected() {
+    if (conn_ && PQstatus(conn_) == CONNECTION_OK) return;
+    if (inTransaction_) Fail(ErrorCode::Unavailable, "the connection was lost inside a transaction");
+    PQfinish(conn_);
+    conn_ = nullptr;
+    prepared_.clear();
+    queued_.clear();
+    actingFor_.clear();
+    // The password travels as its own keyword, never inside a string that could be logged.
+    const char* keys[] = {"dbname", "password", "connect_timeout", "application_name", nullptr};
+    const char* values[] = {connection_.conninfo.c_str(),
+                            connection_.password.empty() ? nullptr : connection_.password.c_str(), "5", "arbook",
+                            nullptr};
+    conn_ = PQconnectdbParams(keys, values, /*expand_dbname=*/1);
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        std::string why = Trimmed(PQerrorMessage(conn_));
+        // A refused sign-in to the database will not pass later either: the settings are wrong.
+        const bool refused = PQconnectionNeedsPassword(conn_) || why.find("authentication failed") != std::string::npos;
+        PQfinish(conn_);
+        conn_ = nullptr;
+        if (refused) throw CloudError(ErrorCode::InvalidSettings, "the cloud database refused the sign-in (" + why + ")");
+        Fail(ErrorCode::Unavailable, why);
+    }
+    // Notices (a table that exists already) are nobody's business on the console.
+    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+    // Pipelined: statements whose answers are not needed at once go out with the next one that is,
+    // so a merge write takes three round trips to the server, not seven.
+    if (!PQenterPipelineMode(conn_)) Fail(ErrorCode::Unavailable, "the connection cannot pipeline statements");
+    // A write waits for another's lock a bounded time, then fails as unavailable (and is queued).
+    SendPlain("SET lock_timeout = '5s'");
+}
+
+ErrorCode PostgresStore::ErrorOf(pg_result* r) {
+    if (PQstatus(conn_) != CONNECTION_OK) return ErrorCode::Unavailable;
+    return CodeOf(r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr);
+}
+
+void PostgresStore::SendPlain(const char* sql) {
+    if (!PQsendQueryParams(conn_, sql, 0, nullptr, nullptr, nullptr, nullptr, 1))
+        Fail(ErrorCode::Unavailable, Trimmed(PQerrorMessage(conn_)));
+    queued_.push_back({false, "", {}});
+}
+
+void PostgresStore::Send(const char* name, const char* sql, const std::vector<std::string>& params,
+                         std::function<void(pg_result*)> onResult) {
+    if (!prepared_.count(name)) {
+        if (!PQsendPrepare(conn_, name, sql, 0, nullptr)) Fail(ErrorCode::Unavailable, Trimmed(PQerrorMessage(conn_)));
+        queued_.push_back({true, name, {}});
+        prepared_.insert(name);
+    }
+    std::vector<const char*> values;
+    std::vector<int> lengths, formats;
+    for (const auto& p : params) {
+        values.push_back(p.data());
+        lengths.push_back(static_cast<int>(p.size()));
+        formats.push_back(1);  // raw bytes: text needs no escaping, bytea goes as it is
+    }
+    if (!PQsendQueryPrepared(conn_, name, static_cast<int>(params.size()), values.data(), lengths.data(),
+                             formats.data(), /*resultFormat=*/1))
+        Fail(ErrorCode::Unavailable, Trimmed(PQerrorMessage(conn_)));
+    queued_.push_back({false, name, std::move(onResult)});
+}
+
+PostgresStore::Result PostgresStore::Sync() {
+    if (!PQpipelineSync(conn_)) {
+        queued_.clear();
+        Fail(ErrorCode::Unavailable, Trimmed(PQerrorMessage(conn_)));
+    }
+    std::optional<std::pair<ErrorCode, std::string>> error;
+    PGresult* last = nullptr;
+    for (const auto& q : queued_) {
+        while (PGresult* r = PQgetResult(conn_)) {
+            auto status = PQresultStatus(r);
+            if (status == PGRES_FATAL_ERROR || status == PGRES_PIPELINE_ABORTED) {
+                if (status == PGRES_FATAL_ERROR && !error) error.emplace(ErrorOf(r), Trimmed(PQresultErrorMessage(r)));
+                if (q.prepare) prepared_.erase(q.name);  // not prepared: again next time
+                PQclear(r);
+            } else if (q.prepare) {
+                PQclear(r);
+            } else if (q.onResult) {
+                if (!error) q.onResult(r);
+                PQclear(r);
+            } else {
+                PQclear(last);
+                last = r;
+            }
+        }
+        if (PQstatus(conn_) != CONNECTION_OK) break;
+    }
+    queued_.clear();
+    if (PQstatus(conn_) == CONNECTION_OK) {
+        PGresult* sync = PQgetResult(conn_);  // the sync point itself
+        PQclear(sync);
+    }
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        if (!error) error.emplace(ErrorCode::Unavailable, Trimmed(PQerrorMessage(conn_)));
+        error->first = ErrorCode::Unavailable;
+    }
+    if (error) {
+        PQclear(last);
+        // A failed batch may have undone the acting session with its transaction: set it again.
+        actingFor_.clear();
+        lookup_ = {};
+        Fail(error->first, error->second);
+    }
+    return Result(last);
+}
+
+PostgresStore::Result PostgresStore::Run(const char* name, const char* sql, std::vector<std::string> params) {
+    Send(name, sql, params);
+    return Sync();
+}
+
+void PostgresStore::Script(const char* sql) {
+    // Several statements in one text need the simple protocol, outside the pipeline.
+    Sync();
+    PQexitPipelineMode(conn_);
+    Result r(PQexec(conn_, sql));
+    const bool ok = PQresultStatus(r.Raw()) == PGRES_COMMAND_OK || PQresultStatus(r.Raw()) == PGRES_TUPLES_OK;
+    std::string why = Trimmed(PQerrorMessage(conn_));
+    PQenterPipelineMode(conn_);
+    if (!ok) Fail(ErrorOf(r.Raw()), why);
+}
+
+void PostgresStore::CreateSchema() {
+    BeginWrite();
+    try {
+        Run("schema_lock", kSchemaLock, {});
+        Result exists = Run("schema_exists", "SELECT to_regclass('documents') IS NOT NULL", {});
+        if (exists.Bytes(0, 0) == std::string_view("\x00", 1)) {
+            Script(kSchema);
+            Run("meta_put_schema", "INSERT INTO meta(key, value) VALUES('schema', $1::text)", {kSchemaVersion});
+        }
+        Commit();
+    } catch (...) {
+        Rollback();
+        throw;
+    }
+}
+
+void PostgresStore::CheckSchema() {
+    EnsureConnected();
+    Result exists = Run("schema_exists", "SELECT to_regclass('documents') IS NOT NULL", {});
+    if (exists.Bytes(0, 0) == std::string_view("\x00", 1))
+        throw CloudError(ErrorCode::Unavailable,
+                         "the cloud database has no arbook tables yet: run `arbook admin` once with the owner's "
+                         "connection to set it up");
+    auto version = GetMeta("schema");
+    if (version && *version != kSchemaVersion)
+        throw CloudError(ErrorCode::DataLoss, "the cloud database has schema version " + *version +
+                                                  "; this build reads version " + kSchemaVersion);
+    // Row-level security does not hold for the owner, a superuser or a role that bypasses it.
+    Result portal = Run("sees_all",
+                        "SELECT arbook_is_portal() OR (SELECT rolsuper OR rolbypassrls FROM pg_roles "
+                        "WHERE rolname = current_user)",
+                        {});
+    const bool seesAll = portal.Bytes(0, 0) != std::string_view("\x00", 1);
+    if (access_ == PostgresAccess::App && seesAll)
+        throw CloudError(ErrorCode::InvalidSettings,
+                         "the app's database role owns the arbook tables or bypasses row-level security, so the "
+                         "database would not keep parents apart; give the app a role of its own");
+    if (access_ == PostgresAccess::Portal && !seesAll)
+        throw CloudError(ErrorCode::InvalidSettings,
+                         "arbook admin needs the role that owns the arbook tables (the database refuses others "
+                         "the rows of every parent)");
+}
+
+void PostgresStore::BeginWrite() {
+    EnsureConnected();
+    SendPlain("BEGIN");  // goes out with the transaction's first statement
+    inTransaction_ = true;
+}
+
+void PostgresStore::Commit() {
+    SendPlain("COMMIT");
+    Sync();
+    inTransaction_ = false;
+}
+
+void PostgresStore::Rollback() noexcept {
+    if (!inTransaction_) return;
+    inTransaction_ = false;
+    // Settings made inside the transaction are undone with it.
+    actingFor_.clear();
+    lookup_ = {};
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) return;
+    try {
+        SendPlain("ROLLBACK");
+        Sync();
+    } catch (const CloudError&) {
+    }
+}
+
+void PostgresStore::ActFor(const std::string& tokenDigest) {
+    if (!inTransaction_) EnsureConnected();
+    if (tokenDigest != actingFor_) {
+        Send("act_for", "SELECT set_config('arbook.session', $1::text, false)", {tokenDigest});
+        actingFor_ = tokenDigest;
+    }
+    // The session is looked up at once, in the same batch as what follows; FindSession takes the answer.
+    lookup_ = SessionLookup{tokenDigest, false, std::nullopt};
+    Send("session_find", kFindSession, {tokenDigest}, [this](pg_result* r) {
+        lookup_.answered = true;
+        if (PQntuples(r) > 0) lookup_.userId = std::string(PQgetvalue(r, 0, 0), PQgetlength(r, 0, 0));
+    });
+}
+
+std::optional<std::string> PostgresStore::GetMeta(const std::string& key) {
+    if (!inTransaction_) EnsureConnected();
+    Result r = Run("meta_get", "SELECT value FROM meta WHERE key = $1::text", {key});
+    if (r.Rows() == 0) return std::nullopt;
+    return r.Text(0, 0);
+}
+
+void PostgresStore::PutMeta(const std::string& key, const std::string& value) {
+    Run("meta_put",
+        "INSERT INTO meta(key, value) VALUES($1::text, $2::text) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+        {key, value});
+}
+
+std::optional<ValueMap> PostgresStore::GetDocument(const std::string& collection, const std::string& id) {
+    if (!inTransaction_) {
+        EnsureConnected();
+        Result r = Run("doc_get", "SELECT body FROM documents WHERE collection = $1::text AND id = $2::text",
+                       {collection, id});
+        if (r.Rows() == 0) return std::nullopt;
+        return DecodeFields(r.Bytes(0, 0));
+    }
+    // Inside a write: the document is locked until the commit, also while it does not exist yet (the
+    // advisory lock), so a concurrent merge of the same document waits and reads this one's result.
+    Send("doc_lock", "SELECT pg_advisory_xact_lock(hashtextextended($1::text || '/' || $2::text, 0))",
+         {collection, id});
+    Result r = Run("doc_get_for_update",
+                   "SELECT body FROM documents WHERE collection = $1::text AND id = $2::text FOR UPDATE",
+                   {collection, id});
+    if (r.Rows() == 0) return std::nullopt;
+    return DecodeFields(r.Bytes(0, 0));
+}
+
+void PostgresStore::PutDocument(const std::string& collection, const std::string& id, const std::string& owner,
+                                const ValueMap& fields) {
+    std::string body = EncodeFields(fields);
+    Run("doc_put",
+        "INSERT INTO documents(collection, id, owner, body, search) "
+        "VALUES($1::text, $2::text, $3::text, $4::bytea, $5::text::jsonb) "
+        "ON CONFLICT(collection, id) DO UPDATE SET owner = excluded.owner, body = excluded.body, "
+        "search = excluded.search",
+        {collection, id, owner, body, SearchJson(fields)});
+}
+
+std::vector<StoredDocument> PostgresStore::Query(const std::string& collection,
+                                                 const std::optional<std::string>& owner,
+                                                 const std::vector<FieldFilter>& filters) {
+    if (!inTransaction_) EnsureConnected();
+    std::string filter = FilterJson(filters);
+    Result r = owner ? Run("doc_query_owner",
+                           "SELECT id, body FROM documents WHERE collection = $1::text AND owner = $2::text "
+                           "AND search @> $3::text::jsonb ORDER BY id",
+                           {collection, *owner, filter})
+                     : Run("doc_query",
+                           "SELECT id, body FROM documents WHERE collection = $1::text "
+                           "AND search @> $2::text::jsonb ORDER BY id",
+                           {collection, filter});
+    std::vector<StoredDocument> out;
+    for (int i = 0; i < r.Rows(); ++i) {
+        ValueMap fields = DecodeFields(r.Bytes(i, 1));
+        if (MatchesAll(fields, filters)) out.push_back({r.Text(i, 0), std::move(fields)});
+    }
+    return out;
+}
+
+namespace {
+#define ARBOOK_ACCOUNT_SELECT                                                                                   \
+    "SELECT user_id, email, email_key, password_hash, failed_sign_ins::text, blocked_until_ms::text, " \
+    "created_ms::text FROM accounts "
+
+template <class R>
+Account ReadAccount(const R& r, int row) {
+    Account a;
+    a.userId = r.Text(row, 0);
+    a.email = r.Text(row, 1);
+    a.emailKey = r.Text(row, 2);
+    a.passwordHash = r.Text(row, 3);
+    a.failedSignIns = static_cast<int>(r.Int(row, 4));
+    a.blockedUntilMs = r.Int(row, 5);
+    a.createdMs = r.Int(row, 6);
+    return a;
+}
+}  // namespace
+
+std::optional<Account> PostgresStore::FindAccountByEmail(const std::string& emailKey) {
+    if (!inTransaction_) EnsureConnected();
+    Result r = Run("account_by_email", ARBOOK_ACCOUNT_SELECT "WHERE email_key = $1::text", {emailKey});
+    if (r.Rows() == 0) return std::nullopt;
+    return ReadAccount(r, 0);
+}
+
+std::optional<Account> PostgresStore::FindAccountById(const std::string& userId) {
+    if (!inTransaction_) EnsureConnected();
+    Result r = Run("account_by_id", ARBOOK_ACCOUNT_SELECT "WHERE user_id = $1::text", {userId});
+    if (r.Rows() == 0) return std::nullopt;
+    return ReadAccount(r, 0);
+}
+
+std::vector<Account> PostgresStore::ListAccounts() {
+    if (!inTransaction_) EnsureConnected();
+    Result r = Run("account_list", ARBOOK_ACCOUNT_SELECT "ORDER BY email_key", {});
+    std::vector<Account> out;
+    for (int i = 0; i < r.Rows(); ++i) out.push_back(ReadAccount(r, i));
+    return out;
+}
+#undef ARBOOK_ACCOUNT_SELECT
+
+void PostgresStore::PutAccount(const Account& a) {
+    try {
+        Run("account_put",
+            "INSERT INTO accounts(user_id, email, email_key, password_hash, failed_sign_ins, blocked_until_ms, "
+            "created_ms) VALUES($1::text, $2::text, $3::text, $4::text, $5::text::integer, $6::text::bigint, "
+            "$7::text::bigint) ON CONFLICT(user_id) DO UPDATE SET email = excluded.email, "
+            "email_key = excluded.email_key, password_hash = excluded.password_hash, "
+            "failed_sign_ins = excluded.failed_sign_ins, blocked_until_ms = excluded.blocked_until_ms",
+            {a.userId, a.email, a.emailKey, a.passwordHash, std::to_string(a.failedSignIns),
+             std::to_string(a.blockedUntilMs), std::to_string(a.createdMs)});
+    } catch (const CloudError& e) {
+        if (e.code() == ErrorCode::AlreadyExists)
+            throw CloudError(ErrorCode::AlreadyExists, "an account with this e-mail address exists already");
+        throw;
+    }
+}
+
+void PostgresStore::PutSession(const std::string& tokenDigest, const std::string& userId, std::int64_t createdMs) {
+    Run("session_put",
+        "INSERT INTO sessions(token_digest, user_id, created_ms) VALUES($1::text, $2::text, $3::text::bigint) "
+        "ON CONFLICT(token_digest) DO UPDATE SET user_id = excluded.user_id, created_ms = excluded.created_ms",
+        {tokenDigest, userId, std::to_string(createdMs)});
+}
+
+std::optional<std::string> PostgresStore::FindSession(const std::string& tokenDigest) {
+    if (!lookup_.digest.empty() && lookup_.digest == tokenDigest) {
+        if (!lookup_.answered) Sync();
+        auto user = lookup_.userId;
+        lookup_ = {};
+        return user;
+    }
+    if (!inTransaction_) EnsureConnected();
+    Result r = Run("session_find", kFindSession, {tokenDigest});
+    if (r.Rows() == 0) return std::nullopt;
+    return r.Text(0, 0);
+}
+
+void PostgresStore::DeleteSession(const std::string& tokenDigest) {
+    Run("session_delete", "DELETE FROM sessions WHERE token_digest = $1::text", {tokenDigest});
+}
+
+void PostgresStore::DeleteSessionsOf(const std::string& userId) {
+    Run("session_delete_of", "DELETE FROM sessions WHERE user_id = $1::text", {userId});
+}
+
+void PostgresStore::PutDocumentOnce(const std::string& writeId, const std::string& collection, const std::string& id,
+                                    const std::string& owner, const ValueMap& fields) {
+    std::string body = EncodeFields(fields);
+    // One statement, sent with the commit: the document is written only if the id is new.
+    Send("doc_put_once",
+         "WITH mark AS (INSERT INTO applied_writes(write_id, owner) VALUES($6::text, $3::text) "
+         "ON CONFLICT(write_id) DO NOTHING RETURNING 1) "
+         "INSERT INTO documents(collection, id, owner, body, search) "
+         "SELECT $1::text, $2::text, $3::text, $4::bytea, $5::text::jsonb WHERE EXISTS (SELECT 1 FROM mark) "
+         "ON CONFLICT(collection, id) DO UPDATE SET owner = excluded.owner, body = excluded.body, "
+         "search = excluded.search",
+         {collection, id, owner, body, SearchJson(fields), writeId});
+}
+
+}  // namespace arbook::cloud

@@ -1,0 +1,45 @@
+#pragma once
+// What the image tracker knows of one printed page: its picture as a grey pyramid, its features (ORB keypoints
+// found over several scales, with their binary descriptors) and how well it can be tracked. Built from the
+// page's picture (BuildPageModel) or read from a built tracker data file (tracker_file.h).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/features2d.hpp>
+
+namespace arbook {
+
+// Pages are stored at most this wide: enough detail for a page filling a 640x480 frame.
+constexpr int kPageModelWidth = 384;
+// A page whose texture score is below this is refused: too plain to recognise and follow.
+constexpr float kMinTextureScore = 0.35f;
+
+struct PageModel {
+    std::string name;
+    cv::Size2f sizeMetres;              // printed width and height
+    std::vector<cv::Mat> pyramid;       // CV_8U grey, level 0 first, each half the one before
+    std::vector<cv::KeyPoint> keypoints;  // in level-0 pixels
+    cv::Mat descriptors;                // CV_8U, one 32-byte ORB row per keypoint
+    float textureScore = 0;             // 0 (blank) .. 1 (busy everywhere)
+
+    cv::Size imageSize() const { return pyramid.empty() ? cv::Size() : pyramid.front().size(); }
+};
+
+// The ORB settings of pages and frames alike, so their features compare.
+cv::Ptr<cv::ORB> MakeOrb(int features);
+
+// How much trackable texture a grey picture holds: the share of a 6x8 grid of cells with corners in them,
+// scaled down when there are few corners overall. 0 for a blank page.
+float TextureScore(const cv::Mat& grey);
+
+// Build the model of a page picture (any size and channel count). False with a reason when the picture is
+// empty or too plain (the reason names the page and its score).
+bool BuildPageModel(const cv::Mat& picture, const std::string& name, cv::Size2f sizeMetres, PageModel& out,
+                    std::string& error);
+
+// A picture file as the 8-bit BGR (or grey) matrix OpenCV reads; empty when unreadable.
+cv::Mat ReadPicture(const std::string& path);
+
+}  // namespace arbook

@@ -1,0 +1,131 @@
+// The server store through the app's own calls, and the access rule held by the database itself.
+#include <gtest/gtest.h>
+
+#include "platform/cloud/cloud_service.h"
+#include "platform/cloud/error.h"
+#include "platform/cloud/ids.h"
+#include "postgres_fixture.h"
+
+using namespace arbook;
+using namespace arbook::cloud;
+using namespace arbook::cloud::testing;
+
+namespace {
+
+ErrorCode CodeOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const CloudError& e) {
+        return e.code();
+    }
+    return ErrorCode::None;
+}
+
+}  // namespace
+
+TEST_F(PostgresCloudTest, SignInMergeQueryAndRefusalsThroughTheApp) {
+    std::string uid;
+    auto app = PgSignedIn("Secondary", "mum@example.com", &uid);
+    auto doc = app->GetDatabase().Collection("AppExpProgress").Document();
+    ASSERT_TRUE(Await(doc.SetAsync({{"ParentId", uid}, {"ChildId", "c1"}, {"m", ValueMap{{"x", 1}, {"y", 2}}}},
+                                   SetOptions::MergeAll))
+                    .IsCompleted());
+    auto merged = Await(doc.SetAsync({{"ParentId", uid}, {"m", ValueMap{{"y", 20}}}, {"n", 1.0}}, SetOptions::MergeAll));
+    ASSERT_TRUE(merged.IsCompleted()) << merged.Exception();
+
+    auto q = [&](Value child, Value n) {
+        return Await(app->GetDatabase()
+                         .Collection("AppExpProgress")
+                         .WhereEqualTo("ParentId", uid)
+                         .WhereEqualTo("ChildId", std::move(child))
+                         .WhereEqualTo("n", std::move(n))
+                         .GetSnapshotAsync());
+    };
+    auto found = q("c1", 1.0);
+    ASSERT_TRUE(found.IsCompleted()) << found.Exception();
+    ASSERT_EQ(found.Result().Count(), 1u);
+    EXPECT_EQ(found.Result().Documents()[0].Id(), doc.Id());
+    EXPECT_EQ(found.Result().Documents()[0].ToDictionary(),
+              (ValueMap{{"ParentId", uid}, {"ChildId", "c1"}, {"m", ValueMap{{"x", 1}, {"y", 20}}}, {"n", 1.0}}));
+    EXPECT_EQ(q("c1", 1).Result().Count(), 0u) << "jsonb holds 1 and 1.0 as equal; the store must not";
+
+    // The service's own rule still answers first, with its own text.
+    auto other = Await(app->GetDatabase().Collection("AppExpProgress").WhereEqualTo("ParentId", "someone").GetSnapshotAsync());
+    EXPECT_EQ(other.Error(), ErrorCode::PermissionDenied);
+    auto wrong = Await(App::Create(Options(), "Other", PgBackend())->GetAuth().SignInWithEmailAndPasswordAsync("mum@example.com", "nope nope"));
+    EXPECT_EQ(wrong.Error(), ErrorCode::WrongPassword);
+
+    // The instance the settings make (the app's role, its password from the environment) is the same
+    // store, and arbook admin's side, chosen by the same settings, sees the parent's documents.
+    auto fromSettings = App::DefaultInstance();
+    auto signedIn = Await(fromSettings->GetAuth().SignInWithEmailAndPasswordAsync("mum@example.com", kPassword));
+    ASSERT_TRUE(signedIn.IsCompleted()) << signedIn.Exception();
+    auto seen = Await(fromSettings->GetDatabase().Collection("AppExpProgress").WhereEqualTo("ParentId", uid).GetSnapshotAsync());
+    ASSERT_TRUE(seen.IsCompleted()) << seen.Exception();
+    EXPECT_EQ(seen.Result().Count(), 1u);
+    auto portal = Portal::Open(CloudSettings::Load(), "Secondary");
+    EXPECT_EQ(portal->Documents("AppExpProgress", "mum@example.com").size(), 1u);
+}
+
+// A fault in the query code (no owner, no filters, another parent's id) still cannot cross parents:
+// the database itself refuses, keyed by the session the connection acts for.
+TEST_F(PostgresCloudTest, DatabaseRefusesAnotherParentsRowsWithoutTheAppsFilter) {
+    std::string a, b;
+    auto appA = PgSignedIn("A", "a@example.com", &a);
+    auto appB = PgSignedIn("B", "b@example.com", &b);
+    ASSERT_TRUE(Await(appA->GetDatabase().Collection("ChildInfo").Document("kidA").SetAsync(
+                          {{"ParentId", a}, {"ChildNick", "Ann"}}, SetOptions::MergeAll))
+                    .IsCompleted());
+    ASSERT_TRUE(Await(appB->GetDatabase().Collection("ChildInfo").Document("kidB").SetAsync(
+                          {{"ParentId", b}, {"ChildNick", "Bob"}}, SetOptions::MergeAll))
+                    .IsCompleted());
+
+    // Parent B's session, straight on the store, as the app's role.
+    auto token = Await(App::Create(Options(), "B2", PgBackend())->GetAuth().SignInWithEmailAndPasswordAsync("b@example.com", kPassword));
+    ASSERT_TRUE(token.IsCompleted());
+    auto store = PgStore();
+    // A session the store knows for B.
+    auto sessions = server_->Column("SELECT token_digest FROM " + schema_ + ".sessions WHERE user_id = '" + b + "'");
+    ASSERT_FALSE(sessions.empty());
+    store->ActFor(sessions[0]);
+    auto all = store->Query("ChildInfo", std::nullopt, {});
+    ASSERT_EQ(all.size(), 1u) << "no owner and no filter, and still only B's own row";
+    EXPECT_EQ(all[0].id, "kidB");
+    EXPECT_TRUE(store->Query("ChildInfo", a, {}).empty());
+    EXPECT_FALSE(store->GetDocument("ChildInfo", "kidA"));
+    EXPECT_EQ(CodeOf([&] {
+                  InWriteTransaction(*store, [&] { store->PutDocument("ChildInfo", "kidA", b, {{"ParentId", b}}); });
+              }),
+              ErrorCode::PermissionDenied)
+        << "taking A's document over";
+    EXPECT_EQ(CodeOf([&] {
+                  InWriteTransaction(*store, [&] { store->PutDocument("ChildInfo", "new", a, {{"ParentId", a}}); });
+              }),
+              ErrorCode::PermissionDenied)
+        << "writing a document in A's name";
+    EXPECT_EQ(server_->Column("SELECT count(*) FROM " + schema_ + ".documents")[0], "2");
+
+    // Without a session, or with one that has ended, nothing at all.
+    store->ActFor("not-a-session");
+    EXPECT_TRUE(store->Query("ChildInfo", std::nullopt, {}).empty());
+
+    // The owner's role (the portal) sees both.
+    EXPECT_EQ(PgStore(PostgresAccess::Portal)->Query("ChildInfo", std::nullopt, {}).size(), 2u);
+}
+
+TEST_F(PostgresCloudTest, AppRoleThatCouldSeeEveryRowIsRefused) {
+    EXPECT_EQ(CodeOf([&] { PostgresStore s(server_->Owner(schema_), PostgresAccess::App); }), ErrorCode::InvalidSettings);
+    EXPECT_EQ(CodeOf([&] { PostgresStore s(server_->App(schema_), PostgresAccess::Portal); }), ErrorCode::InvalidSettings);
+    // A role that bypasses row-level security is no app role either.
+    const std::string bypass = "bypass_" + schema_;
+    server_->AsSuperuser("CREATE ROLE " + bypass + " LOGIN BYPASSRLS; GRANT USAGE ON SCHEMA " + schema_ + " TO " + bypass);
+    PostgresConnection asBypass = server_->Owner(schema_);
+    asBypass.conninfo.replace(asBypass.conninfo.find("user=arbook_owner"), 17, "user=" + bypass);
+    EXPECT_EQ(CodeOf([&] { PostgresStore s(asBypass, PostgresAccess::App); }), ErrorCode::InvalidSettings);
+    // A database without the tables: the app does not create them as its own.
+    std::string empty = server_->NewSchema();
+    EXPECT_EQ(CodeOf([&] { PostgresStore s(server_->App(empty), PostgresAccess::App); }), ErrorCode::Unavailable);
+    PostgresConnection wrong = server_->App(schema_);
+    wrong.password = "not the password";
+    EXPECT_EQ(CodeOf([&] { PostgresStore s(wrong, PostgresAccess::App); }), ErrorCode::InvalidSettings);
+}

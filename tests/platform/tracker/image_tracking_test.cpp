@@ -1,0 +1,413 @@
+// The image tracker on synthetic camera runs: pages found, followed, covered and lost; several pages at once;
+// look-alike pages kept apart; nothing found where there is no page. And what feeds it: page models, the built
+// tracker data file, poses from corners, the synthetic camera and the background worker.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/videoio.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "platform/core/log.h"
+#include "platform/tracker/camera_sources.h"
+#include "platform/tracker/image_backend.h"
+#include "platform/tracker/image_tracker.h"
+#include "platform/tracker/page_art.h"
+#include "platform/tracker/page_pose.h"
+#include "platform/tracker/synthetic_book.h"
+#include "platform/tracker/tracker.h"
+#include "platform/tracker/tracker_file.h"
+#include "support/engine_fixture.h"
+#include "support/run_arbook.h"
+
+using namespace arbook;
+using namespace arbook::testing;
+
+namespace {
+
+const cv::Size2f kA4(0.21f, 0.297f);
+
+// Shared across the file: drawing and modelling pages is the slow part.
+const SyntheticBook& Book() {
+    static const SyntheticBook book = MakeSyntheticBook(6, 100, 1);  // Page6 looks like Page1
+    return book;
+}
+
+SyntheticPose Key(double at, Vec3 position, Vec3 rotation = Vec3(-90, 0, 0)) {
+    SyntheticPose p;
+    p.at = at, p.position = position, p.rotation = rotation;
+    return p;
+}
+
+SyntheticScript Script(std::vector<SyntheticPageTrack> pages, std::vector<SyntheticOcclusion> occlusions = {}) {
+    SyntheticScript s;
+    s.seed = 5, s.backdrop = 8, s.noise = 2, s.blur = 0.5, s.lighting = 0.1, s.jpeg = 85;
+    s.pages = std::move(pages);
+    s.occlusions = std::move(occlusions);
+    return s;
+}
+
+// Runs the tracker over `frames` frames at 30 per second; per frame, the names reported.
+std::vector<std::vector<std::string>> RunCamera(ImageTracker& tracker, const SyntheticCamera& camera, int frames,
+                                          std::vector<double>* cornerErrors = nullptr) {
+    std::vector<std::vector<std::string>> out;
+    for (int f = 0; f < frames; ++f) {
+        std::vector<SyntheticTruth> truth;
+        cv::Mat grey;
+        cv::cvtColor(camera.Render(f / 30.0, f, &truth), grey, cv::COLOR_BGR2GRAY);
+        std::vector<std::string> names;
+        for (const TrackedPage& p : tracker.Process(grey, f / 30.0, camera.intrinsics())) {
+            names.push_back(p.name);
+            if (cornerErrors)
+                for (const auto& t : truth)
+                    if (t.target == p.name && t.covered == 0 && t.inView > 0.99)
+                        for (int i = 0; i < 4; ++i) cornerErrors->push_back(cv::norm(p.rawCorners[i] - t.corners[i]));
+        }
+        out.push_back(names);
+    }
+    return out;
+}
+
+// Found and lost edges of one page over a run.
+std::pair<int, int> Edges(const std::vector<std::vector<std::string>>& run, const std::string& name) {
+    int found = 0, lost = 0;
+    bool in = false;
+    for (const auto& names : run) {
+        const bool now = std::find(names.begin(), names.end(), name) != names.end();
+        if (now && !in) ++found;
+        if (!now && in) ++lost;
+        in = now;
+    }
+    return {found, lost};
+}
+
+TEST(ImageTracking, PageFoundMovedHalfCoveredAndLostGivesOneFoundAndOneLostEdge) {
+    SyntheticPageTrack page{"Page2", {Key(0.2, {0, 0, 0.5}), Key(1.2, {0.04, -0.02, 0.42}, {-75, 15, 10}),
+                                      Key(2.2, {-0.03, 0.02, 0.5}, {-100, -10, -8})}};
+    SyntheticCamera camera(Script({page}, {{"Page2", 0.9, 1.6, 0.5}}), Book().pictures);
+    ImageTracker tracker;
+    tracker.SetPages(Book().models);
+    std::vector<double> errors;
+    const auto run = RunCamera(tracker, camera, 80, &errors);  // the page leaves at 2.2 s (frame 66)
+    EXPECT_EQ(Edges(run, "Page2"), std::make_pair(1, 1));
+    for (int f = 8; f < 66; ++f) EXPECT_EQ(run[f], std::vector<std::string>{"Page2"}) << "frame " << f;
+    for (int f = 70; f < 80; ++f) EXPECT_TRUE(run[f].empty()) << "frame " << f;
+    ASSERT_FALSE(errors.empty());
+    std::sort(errors.begin(), errors.end());
+    EXPECT_LT(errors[errors.size() / 2], 1.0);  // sub-pixel corners against the true pose
+}
+
+TEST(ImageTracking, TwoPagesInViewAreBothFollowed) {
+    SyntheticPageTrack left{"Page3", {Key(0, {-0.12, 0, 0.65}), Key(1.5, {-0.1, 0.01, 0.6}, {-85, 5, 0})}};
+    SyntheticPageTrack right{"Page4", {Key(0, {0.12, 0, 0.65}), Key(1.5, {0.13, -0.01, 0.62}, {-95, -5, 3})}};
+    SyntheticCamera camera(Script({left, right}), Book().pictures);
+    ImageTracker tracker;
+    tracker.SetPages(Book().models);
+    const auto run = RunCamera(tracker, camera, 45);
+    int both = 0;
+    for (int f = 10; f < 45; ++f) both += run[f].size() == 2 ? 1 : 0;
+    EXPECT_EQ(both, 35);
+    EXPECT_EQ(Edges(run, "Page3").first, 1);
+    EXPECT_EQ(Edges(run, "Page4").first, 1);
+}
+
+TEST(ImageTracking, ALookAlikePageIsNeverReportedAsTheOther) {
+    ImageTracker tracker;
+    tracker.SetPages(Book().models);
+    for (const char* shown : {"Page1", "Page6"}) {
+        const std::string other = std::string(shown) == "Page1" ? "Page6" : "Page1";
+        SyntheticPageTrack page{shown, {Key(0, {0, 0, 0.45}), Key(1.5, {0.03, 0.01, 0.5}, {-80, 12, 6})}};
+        SyntheticCamera camera(Script({page}), Book().pictures);
+        tracker.Forget();
+        const auto run = RunCamera(tracker, camera, 45);
+        int seen = 0;
+        for (const auto& names : run) {
+            EXPECT_EQ(std::count(names.begin(), names.end(), other), 0) << shown;
+            seen += std::count(names.begin(), names.end(), std::string(shown)) ? 1 : 0;
+        }
+        EXPECT_GT(seen, 40) << shown;
+    }
+}
+
+TEST(ImageTracking, BlankAndNoiseFramesFindNothing) {
+    ImageTracker tracker;
+    tracker.SetPages(Book().models);
+    const CameraIntrinsics cam = CameraIntrinsics::FromFieldOfView(640, 480, 60);
+    cv::Mat blank(480, 640, CV_8U, cv::Scalar(128)), noise(480, 640, CV_8U);
+    cv::RNG(3).fill(noise, cv::RNG::UNIFORM, 0, 256);
+    cv::Mat backdrop;
+    cv::cvtColor(DrawBackdrop(12, 640, 480), backdrop, cv::COLOR_BGR2GRAY);
+    for (int f = 0; f < 10; ++f) {
+        EXPECT_TRUE(tracker.Process(blank, f / 30.0, cam).empty());
+        EXPECT_TRUE(tracker.Process(noise, f / 30.0, cam).empty());
+        EXPECT_TRUE(tracker.Process(backdrop, f / 30.0, cam).empty());
+    }
+}
+
+TEST(PageModels, APlainPageIsRefusedWithItsNameAndScore) {
+    PageModel model;
+    std::string error;
+    EXPECT_FALSE(BuildPageModel(cv::Mat(543, 384, CV_8UC3, cv::Scalar(240, 240, 240)), "Blank", kA4, model, error));
+    EXPECT_EQ(error, "page \"Blank\" has too little texture to track (score 0.00, needs 0.35)");
+    ASSERT_TRUE(BuildPageModel(DrawPageArt(1), "Busy", kA4, model, error)) << error;
+    EXPECT_GT(model.textureScore, 0.6f);
+    EXPECT_GT(model.keypoints.size(), 300u);
+    EXPECT_EQ(model.imageSize(), cv::Size(384, 543));
+    EXPECT_GE(model.pyramid.size(), 4u);
+}
+
+TEST(TrackerFile, RoundTripsAndRefusesDamagedOrNewerFiles) {
+    TempDir dir;
+    const std::string path = (dir.path() / "Pages.trk").string();
+    std::vector<PageModel> pages{*Book().models[0], *Book().models[1]};
+    std::string error;
+    ASSERT_TRUE(WriteTrackerFile(path, pages, error)) << error;
+    std::string bytes;
+    ASSERT_TRUE(ReadTextFile(path, bytes, error));
+    std::vector<PageModel> back;
+    ASSERT_TRUE(ReadTrackerFile(bytes, back, error)) << error;
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[1].name, "Page2");
+    EXPECT_EQ(back[1].sizeMetres, kA4);
+    EXPECT_EQ(back[1].keypoints.size(), pages[1].keypoints.size());
+    EXPECT_EQ(cv::norm(back[1].descriptors, pages[1].descriptors, cv::NORM_HAMMING), 0);
+    EXPECT_EQ(cv::norm(back[1].pyramid[0], pages[1].pyramid[0], cv::NORM_INF), 0);
+
+    std::vector<PageModel> none;
+    EXPECT_FALSE(ReadTrackerFile(bytes.substr(0, bytes.size() / 2), none, error));
+    EXPECT_EQ(error.rfind("the file is damaged or cut short", 0), 0u) << error;
+    std::string newer = bytes;
+    newer[8] = 2;
+    EXPECT_FALSE(ReadTrackerFile(newer, none, error));
+    EXPECT_EQ(error, "format version 2 is not supported (this build reads version 1; rebuild it with `arbook tracker build`)");
+    EXPECT_TRUE(none.empty());
+}
+
+TEST(PagePose, PoseAndCornersInTheEngineConventions) {
+    const CameraIntrinsics cam = CameraIntrinsics::FromFieldOfView(640, 480, 60);
+    // Square in front of the camera: the page's top edge is at the top of the picture, its left on the left.
+    const Mat4 facing = math::TRS(Vec3(0, 0, 0.5f), math::Euler(-90, 0, 0), Vec3(1));
+    const auto c = ProjectPageCorners(facing, kA4, cam);
+    EXPECT_LT(c[0].x, 319.5f);
+    EXPECT_LT(c[0].y, 239.5f);
+    EXPECT_GT(c[2].x, 319.5f);
+    EXPECT_GT(c[2].y, 239.5f);
+    EXPECT_NEAR(c[1].x - c[0].x, 0.21 * cam.fx / 0.5, 0.01);
+    // And back, for poses all round.
+    for (Vec3 e : {Vec3(-90, 0, 0), Vec3(-70, 20, 10), Vec3(-110, -15, -30)}) {
+        const Mat4 pose = math::TRS(Vec3(0.05f, -0.02f, 0.45f), math::Euler(e), Vec3(1));
+        const Mat4 back = PoseFromCorners(ProjectPageCorners(pose, kA4, cam), kA4, cam);
+        for (int col = 0; col < 4; ++col)
+            for (int row = 0; row < 3; ++row) EXPECT_NEAR(back[col][row], pose[col][row], 2e-3) << col << row;
+    }
+}
+
+TEST(PagePose, CalibrationFiles) {
+    TempDir dir;
+    struct Case {
+        std::string text, error;
+    } cases[] = {
+        {R"({"width": 640, "height": 480, "fx": 500, "fy": 501, "cx": 321, "cy": 239})", ""},
+        {R"({"width": 640, "height": 480, "fov": 60})", ""},
+        {R"({"width": 640, "fov": 60})", "needs \"width\" and \"height\" in pixels"},
+        {R"({"width": 640, "height": 480, "fov": 200})", "\"fov\" must be between 1 and 179 degrees"},
+        {R"({"width": 640, "height": 480, "fx": 500})", "needs \"fx\", \"fy\", \"cx\", \"cy\" (or \"fov\")"},
+    };
+    for (const Case& c : cases) {
+        const auto path = dir.path() / "camera.json";
+        std::ofstream(path) << c.text;
+        CameraCalibration cal;
+        std::string error;
+        const bool ok = LoadCameraCalibration(path.string(), cal, error);
+        EXPECT_EQ(ok, c.error.empty()) << c.text;
+        if (!ok) {
+            EXPECT_EQ(error, "camera calibration \"" + path.string() + "\": " + c.error);
+        }
+    }
+    CameraCalibration cal;
+    std::string error;
+    std::ofstream(dir.path() / "camera.json") << cases[0].text;
+    ASSERT_TRUE(LoadCameraCalibration((dir.path() / "camera.json").string(), cal, error));
+    const CameraIntrinsics half = cal.For(cv::Size(320, 240));
+    EXPECT_FLOAT_EQ(half.fx, 250);
+    EXPECT_FLOAT_EQ(half.cx, 160.5f);
+}
+
+TEST(SyntheticCameraTest, SameScriptAndFrameGiveTheSamePixels) {
+    SyntheticPageTrack page{"Page1", {Key(0, {0, 0, 0.5}), Key(1, {0.05, 0, 0.4}, {-80, 10, 0})}};
+    SyntheticCamera a(Script({page}), Book().pictures), b(Script({page}), Book().pictures);
+    std::vector<SyntheticTruth> truth;
+    const cv::Mat fa = a.Render(0.5, 15, &truth), fb = b.Render(0.5, 15);
+    EXPECT_EQ(cv::norm(fa, fb, cv::NORM_INF), 0);
+    EXPECT_GT(cv::norm(fa, a.Render(0.5, 16), cv::NORM_INF), 0);  // fresh sensor noise per frame
+    ASSERT_EQ(truth.size(), 1u);
+    EXPECT_EQ(truth[0].target, "Page1");
+    EXPECT_GT(truth[0].inView, 0.99);
+    EXPECT_TRUE(a.Render(1.5, 45, &truth).size().area() > 0 && truth.empty());  // after the last key
+}
+
+TEST(SyntheticCameraTest, ScriptErrorsAreNamed) {
+    struct Case {
+        std::string text, error;
+    } cases[] = {
+        {R"({"format": 2})", "\"format\" must be 1"},
+        {R"({"format": 1})", "\"tracker\" must name the tracker data holding the pages"},
+        {R"({"format": 1, "tracker": "t.json", "size": [10, 10]})", "\"size\" must be [width, height] in pixels, 32 to 4096"},
+        {R"({"format": 1, "tracker": "t.json", "pages": [{"target": "P"}]})",
+         "every page needs \"target\" and a non-empty list of \"keys\""},
+        {R"({"format": 1, "tracker": "t.json", "pages": [{"target": "P", "keys": [{"at": 2}, {"at": 1}]}]})",
+         "page \"P\": keys must be in time order"},
+    };
+    for (const Case& c : cases) {
+        SyntheticScript s;
+        std::string error;
+        EXPECT_FALSE(SyntheticScript::Parse(c.text, ".", s, error)) << c.text;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+class ImageBackendTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Tracker::Instance().Reset();
+        const auto pages = dir.path() / "pages";
+        std::filesystem::create_directories(pages);
+        cv::imwrite((pages / "Page1.png").string(), Book().pictures.at("Page1").picture);
+        cv::imwrite((pages / "Plain.png").string(), cv::Mat(300, 200, CV_8UC3, cv::Scalar(250, 250, 250)));
+        std::ofstream(dir.path() / "Pages.json") << R"({"format": 1, "targets": [
+            {"name": "Page1", "image": "pages/Page1.png", "size": [0.21, 0.297]},
+            {"name": "Plain", "image": "pages/Plain.png", "size": [0.2, 0.3]}]})";
+    }
+    void TearDown() override {
+        Tracker::Instance().Reset();
+        EngineTest::TearDown();
+    }
+    // Frames of Page1 held in view, as the camera pipeline delivers them.
+    CameraFrame Frame(std::uint64_t n) {
+        static SyntheticCamera camera(Script({{"Page1", {Key(0, {0, 0, 0.45}), Key(100, {0, 0, 0.45})}}}), Book().pictures);
+        CameraFrame f;
+        MakeCameraFrame(camera.Render(n / 30.0, n), camera.intrinsics(), n / 30.0, f);
+        f.index = n;
+        return f;
+    }
+    TempDir dir;
+};
+
+TEST_F(ImageBackendTest, PicturesAreModelledOnLoadAndAPlainOneIsRefused) {
+    Tracker& tracker = Tracker::Instance();
+    tracker.SetBackend(std::make_unique<ImageTrackerBackend>(true));
+    tracker.AddTrackerData((dir.path() / "Pages.json").string(), false);
+    ASSERT_TRUE(tracker.LoadTrackerData());
+    EXPECT_EQ(ImageTrackerBackend::Current()->Pages(), std::vector<std::string>{"Page1"});
+    EXPECT_EQ(Log::Count(LogLevel::Error,
+                         "Tracker data \"" + (dir.path() / "Pages.json").string() +
+                             "\": page \"Plain\" has too little texture to track (score 0.00, needs 0.35); the page "
+                             "cannot be recognised"),
+              1);
+}
+
+TEST_F(ImageBackendTest, LockstepHandsBackEachFramesResultAtTheNextStep) {
+    auto owned = std::make_unique<ImageTrackerBackend>(true);
+    ImageTrackerBackend& backend = *owned;
+    Tracker::Instance().SetBackend(std::move(owned));
+    Tracker::Instance().AddTrackerData((dir.path() / "Pages.json").string(), false);
+    Tracker::Instance().LoadTrackerData();
+    const TrackerDatabase& db = Tracker::Instance().Database();
+    TrackingResult r;
+    ASSERT_TRUE(backend.Track(Frame(1), db, r));
+    EXPECT_TRUE(r.targets.empty());  // the first frame's result is not back yet
+    ASSERT_TRUE(backend.Track(Frame(2), db, r));
+    ASSERT_EQ(r.targets.size(), 1u);
+    EXPECT_EQ(r.targets[0].name, "Page1");
+    EXPECT_EQ(r.targets[0].id, 1);
+    EXPECT_TRUE(r.targets[0].IsPresent());
+    EXPECT_NEAR(math::PositionOf(r.targets[0].pose).z, 0.45, 0.01);
+    EXPECT_EQ(backend.FramesSkipped(), 0u);
+}
+
+TEST_F(ImageBackendTest, FreeRunningNeverWaitsForTheWorker) {
+    auto owned = std::make_unique<ImageTrackerBackend>(false);
+    ImageTrackerBackend& backend = *owned;
+    Tracker::Instance().SetBackend(std::move(owned));
+    Tracker::Instance().AddTrackerData((dir.path() / "Pages.json").string(), false);
+    Tracker::Instance().LoadTrackerData();
+    TrackingResult r;
+    const CameraFrame frame = Frame(1);
+    // Steps far faster than recognition: most frames find the worker busy and are passed over, none waits.
+    for (int i = 0; i < 200; ++i) backend.Track(frame, Tracker::Instance().Database(), r);
+    EXPECT_GT(backend.FramesSkipped(), 0u);
+    EXPECT_EQ(backend.FramesHandedOver() + backend.FramesSkipped(), 200u);
+    backend.Drain();
+    backend.Track(frame, Tracker::Instance().Database(), r);
+    ASSERT_EQ(r.targets.size(), 1u);
+    EXPECT_EQ(r.targets[0].name, "Page1");
+}
+
+TEST(CameraSources, AVideoFileIsACameraThatLoopsAndARealDeviceOpensThroughV4L2) {
+    TempDir dir;
+    const std::string video = (dir.path() / "book.avi").string();
+    SyntheticCamera camera(Script({{"Page5", {Key(0, {0, 0, 0.45}), Key(1, {0.02, 0, 0.45})}}}), Book().pictures);
+    {
+        cv::VideoWriter out(video, cv::CAP_OPENCV_MJPEG, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 30, cv::Size(640, 480));
+        ASSERT_TRUE(out.isOpened());
+        for (int f = 0; f < 10; ++f) out.write(camera.Render(f / 30.0, f));
+    }
+    std::string error;
+    auto source = MakeCameraSource(video, "", error);
+    ASSERT_TRUE(source) << error;
+    ASSERT_TRUE(source->Open(error)) << error;
+    ImageTracker tracker;
+    tracker.SetPages(Book().models);
+    std::vector<std::string> seen;
+    for (std::uint64_t n = 1; n <= 25; ++n) {  // past the file's end: it starts again
+        CameraFrame frame;
+        ASSERT_TRUE(source->Read(n, frame)) << n;
+        ASSERT_EQ(frame.width(), 640);
+        cv::Mat rgba(480, 640, CV_8UC4, const_cast<std::uint8_t*>(frame.pixels->data())), grey;
+        cv::cvtColor(rgba, grey, cv::COLOR_RGBA2GRAY);
+        for (const TrackedPage& p : tracker.Process(grey, n / 30.0, frame.intrinsics)) seen.push_back(p.name);
+    }
+    EXPECT_GE(std::count(seen.begin(), seen.end(), "Page5"), 24);
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(std::count(seen.begin(), seen.end(), "Page5")));
+
+    EXPECT_FALSE(MakeCameraSource((dir.path() / "none.avi").string(), "", error));
+    EXPECT_EQ(error, "--camera: no such video file \"" + (dir.path() / "none.avi").string() + "\"");
+    if (!std::filesystem::exists("/dev/video0")) GTEST_SKIP() << "no V4L2 camera on this machine";
+    auto device = MakeCameraSource("/dev/video0", "", error);
+    ASSERT_TRUE(device) << error;
+    EXPECT_TRUE(device->Open(error)) << error;
+}
+
+TEST(TrackerBuild, BuildsFromPicturesAndRefusesAPlainPage) {
+    TempDir dir;
+    cv::imwrite((dir.path() / "a.png").string(), Book().pictures.at("Page1").picture);
+    cv::imwrite((dir.path() / "plain.png").string(), cv::Mat(300, 200, CV_8UC3, cv::Scalar(250, 250, 250)));
+    const std::string out = (dir.path() / "Book.trk").string();
+    auto refused = RunArbook({"tracker", "build", "--out", out, (dir.path() / "a.png").string() + ":Page1:0.21",
+                              (dir.path() / "plain.png").string() + ":Cover:0.2"});
+    EXPECT_EQ(refused.exitCode, 1) << refused.output;
+    EXPECT_TRUE(refused.Has("page \"Cover\" has too little texture to track (score 0.00, needs 0.35)")) << refused.output;
+    EXPECT_FALSE(std::filesystem::exists(out));
+    auto bad = RunArbook({"tracker", "build", "--out", out, "a.png:Page1:wide"});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_TRUE(bad.Has("\"a.png:Page1:wide\": the width must be in metres, above 0 (e.g. 0.21)")) << bad.output;
+
+    auto built = RunArbook({"tracker", "build", "--out", out, (dir.path() / "a.png").string() + ":Page1:0.21"});
+    ASSERT_EQ(built.exitCode, 0) << built.output;
+    EXPECT_TRUE(built.Has("Tracker data \"" + out + "\" built: 1 page(s)")) << built.output;
+    // The tracker's loader reads it like any tracker data file.
+    Log::Clear();
+    Tracker::Instance().Reset();
+    Tracker::Instance().AddTrackerData(out, false);
+    EXPECT_TRUE(Tracker::Instance().LoadTrackerData());
+    ASSERT_EQ(Tracker::Instance().Database().targets().size(), 1u);
+    const TargetDefinition& t = Tracker::Instance().Database().targets()[0];
+    EXPECT_EQ(t.name, "Page1");
+    ASSERT_TRUE(t.model);
+    EXPECT_NEAR(t.size.y, 0.21 * 543 / 384, 1e-4);
+    Tracker::Instance().Reset();
+}
+
+}  // namespace
