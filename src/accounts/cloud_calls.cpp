@@ -5,6 +5,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/main_thread.h"
 #include "platform/core/script_actions.h"
 
 namespace arbook {
@@ -67,6 +68,23 @@ bool AccountCloudCalls::WaitAll(std::chrono::milliseconds timeout) {
     }
     Prune();
     return true;
+}
+
+bool AccountCloudCalls::FinishPending(std::chrono::milliseconds budget) {
+    const auto deadline = std::chrono::steady_clock::now() + budget;
+    // A continuation may start the next call of its chain (a step's write, then the overall one), so
+    // wait, run the continuations, and look again until nothing is left or the time is up.
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const bool answered = WaitAll(std::max(left, std::chrono::milliseconds(0)));
+        MainThread::Drain();
+        if (Pending() == 0 && MainThread::Pending() == 0) return true;
+        if (!answered || std::chrono::steady_clock::now() >= deadline) {
+            Log::Warning("Cloud calls of the account code still running at the end: " + std::to_string(Pending()) +
+                         " left unfinished");
+            return false;
+        }
+    }
 }
 
 void AccountCloudCalls::SetAnswerWithinFrame(bool on, std::chrono::milliseconds timeout) {

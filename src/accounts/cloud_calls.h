@@ -24,6 +24,11 @@ public:
     // Waits (real time) until every tracked call has finished; false on timeout.
     static bool WaitAll(std::chrono::milliseconds timeout);
 
+    // On quit (end of a run, window closed, app sent to the background): waits for the tracked calls and
+    // runs their main-thread continuations, again and again, so that a chain of calls (a step written,
+    // then the overall progress) ends within `budget`. False, with one warning, if it does not.
+    static bool FinishPending(std::chrono::milliseconds budget = std::chrono::seconds(5));
+
     // While on, every frame's end waits up to `timeout` for the tracked calls (before the frame's
     // continuations run). Logs an error once per frame that times out.
     static void SetAnswerWithinFrame(bool on, std::chrono::milliseconds timeout = std::chrono::seconds(30));

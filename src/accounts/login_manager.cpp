@@ -8,6 +8,9 @@
 #include "platform/core/log.h"
 #include "platform/core/prefs.h"
 
+#include <cstdlib>
+#include <optional>
+
 namespace arbook {
 
 namespace {
@@ -18,6 +21,19 @@ using cloud::User;
 using cloud::ValueMap;
 
 constexpr const char* kSecondary = "Secondary";
+
+// The wait in seconds of the service's block ("... Try again in 4 seconds."), if the failure is one.
+std::optional<long> ThrottleSeconds(const std::string& failure) {
+    if (failure.find("Too many failed sign-in attempts") == std::string::npos) return std::nullopt;
+    const std::string lead = "Try again in ";
+    const auto at = failure.find(lead);
+    if (at == std::string::npos) return std::nullopt;
+    const char* start = failure.c_str() + at + lead.size();
+    char* end = nullptr;
+    const long seconds = std::strtol(start, &end, 10);
+    if (end == start || seconds < 0) return std::nullopt;
+    return seconds;
+}
 
 // A continuation of the manager. It runs even when the screen has been left meanwhile, so the sign-in
 // and the child list still reach the account store; the handle keeps the manager's memory, and every
@@ -118,6 +134,9 @@ void LoginManager::LoginFailed(const std::string& failure) {
                               "account in the parent portal.");
     } else if (failure.find("password is invalid") != std::string::npos) {
         DisplayErrorPopup("", "The password is incorrect.");
+    } else if (auto wait = ThrottleSeconds(failure)) {
+        // Without this a parent who types the right password during a block would see no answer at all.
+        DisplayErrorPopup("", "Too many attempts. Try again in " + std::to_string(*wait) + " s.");
     }
 }
 
@@ -156,6 +175,10 @@ void LoginManager::RetrieveChildrenNicknames() {
         ParentData::db.Collection("ChildInfo").WhereEqualTo("ParentId", ParentData::parent->UserId).GetSnapshotAsync())
         .ContinueWithOnMainThread(OnManager(this, [remembered](LoginManager& self,
                                                                                 const Task<QuerySnapshot>& t) {
+            if (t.IsFaulted() && t.Error() == cloud::ErrorCode::Unauthenticated) {
+                self.SignInEnded();
+                return;
+            }
             if (t.IsCanceled() || t.IsFaulted()) return;
             const auto& docs = t.Result().Documents();
             if (docs.empty()) return;
@@ -174,6 +197,18 @@ void LoginManager::RetrieveChildrenNicknames() {
             }
             self.PopulateChildList();
         }));
+}
+
+void LoginManager::SignInEnded() {
+    // The store ended the session (password reset, signed out elsewhere): the screen goes back to the
+    // sign-in instead of waiting under its cover for children that will never come.
+    Log::Info("The parent sign-in has ended; sign in again");
+    ParentData::parent.reset();
+    ParentData::children.clear();
+    SetShown(childPanel, false);
+    SetShown(loginPanel, true);
+    ShowSignedIn(false);
+    LoginDone();
 }
 
 void LoginManager::LayOutRows(bool selectRemembered) {

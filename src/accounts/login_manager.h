@@ -58,6 +58,8 @@ public:
     static void RegisterNewApp(const cloud::DocumentReference& appRef, cloud::ValueMap newAppReg);
     void DisplayErrorPopup(const std::string& header, const std::string& message);
     void RetrieveChildrenNicknames();
+    // Back to the sign-in screen when a call finds the session ended by the store.
+    void SignInEnded();
     void PopulateChildList();
 
     static constexpr const char* kLastSelectedChild = "LastSelectedChild";

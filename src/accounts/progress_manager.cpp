@@ -167,4 +167,8 @@ void ProgressManager::ResetStatics() {
     loadsInFlight_ = 0;
 }
 
+void ProgressManager::OnApplicationPause(bool paused) {
+    if (paused) AccountCloudCalls::FinishPending();
+}
+
 }  // namespace arbook

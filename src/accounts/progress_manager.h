@@ -24,6 +24,9 @@ public:
     Ref<TextAsset> expListText;  // the experiment list as JSON
 
     void Awake() override;
+    // Sent to the background: the progress writes in flight finish first (within a bounded time), as the
+    // app may never come back.
+    void OnApplicationPause(bool paused) override;
 
     // Loads the overall progress document, or prepares a new one; `success` runs when that is done
     // (not after a failed or cancelled query). With no parent signed in or no child chosen there is

@@ -40,6 +40,7 @@ int Play(int argc, char** argv) {
     cli.add_option("--shots", o.shots, "draw with OpenGL ES and write pictures of the screen into this folder");
     cli.add_option("--shot-every", o.shotEvery, "with --shots: a picture every N frames too")->check(CLI::NonNegativeNumber);
     cli.add_flag("--quiet", o.quiet, "do not print the log");
+    cli.add_flag("--stamp", o.stamp, "start each log line with the frame number and the game time");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "accounts/cloud_calls.h"
 #include "app/backend_bundle.h"
 #include "app/host.h"
 #include "app/play_script.h"
@@ -77,6 +78,7 @@ int RunPlay(const PlayOptions& o) {
     Paths::SetContent(o.content);
     if (!o.data.empty()) Paths::SetData(o.data);
     Log::SetEcho(!o.quiet);
+    Log::SetStamp(o.stamp);
     RegisterAllTypes();
     AudioToolkit::OpenFromContent();
 
@@ -144,7 +146,7 @@ int RunPlay(const PlayOptions& o) {
 
     if (!engine.LoadSceneNow(scene)) return Fail("scene \"" + scene + "\" did not load (see the log)");
     host.Run();
-    script.RunDue(Time::time);
+    // The dump is the state after exactly the frames asked for: actions due later were not used.
     if (Screenshots::active()) {
         std::string error;
         if (!Screenshots::WriteScreen(std::filesystem::path(o.shots) / "last.png", error))
@@ -155,6 +157,8 @@ int RunPlay(const PlayOptions& o) {
     if (script.Remaining() > 0)
         Log::Warning("Script: " + std::to_string(script.Remaining()) + " action(s) after the end of the run were not used");
     bool dumped = o.dump.empty() || WriteDump(o.dump);
+    // A step completed in the last frames must still reach the store, its overall progress too.
+    AccountCloudCalls::FinishPending();
     // Cloud workers and the tracker's worker stop before the process's statics go.
     cloud::App::DestroyAll();
     Tracker::Instance().SetBackend(nullptr);

@@ -22,6 +22,7 @@ struct PlayOptions {
     std::string shots;
     int shotEvery = 0;  // 0: only the shot actions and the last frame
     bool quiet = false;
+    bool stamp = false;  // each log line starts with the frame and the game time
 };
 
 // Exit codes: 0 ran, 2 bad arguments, script or scene.

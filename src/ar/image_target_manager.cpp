@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <optional>
 
 #include "ar/experience_control.h"
@@ -61,18 +62,20 @@ void ImageTargetManager::AddTrackerData() {
     for (auto& [name, handler] : imageTrackablesMap) {
         const std::string& file = handler->trackerDataFileName;
         if (file.empty()) continue;
-        if (handler->storageType == TrackerStorage::Packaged) {
-            if (Application::platform() == RuntimePlatform::Android) {
-                // The package is not a folder there: copy the file out first.
-                StartRoutine(CopyOutAndLoad(file));
-            } else {
-                Tracker::Instance().AddTrackerData(Application::streamingAssetsPath() + "/" + file, false);
-                Tracker::Instance().LoadTrackerData();
-            }
-        } else {
-            Tracker::Instance().AddTrackerData(file, false);
-            Tracker::Instance().LoadTrackerData();
+        const bool packaged = handler->storageType == TrackerStorage::Packaged;
+        std::filesystem::path path;
+        std::string why;
+        if (!TrackerUtility::TrackerDataPath(packaged, file, path, why)) {
+            Log::Error("ImageTargetManager: tracker data of \"" + name + "\" refused: " + why);
+            continue;
         }
+        if (packaged && Application::platform() == RuntimePlatform::Android) {
+            // The package is not a folder there: copy the file out first.
+            StartRoutine(CopyOutAndLoad(file));
+            continue;
+        }
+        Tracker::Instance().AddTrackerData(path.string(), false);
+        Tracker::Instance().LoadTrackerData();
     }
 }
 

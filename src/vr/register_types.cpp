@@ -2,6 +2,7 @@
 
 #include "platform/core/asset.h"
 #include "platform/core/registry.h"
+#include "platform/ui/image.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_texture.h"
 #include "platform/ui/rect_transform.h"
@@ -28,7 +29,7 @@ namespace arbook {
 void RegisterVrTypes(Registry& r) {
     r.Class<ScreenFade, Behaviour>("ScreenFade")
         .Field("fadeInOnStart", &ScreenFade::fadeInOnStart)
-        .Field("fade", &ScreenFade::fade)
+        .RequiredField<Image>("fade", &ScreenFade::fade)
         .Field("fadeTime", &ScreenFade::fadeTime)
         .Field("timeBeforeFadeIn", &ScreenFade::timeBeforeFadeIn)
         .Method("FadeIn", static_cast<void (ScreenFade::*)()>(&ScreenFade::FadeIn))

@@ -41,6 +41,8 @@ public:
 private:
     Routine FadeInOnStart();
     void SetOverlayAlpha(float a);
+    // False (one error logged, the callback run at once) when the overlay is gone.
+    bool OverlayReady(const char* what, const std::function<void()>& callback);
 };
 
 }  // namespace arbook

@@ -87,6 +87,24 @@ TEST_F(LoginTest, NobodySignedInEndsTheStartUpCheckAtOnce) {
     EXPECT_EQ(cloud::App::GetInstance("Secondary"), Secondary());
 }
 
+TEST_F(LoginTest, ASessionEndedByTheStoreLeadsBackToTheSignIn) {
+    ParentWithChildren("parent@example.com", 1);
+    LoadLogin();
+    SignInOnScreen("parent@example.com");
+    ASSERT_TRUE(ParentData::parent);
+    ASSERT_TRUE(Shown("childSelectButton"));
+    // The parent portal resets the password while the screen is up; the next child query finds it out.
+    portal_->ResetPassword("parent@example.com", cloud::Secret("a brand new password"));
+    LoginManager::instance->RetrieveChildrenNicknames();
+    Settle();
+    EXPECT_FALSE(ParentData::parent);
+    EXPECT_TRUE(Shown("loginButton"));
+    EXPECT_FALSE(Shown("childSelectButton"));
+    EXPECT_TRUE(Shown("loginPanel"));
+    EXPECT_FALSE(Shown("loginBlocker"));
+    EXPECT_EQ(Log::Count(LogLevel::Info, "The parent sign-in has ended; sign in again"), 1);
+}
+
 TEST_F(LoginTest, BadFieldsShowAMessageAndSendNothing) {
     CreateParent("parent@example.com");
     LoadLogin();
@@ -133,7 +151,7 @@ TEST_F(LoginTest, BadFieldsShowAMessageAndSendNothing) {
     EXPECT_FALSE(Shown("errorMessage"));
 }
 
-TEST_F(LoginTest, SignInFailuresShowTheServicesTwoMessagesAndNothingElse) {
+TEST_F(LoginTest, SignInFailuresShowTheServicesTwoMessagesTheBlockAndNothingElse) {
     CreateParent("parent@example.com");
     LoadLogin();
     struct Case {
@@ -147,8 +165,9 @@ TEST_F(LoginTest, SignInFailuresShowTheServicesTwoMessagesAndNothingElse) {
         {"parent@example.com", "a wrong password", false, "The password is incorrect."},
         {"parent@example.com", kParentPassword, true, nullptr},
         {"parent@example.com", "a wrong password", false, "The password is incorrect."},
-        {"parent@example.com", "a wrong password", false, nullptr},  // the third starts a block: "too-many-requests"
-        {"parent@example.com", kParentPassword, false, nullptr},  // refused while blocked
+        // The third starts a block, which has its own text; the right password waits it out too.
+        {"parent@example.com", "a wrong password", false, "Too many attempts. Try again in 1 s."},
+        {"parent@example.com", kParentPassword, false, "Too many attempts. Try again in 1 s."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.email) + " / " + c.password);
@@ -164,6 +183,7 @@ TEST_F(LoginTest, SignInFailuresShowTheServicesTwoMessagesAndNothingElse) {
         }
         EXPECT_FALSE(ParentData::parent);
     }
+    Obj("errorMessage")->SetActive(false);
     LoginManager::instance->LoginFailed("unavailable: the store is busy");
     EXPECT_FALSE(Shown("errorMessage"));
 }

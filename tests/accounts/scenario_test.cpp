@@ -78,19 +78,19 @@ TEST_F(AccountsScenario, ASignedInParentsChildRecordsAStepThatTheNextRunKeeps) {
         {"at": 1.0, "do": "set", "object": "AccountStore", "component": "RecordProgress", "field": "expName", "value": "Safari"},
         {"at": 1.0, "do": "set", "object": "AccountStore", "component": "RecordProgress", "field": "stepNum", "value": "2"},
         {"at": 1.0, "do": "call", "object": "AccountStore", "component": "RecordProgressAssist", "method": "TriggerSave"},
-        {"at": 2.5, "do": "accounts_sync", "on": false},
-        {"at": 2.5, "do": "set", "object": "AccountStore", "component": "RecordProgress", "field": "stepNum", "value": "3"},
-        {"at": 2.5, "do": "call", "object": "AccountStore", "component": "RecordProgressAssist", "method": "TriggerSave"}]})");
+        {"at": 2.45, "do": "accounts_sync", "on": false},
+        {"at": 2.45, "do": "set", "object": "AccountStore", "component": "RecordProgress", "field": "stepNum", "value": "3"},
+        {"at": 2.45, "do": "call", "object": "AccountStore", "component": "RecordProgressAssist", "method": "TriggerSave"}]})");
     auto again = Play(script);
     ASSERT_EQ(again.exitCode, 0) << again.output;
     EXPECT_FALSE(again.Has("login started"));
     EXPECT_EQ(again.Count("[info] Progress of child " + chosen + " loaded\n"), 2) << again.output;
     EXPECT_TRUE(again.Has("[info] Experiment \"Safari\": 2 of 3 steps, 66%\n"));
     auto after = Admin({"list-progress", kEmail});
-    // The last step's save was still in flight when the run ended: it is written before the process exits
-    // (the overall value follows with the next step).
+    // The last step, completed in the run's last frame, was still in flight when the run ended: its write,
+    // and the overall progress that follows it, both finish before the process exits.
     EXPECT_TRUE(after.Has(R"(\"ExperimentViewedList\":[\"1\",\"2\",\"3\"])")) << after.output;
-    EXPECT_TRUE(after.Has(R"("ScienceBook":8})")) << after.output;
+    EXPECT_TRUE(after.Has(R"("ScienceBook":12})")) << after.output;
     EXPECT_TRUE(after.Has("2 progress documents")) << "the stored documents were found again";
 }
 

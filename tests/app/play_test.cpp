@@ -36,6 +36,29 @@ TEST(Play, RunsAContentSceneWithAScriptAndDumpsItsState) {
     EXPECT_EQ(objects[1]["children"][0]["active"], true);
 }
 
+// For scenario authors: --stamp puts the frame and game time before each line, and --frames N dumps the
+// state after exactly N frames (an action due before frame N+1 is not applied).
+TEST(Play, StampedLinesAndADumpAfterExactlyTheFramesAsked) {
+    TempDir dir;
+    std::string script = (dir.path() / "s.json").string();
+    WriteFile(script, R"({"format": 1, "actions": [
+        {"at": 0.5, "do": "log", "text": "half a second"},
+        {"at": 1.0, "do": "log", "text": "one second"},
+        {"at": 1.5, "do": "deactivate", "object": "Page"}]})");
+    std::string dump = (dir.path() / "dump.json").string();
+    auto r = RunArbook({"play", "--content", ARBOOK_CONTENT_DIR, "--scene", "Demo", "--headless", "--frames", "3",
+                        "--dt", "0.5", "--stamp", "--script", script, "--dump", dump, "--data", dir.path().string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    // Before frame 2 runs, one frame and 0.5 s have passed.
+    EXPECT_TRUE(r.Has("1 0.500 [info] half a second\n")) << r.output;
+    EXPECT_TRUE(r.Has("2 1.000 [info] one second\n")) << r.output;
+    EXPECT_TRUE(r.Has("[warning] Script: 1 action(s) after the end of the run were not used")) << r.output;
+    auto state = ReadJsonFile(dump);
+    ASSERT_FALSE(state.is_discarded());
+    EXPECT_EQ(state["frames"], 3);
+    EXPECT_EQ(state["active"]["objects"][1]["active"], true) << "the action due at 1.5 s was not applied";
+}
+
 TEST(Play, BadInputIsAClearErrorWithExitCodeTwo) {
     TempDir dir;
     struct Case {

@@ -1,6 +1,7 @@
 // Scene data over every registered type, and what leaving a scene leaves behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/core/game_object.h"
@@ -29,6 +30,15 @@ TEST_F(SceneLifetime, EveryRegisteredTypeRoundTripsThroughSceneData) {
         doc.root = SceneData::DumpObject(*go);
         std::shared_ptr<GameObject> reloaded;
         std::string error;
+        const auto fields = type->AllFields();
+        if (std::any_of(fields.begin(), fields.end(), [](const FieldInfo* f) { return bool(f->require); })) {
+            // A default instance leaves out a reference the class cannot work without: refused, by name.
+            EXPECT_FALSE(SceneData::BuildObject(doc, "", type->name + ".json", "", reloaded, error));
+            EXPECT_NE(error.find("expected a reference"), std::string::npos) << error;
+            SceneData::ReleaseTree({go});
+            ++swept;
+            continue;
+        }
         ASSERT_TRUE(SceneData::BuildObject(doc, "", type->name + ".json", "", reloaded, error)) << error;
         EXPECT_EQ(SceneData::DumpObject(*reloaded), doc.root);
         SceneData::ReleaseTree({go, reloaded});

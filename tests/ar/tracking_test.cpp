@@ -8,6 +8,7 @@
 #include "ar/image_target_manager.h"
 #include "ar/test_page_experience.h"
 #include "interaction/gaze_reticle.h"
+#include "platform/device/application.h"
 #include "platform/timeline/timeline_player.h"
 #include "support/app_fixture.h"
 #include "vr/stereo_vr_helper.h"
@@ -225,6 +226,56 @@ TEST(TrackingFaults, DuplicateNamesAndStrangersAreLoggedNotRaised) {
     Engine::Get().Step(0.02f);
     EXPECT_EQ(Log::Count(LogLevel::Error, "ImageTargetManager: no target handler for \"Ghost\""), 1);
     EXPECT_FALSE(ImageTargetManager::Instance->currentlyTargeted);
+    Engine::Reset();
+    app::ResetAllStatics();
+}
+
+// Every storage type on every platform goes through the one path check: names that climb out of the
+// package, and ordinary names that are not absolute, are refused before anything is opened.
+TEST(TrackingFaults, TrackerDataNamesAreCheckedOnEveryPlatform) {
+    TempDir dir;
+    const std::string absolute = (dir.path() / "pages.json").string();
+    std::ofstream(absolute) << R"({"format": 1, "targets": [{"name": "Page1", "image": "p1.png", "size": [0.2, 0.3]}]})";
+    struct Case {
+        RuntimePlatform platform;
+        const char* storage;
+        std::string file;
+        bool refused;
+    };
+    const Case cases[] = {
+        {RuntimePlatform::Desktop, "Packaged", "../../outside/evil.json", true},
+        {RuntimePlatform::Android, "Packaged", "../../outside/evil.json", true},
+        {RuntimePlatform::Desktop, "Packaged", "/etc/passwd", true},
+        {RuntimePlatform::Desktop, "Packaged", "tracker/ARTest.json", false},
+        {RuntimePlatform::Android, "Packaged", "tracker/ARTest.json", false},
+        {RuntimePlatform::Desktop, "AbsolutePath", "outside/evil.json", true},
+        {RuntimePlatform::Android, "AbsolutePath", "../evil.json", true},
+        {RuntimePlatform::Desktop, "AbsolutePath", absolute, false},
+        {RuntimePlatform::Android, "AbsolutePath", absolute, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.storage) + " " + c.file);
+        Engine::Reset();
+        app::ResetAllStatics();
+        Log::Clear();
+        app::RegisterAllTypes();
+        Paths::SetContent(ARBOOK_CONTENT_DIR);
+        Paths::SetData(dir.path());
+        Application::SetPlatform(c.platform);
+        Engine::Get().RegisterSceneText("Names", R"({"format": 1, "scene": "Names", "objects": [
+            {"id": "m", "components": [{"type": "ImageTargetManager"}, {"type": "CameraBackgroundBehaviour"}]},
+            {"id": "h", "components": [{"type": "ImageTargetHandler", "fields": {"targetName": "Page1",
+             "trackerDataFileName": ")" + c.file + R"(", "storageType": ")" + c.storage + R"("}}]}]})");
+        ASSERT_TRUE(Engine::Get().LoadSceneNow("Names"));
+        for (int i = 0; i < 3; ++i) Engine::Get().Step(0.02f);
+        EXPECT_EQ(Log::Count(LogLevel::Error, "ImageTargetManager: tracker data of \"Page1\" refused: ", true),
+                  c.refused ? 1 : 0);
+        if (!c.refused) {
+            for (const auto& e : Log::Entries()) EXPECT_NE(e.level, LogLevel::Error) << e.text;
+        }
+    }
+    Application::SetPlatform(RuntimePlatform::Desktop);
+    Paths::SetData({});
     Engine::Reset();
     app::ResetAllStatics();
 }

@@ -1,8 +1,12 @@
 // The screen fade's timing and callbacks.
 #include <gtest/gtest.h>
 
-#include "vr/screen_fade.h"
+#include "platform/core/log.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "support/app_fixture.h"
 #include "vr_fixture.h"
+#include "vr/screen_fade.h"
 
 using namespace arbook;
 using namespace arbook::testing;
@@ -104,6 +108,29 @@ TEST_F(Fade, ClearScreenFadeOnlyClearsTheColour) {
     EXPECT_TRUE(OverlayActive(fade));
     Frames(15);  // the running fade was not stopped
     EXPECT_EQ(Alpha(fade), 1);
+}
+
+TEST_F(Fade, AFadeOutOverARunningFadeInStartsFromClear) {
+    auto fade = MakeFade();
+    fade->FadeIn();
+    Frames(7);  // the fade-in has written about 0.7
+    fade->FadeOut();
+    Frames(1);
+    // One frame of the fade-out (0.02 s of 0.5 s) from 0, not from what the fade-in showed.
+    EXPECT_NEAR(Alpha(fade), 0.04f, 1e-4f);
+}
+
+TEST_F(Fade, AnOverlayGoneAtRunTimeLogsOneErrorAndCallsBackAtOnce) {
+    auto fade = MakeFade();
+    Destroy(fade->fade->gameObject());
+    Frames(1);
+    int called = 0;
+    fade->FadeOut([&] { ++called; });
+    EXPECT_EQ(called, 1);
+    fade->FadeIn([&] { ++called; });
+    EXPECT_EQ(called, 2);
+    fade->ClearScreenFade();
+    EXPECT_EQ(Log::Count(LogLevel::Error, "ScreenFade on \"fade\": ", true), 2);
 }
 
 }  // namespace

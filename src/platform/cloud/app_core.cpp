@@ -1,6 +1,10 @@
 #include "platform/cloud/app_core.h"
 
 #include "platform/cloud/session_file.h"
+
+#include <chrono>
+#include <future>
+
 #include "platform/core/log.h"
 #include "platform/core/main_thread.h"
 
@@ -18,8 +22,30 @@ AppCore::AppCore(std::string name, AppOptions options, std::shared_ptr<Backend> 
     // A tiny local file: the sign-in of the last run is known as soon as the instance exists.
     if (auto saved = LoadSession(sessionFile_); saved && saved->projectId == options_.ProjectId)
         session_ = Session{saved->userId, saved->email, saved->token};
+    if (session_) CheckSavedSession();
     // Writes an earlier run accepted locally go out first.
     if (!outbox_.Empty()) worker_.Post([this] { Flush(); });
+}
+
+void AppCore::CheckSavedSession() {
+    // Asked once, before anyone reads the current user: a session the store has ended (password reset,
+    // signed out elsewhere, a forged file) must not look like a parent signed in. A store that cannot
+    // answer in time leaves the sign-in as it was: the first call will tell.
+    auto answer = std::make_shared<std::promise<bool>>();
+    std::future<bool> live = answer->get_future();
+    const std::string token = session_->token;
+    worker_.Post([this, answer, token] {
+        try {
+            answer->set_value(Connected().SessionLive(token));
+        } catch (const std::exception&) {
+            answer->set_value(true);
+        }
+    });
+    if (live.wait_for(std::chrono::seconds(5)) != std::future_status::ready || live.get()) return;
+    session_.reset();
+    RemoveSession(sessionFile_);
+    Log::Info("Cloud app \"" + name_ + "\": the saved sign-in has ended (signed out elsewhere or the password was "
+              "reset); nobody is signed in");
 }
 
 AppCore::~AppCore() {

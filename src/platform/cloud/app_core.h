@@ -91,6 +91,7 @@ public:
 
 private:
     Service& Connected();
+    void CheckSavedSession();
     // On the worker: sends queued writes, oldest first, until the queue is empty or the store fails.
     void Flush();
     void RetryLater();

@@ -117,11 +117,15 @@ SignInResult CloudService::SignIn(const std::string& email, const Secret& passwo
         rehash = HashPassword(password.view(), config_.hashCost);
 
     std::string token = ok ? GenerateToken() : std::string();
+    // The block and the count are checked and changed in one write transaction: attempts hashing at the
+    // same time must not slip past a block that another one has just set.
+    const int failuresSeen = account->failedSignIns;
     auto blockedMs = InWriteTransaction(*store_, [&]() -> std::int64_t {
         auto fresh = store_->FindAccountById(account->userId);
         if (!fresh)
             throw CloudError(ErrorCode::UserNotFound, "There is no user record corresponding to this identifier. "
                                                       "The account was removed.");
+        if (fresh->blockedUntilMs > now) throw throttled(fresh->blockedUntilMs - now);
         if (!ok) {
             fresh->failedSignIns += 1;
             std::int64_t block = BlockAfterFailures(fresh->failedSignIns);
@@ -129,8 +133,8 @@ SignInResult CloudService::SignIn(const std::string& email, const Secret& passwo
             store_->PutAccount(*fresh);
             return block;
         }
-        fresh->failedSignIns = 0;
-        fresh->blockedUntilMs = 0;
+        // A good password forgives the failures it was read after, not those of attempts still in flight.
+        fresh->failedSignIns = std::max(0, fresh->failedSignIns - failuresSeen);
         if (!rehash.empty()) fresh->passwordHash = rehash;
         store_->PutAccount(*fresh);
         store_->PutSession(DigestHex(token), fresh->userId, now);
@@ -147,6 +151,11 @@ SignInResult CloudService::SignIn(const std::string& email, const Secret& passwo
 void CloudService::SignOut(const std::string& token) {
     if (token.empty()) return;
     InWriteTransaction(*store_, [&] { store_->DeleteSession(DigestHex(token)); });
+}
+
+bool CloudService::SessionLive(const std::string& token) {
+    if (token.empty()) return false;
+    return store_->FindSession(StartAuthenticate(token)).has_value();
 }
 
 std::string CloudService::Authenticate(const std::string& token) { return FinishAuthenticate(StartAuthenticate(token)); }

@@ -64,6 +64,8 @@ public:
     std::vector<StoredDocument> Query(const std::string& token, const std::string& collection,
                                       const std::vector<FieldFilter>& filters) override;
 
+    bool SessionLive(const std::string& token) override;
+
     DocumentStore& Store() { return *store_; }
 
 private:

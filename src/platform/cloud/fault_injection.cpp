@@ -28,6 +28,8 @@ public:
         owner_->Intercept(FaultScope::Queries);
         return inner_->Query(token, collection, filters);
     }
+    // The start-up check of a saved sign-in is not one of the app's calls: faults are left for those.
+    bool SessionLive(const std::string& token) override { return inner_->SessionLive(token); }
 
 private:
     std::shared_ptr<FaultInjectionBackend> owner_;

@@ -29,6 +29,9 @@ public:
                      const ValueMap& fields, bool merge, const std::string& writeId) = 0;
     virtual std::vector<StoredDocument> Query(const std::string& token, const std::string& collection,
                                               const std::vector<FieldFilter>& filters) = 0;
+    // Whether the store still knows the session of `token` (false once signed out, reset or forged).
+    // Throws CloudError when the store cannot say.
+    virtual bool SessionLive(const std::string& token) = 0;
 };
 
 class Backend {

@@ -4,6 +4,7 @@
 
 #include "platform/cloud/ids.h"
 #include "platform/core/atomic_file.h"
+#include "platform/core/log.h"
 #include "platform/core/paths.h"
 
 namespace arbook::cloud {
@@ -16,18 +17,25 @@ std::filesystem::path SessionFile(const std::filesystem::path& dataDir, const st
 }
 
 std::optional<SavedSession> LoadSession(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return std::nullopt;  // nobody signed in: nothing to say
+    auto broken = [&](const std::string& why) {
+        Log::Warning("Cloud: the saved sign-in " + file.string() + " is damaged (" + why +
+                     "); nobody is signed in");
+        return std::nullopt;
+    };
     std::string text, error;
-    if (!ReadTextFile(file, text, error)) return std::nullopt;
+    if (!ReadTextFile(file, text, error)) return broken(error);
     auto j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return std::nullopt;
+    if (j.is_discarded() || !j.is_object()) return broken("not a JSON object");
     SavedSession s;
     for (auto [field, key] : {std::pair{&s.userId, "UserId"}, {&s.email, "Email"}, {&s.token, "Token"},
                               {&s.projectId, "ProjectId"}}) {
         auto it = j.find(key);
-        if (it == j.end() || !it->is_string()) return std::nullopt;
+        if (it == j.end() || !it->is_string()) return broken(std::string("no text \"") + key + "\"");
         *field = it->get<std::string>();
     }
-    if (s.userId.empty() || s.token.empty()) return std::nullopt;
+    if (s.userId.empty() || s.token.empty()) return broken("an empty user or token");
     return s;
 }
 

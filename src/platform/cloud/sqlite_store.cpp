@@ -1,12 +1,17 @@
 #include "platform/cloud/sqlite_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <system_error>
+#include <vector>
 
 #include "platform/cloud/error.h"
 #include "platform/cloud/value_codec.h"
+#include "platform/core/log.h"
 
 namespace arbook::cloud {
 namespace {
@@ -103,9 +108,48 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-SqliteStore::SqliteStore(const std::filesystem::path& file) : file_(file) {
+namespace {
+
+// The store holds e-mails, password hashes, session digests and every family's children: its folder is
+// the owner's alone (0700) and its files too (0600), whatever the umask. SQLite gives its -wal and -shm
+// files the mode of the main file. Files left readable by an earlier version are tightened, with one line.
+void KeepToOwner(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    std::vector<std::string> tightened;
+    auto restrict = [&](const fs::path& p, fs::perms wanted) {
+        auto st = fs::status(p, ec);
+        if (ec || !fs::exists(st)) return;
+        if ((st.permissions() & fs::perms::all) == wanted) return;
+        fs::permissions(p, wanted, fs::perm_options::replace, ec);
+        if (!ec) tightened.push_back(p.string());
+    };
+    if (file.has_parent_path()) {
+        fs::create_directories(file.parent_path(), ec);
+        // Only a folder of the owner's own: never a shared one such as /tmp.
+        struct stat folder {};
+        if (::stat(file.parent_path().c_str(), &folder) == 0 && folder.st_uid == ::geteuid() &&
+            !(folder.st_mode & S_ISVTX))
+            restrict(file.parent_path(), fs::perms::owner_all);
+    }
+    if (!fs::exists(file, ec)) {
+        // Made here so it never exists with wider rights, not even for a moment.
+        int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) ::close(fd);
+    }
+    const auto rw = fs::perms::owner_read | fs::perms::owner_write;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) restrict(fs::path(file.string() + suffix), rw);
+    if (!tightened.empty()) {
+        std::string list;
+        for (const auto& t : tightened) list += (list.empty() ? "" : ", ") + t;
+        Log::Warning("The cloud store's files were open to other users; now the owner's only: " + list);
+    }
+}
+
+}  // namespace
+
+SqliteStore::SqliteStore(const std::filesystem::path& file) : file_(file) {
+    KeepToOwner(file);
     writers_ = WriterLock(file);
     writing_ = std::unique_lock<std::timed_mutex>(*writers_, std::defer_lock);
     int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/core/time.h"
+
 namespace arbook {
 namespace {
 std::mutex& LogMutex() {
@@ -14,6 +16,7 @@ std::vector<LogEntry>& Store() {
     return entries;
 }
 bool g_echo = false;
+bool g_stamp = false;
 }  // namespace
 
 const char* Log::LevelName(LogLevel level) {
@@ -29,6 +32,7 @@ void Log::Write(LogLevel level, std::string_view text) {
     std::lock_guard lock(LogMutex());
     Store().push_back({level, std::string(text)});
     if (g_echo) {
+        if (g_stamp) std::printf("%d %.3f ", Time::frameCount, Time::time);
         std::printf("[%s] %.*s\n", LevelName(level), static_cast<int>(text.size()), text.data());
         std::fflush(stdout);
     }
@@ -66,5 +70,6 @@ bool Log::Contains(std::string_view text) {
 }
 
 void Log::SetEcho(bool on) { g_echo = on; }
+void Log::SetStamp(bool on) { g_stamp = on; }
 
 }  // namespace arbook

@@ -31,6 +31,9 @@ public:
 
     // Echo every entry to standard output as "[info] text" (the command turns this on).
     static void SetEcho(bool on);
+    // Echoed entries start with the frame number and the game time, "12 0.200 [info] text", so a
+    // scenario's timing can be read off the log.
+    static void SetStamp(bool on);
     static const char* LevelName(LogLevel level);
 };
 

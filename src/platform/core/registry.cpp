@@ -79,6 +79,16 @@ const TypeInfo* Registry::Find(const std::string& name) const {
     return it == byName_.end() ? nullptr : it->second.get();
 }
 
+std::string RegisteredName(std::type_index type) {
+    if (const TypeInfo* t = Registry::Get().FindByType(type)) return t->name;
+    return type.name();
+}
+
+std::string WithArticle(const std::string& noun) {
+    const bool vowel = !noun.empty() && std::string_view("AEIOUaeiou").find(noun[0]) != std::string_view::npos;
+    return (vowel ? "an " : "a ") + noun;
+}
+
 const TypeInfo* Registry::FindByType(std::type_index type) const {
     auto it = byType_.find(type);
     return it == byType_.end() ? nullptr : it->second;

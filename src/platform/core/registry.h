@@ -20,6 +20,7 @@
 #include "platform/core/component.h"
 #include "platform/core/event_list.h"
 #include "platform/core/field_codec.h"
+#include "platform/core/game_object.h"
 
 namespace arbook {
 
@@ -38,7 +39,15 @@ struct FieldInfo {
     std::function<nlohmann::json(const Component&, WriteContext&)> write;
     // Drops the references a field holds (set for reference fields), so dead objects free each other.
     std::function<void(Component&)> clear;
+    // Set for references a component cannot work without: what is wrong with the value, or "" when it
+    // will do. A scene whose component breaks it is refused at load.
+    std::function<std::string(const Component&)> require;
 };
+
+// The registered name of a class, or its C++ name when it is not registered.
+std::string RegisteredName(std::type_index type);
+// "an Image", "a RectTransform": for error texts.
+std::string WithArticle(const std::string& noun);
 
 template <class M>
 struct HoldsRefs : IsRef<M> {};
@@ -144,6 +153,40 @@ public:
         };
         if constexpr (HoldsRefs<M>::value) f.clear = [member](Component& c) { static_cast<T&>(c).*member = M{}; };
         info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // A reference field scene data must set, to an object that also carries every component in `With`
+    // (for a component that reaches through it in its lifecycle steps):
+    //   .RequiredField<Image>("fade", &ScreenFade::fade)
+    template <class... With, class M>
+    ClassBuilder& RequiredField(const std::string& name, M T::*member) {
+        static_assert(IsRef<M>::value, "only a reference can be required");
+        Field(name, member);
+        FieldInfo& f = info_.fields.back();
+        f.require = [member](const Component& c) -> std::string {
+            using X = typename IsRef<M>::Type;
+            const M& ref = static_cast<const T&>(c).*member;
+            if (!ref) {
+                if constexpr (std::is_base_of_v<Component, X>)
+                    return "expected a reference to " + WithArticle(RegisteredName(typeid(X))) + ", found nothing";
+                else return "expected a reference to an object, found nothing";
+            }
+            if constexpr (sizeof...(With) > 0) {
+                const GameObject* go = nullptr;
+                if constexpr (std::is_base_of_v<Component, X>) go = ref->gameObject();
+                else go = ref.get();
+                std::string missing;
+                auto need = [&](bool has, std::type_index what) {
+                    if (!has && missing.empty()) missing = RegisteredName(what);
+                };
+                (need(go && go->template GetComponent<With>(), typeid(With)), ...);
+                if (!missing.empty())
+                    return "expected an object with " + WithArticle(missing) + ", found \"" + (go ? go->name : "") +
+                           "\" without one";
+            }
+            return {};
+        };
         return *this;
     }
 

@@ -50,8 +50,18 @@ public:
         return go;
     }
 
+    // References are set once the whole tree exists; then the required ones are checked.
     void Resolve() {
         for (std::size_t i = 0; i < fixups_.size(); ++i) fixups_[i]();
+        for (const auto& [c, type, ctx] : required_)
+            for (const FieldInfo* f : type->AllFields()) {
+                if (!f->require) continue;
+                std::string problem = f->require(*c);
+                if (problem.empty()) continue;
+                ReadContext fctx = ctx.At("fields").At(f->name);
+                fctx.field = f->name;
+                fctx.FailText(problem);
+            }
     }
 
 private:
@@ -214,6 +224,11 @@ private:
             ctx.At("type").FailText("the transform is set by the object's position, rotation and scale");
         if (!type->create) ctx.At("type").FailText(typeName + " cannot be placed on an object");
         Component* c = go.Attach(type->create(), false);
+        for (const FieldInfo* f : type->AllFields())
+            if (f->require) {
+                required_.push_back({c, type, ctx});
+                break;
+            }
         ApplyEnabled(*c, typeName, j, ctx);
         ApplyFields(*c, *type, j, ctx);
     }
@@ -259,6 +274,12 @@ private:
     std::unordered_map<std::string, GameObject*> ids_;
     std::vector<std::function<void()>> fixups_;
     std::vector<Ref<Prefab>> keep_;
+    struct Required {
+        Component* component;
+        const TypeInfo* type;
+        ReadContext ctx;
+    };
+    std::vector<Required> required_;
     int depth_ = 0;
 };
 

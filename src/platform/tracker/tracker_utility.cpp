@@ -106,6 +106,18 @@ bool TrackerUtility::PackagedPath(const std::string& file, std::filesystem::path
     return true;
 }
 
+bool TrackerUtility::TrackerDataPath(bool packaged, const std::string& file, std::filesystem::path& out,
+                                     std::string& error) {
+    if (packaged) return PackagedPath(file, out, error);
+    std::filesystem::path p(file);
+    if (!p.is_absolute()) {
+        error = "tracker data stored by absolute path is named by one, not as \"" + file + "\"";
+        return false;
+    }
+    out = p.lexically_normal();
+    return true;
+}
+
 std::filesystem::path TrackerUtility::ExtractedFolder() { return Paths::Data() / "extracted"; }
 
 void TrackerUtility::ExtractAsset(const std::string& file, std::function<void(const std::string& path)> done,

@@ -18,6 +18,11 @@ public:
     static std::filesystem::path PackagedFolder();
     // The ordinary-file path of a packaged name; false with the reason for an empty, absolute or climbing name.
     static bool PackagedPath(const std::string& file, std::filesystem::path& out, std::string& error);
+    // The one check every tracker data name goes through, whatever the platform: a packaged name as
+    // PackagedPath, an ordinary one only as an absolute path (a relative one would depend on where the app
+    // was started). False with the reason otherwise.
+    static bool TrackerDataPath(bool packaged, const std::string& file, std::filesystem::path& out,
+                                std::string& error);
     // Where extracted files go: "extracted" in the persistent data folder, keeping their packaged names.
     static std::filesystem::path ExtractedFolder();
 

@@ -5,6 +5,7 @@
 #include "cloud_fixture.h"
 #include "platform/cloud/cloud_service.h"
 #include "platform/cloud/session_file.h"
+#include "platform/cloud/sqlite_store.h"
 
 using namespace arbook;
 using namespace arbook::cloud;
@@ -59,7 +60,7 @@ TEST_F(AuthTest, RepeatedFailuresBlockTheAccountForAGrowingTime) {
     auto blocked = SignIn("parent@example.com", "wrong-1");
     EXPECT_EQ(blocked.Error(), ErrorCode::TooManyRequests);
     EXPECT_NE(blocked.Exception().find("Try again in 1 second."), std::string::npos) << blocked.Exception();
-    // Neither sign-in phrase: the login screen shows nothing special for a block.
+    // Neither sign-in phrase: the login screen shows the block's own text, not theirs.
     EXPECT_EQ(blocked.Exception().find("password is invalid"), std::string::npos);
     EXPECT_EQ(blocked.Exception().find("There is no user record"), std::string::npos);
 
@@ -143,13 +144,31 @@ TEST_F(AuthTest, PasswordResetEndsTheSignIn) {
 }
 
 TEST_F(AuthTest, ForgedSessionFileSignsNobodyIn) {
-    WriteFile(SessionFile(DataDir(), "Forged"),
-              R"({"UserId": ")" + uid_ + R"(", "Email": "x", "Token": "00ff", "ProjectId": ")" + kProject + R"("})");
+    const auto file = SessionFile(DataDir(), "Forged");
+    WriteFile(file, R"({"UserId": ")" + uid_ + R"(", "Email": "x", "Token": "00ff", "ProjectId": ")" + kProject + R"("})");
     auto forged = App::Create(Options(), "Forged", TestBackend());
-    ASSERT_TRUE(forged->GetAuth().CurrentUser());
+    // The store is asked at start-up, so nobody looks signed in for even a moment.
+    EXPECT_FALSE(forged->GetAuth().CurrentUser());
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(Log::Count(LogLevel::Info, "Cloud app \"Forged\": the saved sign-in has ended", true), 1);
     auto q = Await(forged->GetDatabase().Collection("ChildInfo").WhereEqualTo("ParentId", uid_).GetSnapshotAsync());
     EXPECT_EQ(q.Error(), ErrorCode::Unauthenticated);
-    EXPECT_FALSE(forged->GetAuth().CurrentUser());
+}
+
+TEST_F(AuthTest, ASessionEndedBetweenRunsIsSignedOutAtStartUpAndABrokenFileIsSaid) {
+    ASSERT_TRUE(SignIn("parent@example.com", kPassword).IsCompleted());
+    auth_ = Auth();
+    app_.reset();
+    App::DestroyAll();
+    MainThread::Drain();
+    // The parent portal resets the password while the app is not running.
+    OpenPortal()->ResetPassword("parent@example.com", Secret("a brand new password"));
+    EXPECT_FALSE(App::Create(Options(), "Secondary", TestBackend())->GetAuth().CurrentUser());
+    EXPECT_EQ(Log::Count(LogLevel::Info, "Cloud app \"Secondary\": the saved sign-in has ended", true), 1);
+
+    WriteFile(SessionFile(DataDir(), "Broken"), "{\"UserId\": ");
+    EXPECT_FALSE(App::Create(Options(), "Broken", TestBackend())->GetAuth().CurrentUser());
+    EXPECT_EQ(Log::Count(LogLevel::Warning, "Cloud: the saved sign-in ", true), 1);
 }
 
 // Real accounts hash with argon2id at libsodium's interactive limits, and nothing keeps the password.
@@ -176,4 +195,89 @@ TEST_F(CloudTest, WeakerHashIsUpgradedAtSignIn) {
     auto app = App::Create(Options(), "Secondary", MakeEmbeddedBackend({StoreFile(), HashCost::Interactive, {}}));
     ASSERT_TRUE(Await(app->GetAuth().SignInWithEmailAndPasswordAsync("old@example.com", kPassword)).IsCompleted());
     EXPECT_FALSE(NeedsRehash(OpenPortal()->Parent("old@example.com").passwordHash, HashCost::Interactive));
+}
+
+namespace {
+
+// A store that lets other sign-ins fail in full while one attempt is between its first read of the
+// account and its write transaction (where the slow password hashing runs).
+class InterleavingStore : public DocumentStore {
+public:
+    InterleavingStore(std::unique_ptr<DocumentStore> inner, std::function<void()> between)
+        : inner_(std::move(inner)), between_(std::move(between)) {}
+    void BeginWrite() override { inner_->BeginWrite(); }
+    void Commit() override { inner_->Commit(); }
+    void Rollback() noexcept override { inner_->Rollback(); }
+    std::optional<std::string> GetMeta(const std::string& k) override { return inner_->GetMeta(k); }
+    void PutMeta(const std::string& k, const std::string& v) override { inner_->PutMeta(k, v); }
+    std::optional<ValueMap> GetDocument(const std::string& c, const std::string& id) override {
+        return inner_->GetDocument(c, id);
+    }
+    void PutDocument(const std::string& c, const std::string& id, const std::string& o, const ValueMap& f) override {
+        inner_->PutDocument(c, id, o, f);
+    }
+    void PutDocumentOnce(const std::string& w, const std::string& c, const std::string& id, const std::string& o,
+                         const ValueMap& f) override {
+        inner_->PutDocumentOnce(w, c, id, o, f);
+    }
+    void ActFor(const std::string& d) override { inner_->ActFor(d); }
+    std::vector<StoredDocument> Query(const std::string& c, const std::optional<std::string>& o,
+                                      const std::vector<FieldFilter>& f) override {
+        return inner_->Query(c, o, f);
+    }
+    std::optional<Account> FindAccountByEmail(const std::string& e) override {
+        auto found = inner_->FindAccountByEmail(e);
+        if (between_) std::exchange(between_, nullptr)();
+        return found;
+    }
+    std::optional<Account> FindAccountById(const std::string& id) override { return inner_->FindAccountById(id); }
+    std::vector<Account> ListAccounts() override { return inner_->ListAccounts(); }
+    void PutAccount(const Account& a) override { inner_->PutAccount(a); }
+    void PutSession(const std::string& d, const std::string& u, std::int64_t ms) override { inner_->PutSession(d, u, ms); }
+    std::optional<std::string> FindSession(const std::string& d) override { return inner_->FindSession(d); }
+    void DeleteSession(const std::string& d) override { inner_->DeleteSession(d); }
+    void DeleteSessionsOf(const std::string& u) override { inner_->DeleteSessionsOf(u); }
+
+private:
+    std::unique_ptr<DocumentStore> inner_;
+    std::function<void()> between_;
+};
+
+}  // namespace
+
+TEST_F(AuthTest, SignInsInFlightCannotSlipPastTheBlockOrUndoItsCount) {
+    ServiceConfig config{HashCost::TestOnly, [this] { return now_.load(); }};
+    CloudService other(std::make_unique<SqliteStore>(StoreFile()), Options(), config);
+    auto wrongAttemptsInFlight = [&](int n) {
+        return [&other, n] {
+            for (int i = 0; i < n; ++i) {
+                try {
+                    other.SignIn("parent@example.com", Secret("not the password"));
+                } catch (const CloudError&) {
+                }
+            }
+        };
+    };
+
+    // Eleven wrong attempts finish while the right one hashes: they block the account, so it waits too.
+    CloudService right(std::make_unique<InterleavingStore>(std::make_unique<SqliteStore>(StoreFile()),
+                                                           wrongAttemptsInFlight(11)),
+                       Options(), config);
+    try {
+        right.SignIn("parent@example.com", Secret(kPassword));
+        ADD_FAILURE() << "signed in through a block";
+    } catch (const CloudError& e) {
+        EXPECT_EQ(e.code(), ErrorCode::TooManyRequests) << e.what();
+    }
+    EXPECT_EQ(StoredAccount().failedSignIns, kFreeFailedSignIns + 1);  // attempts made during the block do not count
+
+    // A good sign-in forgives only the failures it read: a wrong one that lands while it hashes still counts.
+    CreateParent("second@example.com");
+    CloudService second(std::make_unique<SqliteStore>(StoreFile()), Options(), config);
+    CloudService late(std::make_unique<InterleavingStore>(std::make_unique<SqliteStore>(StoreFile()), [&] {
+                          EXPECT_THROW(second.SignIn("second@example.com", Secret("not the password")), CloudError);
+                      }),
+                      Options(), config);
+    EXPECT_NO_THROW(late.SignIn("second@example.com", Secret(kPassword)));
+    EXPECT_EQ(OpenPortal()->Parent("second@example.com").failedSignIns, 1);
 }

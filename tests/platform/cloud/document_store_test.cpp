@@ -4,6 +4,9 @@
 
 #include "cloud_fixture.h"
 #include "platform/cloud/error.h"
+#include "platform/cloud/sqlite_store.h"
+
+#include <sys/stat.h>
 #include "support/postgres_server.h"
 
 using namespace arbook::cloud;
@@ -153,4 +156,36 @@ TEST(SqliteStore, RefusesFilesThatAreNotItsStores) {
         EXPECT_NE(std::string(e.what()).find("schema version 99"), std::string::npos) << e.what();
     }
     std::filesystem::remove_all(dir);
+}
+
+TEST(SqliteStore, ItsFilesAndFolderAreTheOwnersOnlyWhateverTheUmask) {
+    namespace fs = std::filesystem;
+    const fs::path root = MakeTempDir();
+    const fs::path file = root / "data" / "cloud" / "store.sqlite";
+    auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
+    const auto rw = fs::perms::owner_read | fs::perms::owner_write;
+    const mode_t old = ::umask(0);
+    {
+        SqliteStore store(file);
+        store.BeginWrite();
+        store.PutMeta("k", "v");
+        store.Commit();
+        EXPECT_EQ(mode(file.parent_path()), fs::perms::owner_all);
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            SCOPED_TRACE(suffix);
+            ASSERT_TRUE(fs::exists(file.string() + suffix));
+            EXPECT_EQ(mode(file.string() + suffix), rw);
+        }
+    }
+    ::umask(old);
+
+    // Files an earlier run left open to everyone are tightened on open, with one line.
+    fs::permissions(file, fs::perms::all, fs::perm_options::replace);
+    fs::permissions(file.parent_path(), fs::perms::all, fs::perm_options::replace);
+    arbook::Log::Clear();
+    { SqliteStore again(file); }
+    EXPECT_EQ(mode(file), rw);
+    EXPECT_EQ(mode(file.parent_path()), fs::perms::owner_all);
+    EXPECT_EQ(arbook::Log::Count(arbook::LogLevel::Warning, "The cloud store's files were open to other users", true), 1);
+    fs::remove_all(root);
 }
