@@ -23,7 +23,6 @@
 #include "vr/vr_manager.h"
 #include "vr/vr_script_actions.h"
 #include "vr/xr_helper.h"
-#include "worlds/lab_vr_experience.h"
 
 namespace arbook {
 
@@ -101,7 +100,6 @@ void ResetVrStatics() {
     VrBackButton::ResetStatics();
     GyroController::ResetStatics();
     InteractiveVR::ResetStatics();
-    LabVRExperience::labVRData.Reset();
 }
 
 }  // namespace arbook

@@ -6,6 +6,7 @@
 #include "platform/core/log.h"
 #include "platform/routines/routine_scheduler.h"
 #include "platform/timeline/timeline_player.h"
+#include "vr/leave_vr.h"
 #include "vr/screen_fade.h"
 #include "vr/stereo_vr_helper.h"
 #include "vr/vr_back_button.h"
@@ -52,21 +53,10 @@ void VRManager::GoBack() {
     auto leave = [self] {
         if (!self) return;
         if (AudioToolkit::DoesInstanceExist()) AudioToolkit::StopAll();
-        if (auto button = VrBackButton::instance) button->gameObject()->SetActive(false);
-        std::string scene = self->arScene;
-        auto load = [scene] {
-            Log::Info("Back from VR: \"" + scene + "\"");
-            Engine::Get().LoadScene(scene);
-        };
-        if (auto helper = StereoVRHelper::Instance) {
-            self->StartRoutine(helper->BackToMono(load));
-        } else {
-            Log::Warning("VRManager: the scene has no StereoVRHelper; loading \"" + scene + "\" at once");
-            load();
-        }
+        DeactivateVrBackButton();
+        BackToScene(*self, self->arScene);
     };
-    if (ScreenFade::Instance) ScreenFade::Instance->FadeOut(leave);
-    else leave();
+    AfterFadeOut(leave);
 }
 
 }  // namespace arbook

@@ -34,6 +34,9 @@ public:
 
     void Prepare();
     bool isPrepared() const { return prepared_; }
+    // A Prepare (or Play) is under way: false again once prepared, once the decoder refused the clip, or
+    // after Stop. Waiting for "prepared or no longer preparing" therefore never waits forever.
+    bool isPreparing() const { return preparing_; }
     void Play();
     void Pause();
     void Stop();

@@ -1,0 +1,22 @@
+#include "worlds/register_types.h"
+
+#include "platform/core/registry.h"
+#include "platform/render/camera.h"
+#include "platform/timeline/timeline_player.h"
+#include "platform/video/video_player.h"
+#include "worlds/lab_update_video.h"
+#include "worlds/lab_vr_experience.h"
+
+namespace arbook {
+
+void RegisterWorldsTypes(Registry& r) {
+    r.Class<LabVRExperience, Behaviour>("LabVRExperience").Field("videoPlayer", &LabVRExperience::videoPlayer).Field("arScene", &LabVRExperience::arScene).Field("backBtnTriggered", &LabVRExperience::backBtnTriggered).Field("warningSeconds", &LabVRExperience::warningSeconds).Method("BackAction", &LabVRExperience::BackAction);
+    r.Class<LabExperience, Behaviour>("LabExperience");
+    r.Class<UpdateVideo, Behaviour>("UpdateVideo").Field("video", &UpdateVideo::video).Field("director", &UpdateVideo::director).Field("arScene", &UpdateVideo::arScene).Field("cameras", &UpdateVideo::cameras).Field("mainCamera", &UpdateVideo::mainCamera).Field("backBtnTriggered", &UpdateVideo::backBtnTriggered).Field("warningSeconds", &UpdateVideo::warningSeconds).Method("BackAction", &UpdateVideo::BackAction);
+}
+
+void ResetWorldsStatics() {
+    LabVRExperience::ResetStatics();
+}
+
+}  // namespace arbook
