@@ -20,11 +20,7 @@ void Video360SceneManager::Start() {
     Ref<Video360SceneManager> self(this);
     AfterFadeIn([self] {
         if (!self) return;
-        if (auto button = VrBackButton::instance) {
-            button->ShowVRBackButton([self] {
-                if (self) self->BackAction();
-            });
-        }
+        ShowBackButton(*self, &Video360SceneManager::BackAction);
         self->StartRoutine(self->PlayVideo());
     });
 }

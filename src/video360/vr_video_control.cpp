@@ -24,13 +24,7 @@ void VRVideoControl::Awake() { videoArray = gameObject()->GetComponentsInChildre
 void VRVideoControl::Start() {
     if (auto helper = Engine::Get().FindObjectOfType<StereoVRHelper>()) mainCamera = helper->mainCamera;
     Ref<VRVideoControl> self(this);
-    if (auto button = VrBackButton::instance) {
-        button->ShowVRBackButton([self] {
-            if (self) self->BackAction();
-        });
-    } else {
-        Log::Warning("VRVideoControl: the scene has no VR back button");
-    }
+    ShowBackButton(*this, &VRVideoControl::BackAction);
     for (auto& screen : videoArray)
         if (screen) screen->SetVideoControl(self);
     if (audioSource) RoutineScheduler::Run(BackgroundLoop(), self);

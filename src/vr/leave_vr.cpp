@@ -32,6 +32,11 @@ void AfterFadeIn(std::function<void()> then) {
     else if (then) then();
 }
 
+void ShowBackButton(const std::string& who, std::function<void()> action) {
+    if (auto button = VrBackButton::instance) button->ShowVRBackButton(std::move(action));
+    else Log::Warning(who + ": the scene has no VR back button");
+}
+
 void DeactivateVrBackButton() {
     if (auto button = VrBackButton::instance) button->gameObject()->SetActive(false);
 }

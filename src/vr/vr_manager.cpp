@@ -18,13 +18,7 @@ void VRManager::Start() { StartRoutine(StartScene()); }
 Routine VRManager::StartScene() {
     director = GetComponent<TimelinePlayer>();
     Ref<VRManager> self(this);
-    if (auto button = VrBackButton::instance) {
-        button->ShowVRBackButton([self] {
-            if (self) self->GoBack();
-        });
-    } else {
-        Log::Warning("VRManager: the scene has no VR back button");
-    }
+    ShowBackButton(*this, &VRManager::GoBack);
     if (timeBeforeVO > 0) co_await Seconds(timeBeforeVO);
     if (director) {
         director->Play();

@@ -34,11 +34,7 @@ Routine UpdateVideo::PlayExperience(Ref<VideoPlayer> videoPlayer) {
     Ref<UpdateVideo> self(this);
     AfterFadeIn([self, videoPlayer] {
         if (!self) return;
-        if (auto button = VrBackButton::instance) {
-            button->ShowVRBackButton([self] {
-                if (self) self->BackAction();
-            });
-        }
+        ShowBackButton(*self, &UpdateVideo::BackAction);
         RoutineScheduler::Run(self->PlayDirector(videoPlayer), self);
     });
 }

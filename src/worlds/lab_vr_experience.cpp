@@ -21,16 +21,7 @@ void LabVRExperience::Awake() {
     init_ = RoutineScheduler::Run(VideoInit(), Ref<LabVRExperience>(this));
 }
 
-void LabVRExperience::Start() {
-    Ref<LabVRExperience> self(this);
-    if (auto button = VrBackButton::instance) {
-        button->ShowVRBackButton([self] {
-            if (self) self->BackAction();
-        });
-    } else {
-        Log::Warning("LabVRExperience: the scene has no VR back button");
-    }
-}
+void LabVRExperience::Start() { ShowBackButton(*this, &LabVRExperience::BackAction); }
 
 Routine LabVRExperience::VideoInit() {
     if (videoPlayer && videoPlayer->clip()) {
