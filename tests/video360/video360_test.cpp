@@ -16,6 +16,8 @@
 #include "video360/vr_video_control.h"
 #include "vr/gyro_controller.h"
 #include "vr/stereo_vr_helper.h"
+#include "vr/xr_helper.h"
+#include "platform/ui/text.h"
 
 using namespace arbook;
 using namespace arbook::testing;
@@ -154,6 +156,22 @@ TEST_F(Video360Page, TheSphereTurnsToTheClickedItemsRotationAndPlaysItsClip) {
     EXPECT_NEAR(sphereYaw(), 315, 0.01f);  // -45, not the previous item's 90
     Seconds(0.7f);
     EXPECT_EQ(Comp<VideoPlayer>("sphere360")->clip()->path, "video/Reef360");
+}
+
+TEST_F(Video360Page, InMixedModeTheHeadsetCountdownRunsBeforeThe360SceneLoads) {
+    XRHelper::SetViewingMode(ViewingMode::Mixed);
+    Show("Video360Page");
+    Seconds(2.2f);
+    Comp<InteractiveVideo360>("video360Reef")->Clicked();
+    Seconds(5 + 0.5f + 2.1f);  // to black, the fade lifting, two seconds of the countdown
+    EXPECT_EQ(Scene(), "ARTest");
+    EXPECT_TRUE(Obj("video360Warning").activeSelf());
+    EXPECT_EQ(Comp<Text>("video360Count1")->text, "5");
+    EXPECT_TRUE(StereoVRHelper::transitioning);
+    Seconds(5.5f);  // the rest of the countdown and the fade-out
+    EXPECT_EQ(Scene(), "360Video");
+    EXPECT_FALSE(StereoVRHelper::transitioning);
+    EXPECT_NEAR(GyroController::correctiveRotation, -45, 1e-4f);
 }
 
 TEST_F(Video360Page, AnItemWithoutARecorderStagesNothing) {
