@@ -52,11 +52,13 @@ void RegisterVideo360Types(Registry& r) {
         .Field("Scene360", &VideoExperience360::Scene360)
         .Field("warningSeconds", &VideoExperience360::warningSeconds)
         .Field("countDownGUI1", &VideoExperience360::countDownGUI1)
-        .Field("countDownGUI2", &VideoExperience360::countDownGUI2);
+        .Field("countDownGUI2", &VideoExperience360::countDownGUI2)
+        .Method("PlayVideo", &VideoExperience360::PlayVideo);
     r.Class<InteractiveVideo360, InteractiveItem>("InteractiveVideo360")
         .Field("videoClip", &InteractiveVideo360::videoClip)
         .Field("CorrectiveRotation", &InteractiveVideo360::CorrectiveRotation)
-        .Field("videoExperience", &InteractiveVideo360::videoExperience);
+        .Field("videoExperience", &InteractiveVideo360::videoExperience)
+        .Method("SetPageExperience", &InteractiveVideo360::SetPageExperience);
 }
 
 void ResetVideo360Statics() { Video360SceneManager::ResetStatics(); }

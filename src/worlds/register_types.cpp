@@ -12,7 +12,7 @@ namespace arbook {
 void RegisterWorldsTypes(Registry& r) {
     r.Class<LabVRExperience, Behaviour>("LabVRExperience").Field("videoPlayer", &LabVRExperience::videoPlayer).Field("arScene", &LabVRExperience::arScene).Field("backBtnTriggered", &LabVRExperience::backBtnTriggered).Field("warningSeconds", &LabVRExperience::warningSeconds).Method("BackAction", &LabVRExperience::BackAction);
     r.Class<LabExperience, Behaviour>("LabExperience");
-    r.Class<UpdateVideo, Behaviour>("UpdateVideo").Field("video", &UpdateVideo::video).Field("director", &UpdateVideo::director).Field("arScene", &UpdateVideo::arScene).Field("cameras", &UpdateVideo::cameras).Field("mainCamera", &UpdateVideo::mainCamera).Field("backBtnTriggered", &UpdateVideo::backBtnTriggered).Field("warningSeconds", &UpdateVideo::warningSeconds).Method("BackAction", &UpdateVideo::BackAction);
+    r.Class<UpdateVideo, Behaviour>("UpdateVideo").Field("video", &UpdateVideo::video).Field("director", &UpdateVideo::director).Field("arScene", &UpdateVideo::arScene).Field("cameras", &UpdateVideo::cameras).Field("mainCamera", &UpdateVideo::mainCamera).Field("backBtnTriggered", &UpdateVideo::backBtnTriggered).Field("warningSeconds", &UpdateVideo::warningSeconds).Method("PlayVideo", &UpdateVideo::PlayVideo).Method("BackAction", &UpdateVideo::BackAction);
 }
 
 void ResetWorldsStatics() {
