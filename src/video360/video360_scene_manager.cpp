@@ -1,14 +1,13 @@
 #include "video360/video360_scene_manager.h"
 
 #include "accounts/record_progress.h"
-#include "platform/audio/audio_toolkit.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/render/material.h"
 #include "platform/render/renderer.h"
 #include "platform/video/video_player.h"
 #include "video360/video_wait.h"
-#include "vr/leave_vr.h"
+#include "vr/vr_scene_steps.h"
 #include "vr/vr_back_button.h"
 
 namespace arbook {
@@ -18,9 +17,9 @@ void Video360SceneManager::Start() {
         if (auto sphere = player->gameObject()->GetComponent<Renderer>())
             sphere->material()->SetMainTexture(player->externalTexture());
     Ref<Video360SceneManager> self(this);
-    AfterFadeIn([self] {
+    vr_scene::AfterFadeIn([self] {
         if (!self) return;
-        ShowBackButton(*self, &Video360SceneManager::BackAction);
+        vr_scene::ShowBackButton(*self, &Video360SceneManager::BackAction);
         self->StartRoutine(self->PlayVideo());
     });
 }
@@ -44,19 +43,19 @@ Routine Video360SceneManager::PlayVideo() {
             watched = !backBtnTriggered;
         }
     }
-    DeactivateVrBackButton();
+    if (auto button = VrBackButton::instance) button->gameObject()->SetActive(false);
     Ref<Video360SceneManager> self(this);
-    AfterFadeOut([self, watched] {
+    vr_scene::AfterFadeOut([self, watched] {
         if (!self) return;
         // Only a video watched to its end counts as a completed step.
         if (watched)
             if (auto assist = RecordProgressAssist::instance) assist->TriggerSave();
-        BackToScene(*self, self->mainScene);
+        vr_scene::BackToArScene(*self, self->mainScene);
     });
 }
 
 void Video360SceneManager::BackAction() {
-    if (AudioToolkit::DoesInstanceExist()) AudioToolkit::StopAll();
+    vr_scene::StopAllAudio();
     backBtnTriggered = true;
     // Stopping ends the wait for the end of the clip, and a preparation still under way.
     if (player) player->Stop();

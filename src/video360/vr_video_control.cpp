@@ -3,7 +3,6 @@
 #include "interaction/gaze_reticle.h"
 #include "interaction/reticle_interaction.h"
 #include "platform/audio/audio_source.h"
-#include "platform/audio/audio_toolkit.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/routines/routine_scheduler.h"
@@ -11,7 +10,7 @@
 #include "platform/video/video_player.h"
 #include "video360/video_wait.h"
 #include "vr/gyro_controller.h"
-#include "vr/leave_vr.h"
+#include "vr/vr_scene_steps.h"
 #include "vr/stereo_vr_helper.h"
 #include "vr/vr_back_button.h"
 
@@ -24,7 +23,7 @@ void VRVideoControl::Awake() { videoArray = gameObject()->GetComponentsInChildre
 void VRVideoControl::Start() {
     if (auto helper = Engine::Get().FindObjectOfType<StereoVRHelper>()) mainCamera = helper->mainCamera;
     Ref<VRVideoControl> self(this);
-    ShowBackButton(*this, &VRVideoControl::BackAction);
+    vr_scene::ShowBackButton(*this, &VRVideoControl::BackAction);
     for (auto& screen : videoArray)
         if (screen) screen->SetVideoControl(self);
     if (audioSource) RoutineScheduler::Run(BackgroundLoop(), self);
@@ -48,7 +47,7 @@ void VRVideoControl::BackAction() {
     Tween::PauseAll();
     RoutineScheduler::KillAll();
     Ref<VRVideoControl> self(this);
-    AfterFadeOut([self] {
+    vr_scene::AfterFadeOut([self] {
         if (!self) return;
         self->TurnOffCurrentVideo();
         if (self->mainCamera)
@@ -58,10 +57,9 @@ void VRVideoControl::BackAction() {
 }
 
 void VRVideoControl::OnComplete() {
-    if (AudioToolkit::DoesInstanceExist()) AudioToolkit::StopAll();
+    vr_scene::StopAllAudio();
     if (audioSource) audioSource->Stop();
-    DeactivateVrBackButton();
-    BackToScene(*this, arScene);
+    vr_scene::BackToArScene(*this, arScene);
 }
 
 void VRVideoControl::TurnOffCurrentVideo() {

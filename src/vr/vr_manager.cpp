@@ -1,12 +1,11 @@
 #include "vr/vr_manager.h"
 
-#include "platform/audio/audio_toolkit.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/routines/routine_scheduler.h"
 #include "platform/timeline/timeline_player.h"
-#include "vr/leave_vr.h"
+#include "vr/vr_scene_steps.h"
 #include "vr/screen_fade.h"
 #include "vr/stereo_vr_helper.h"
 #include "vr/vr_back_button.h"
@@ -18,7 +17,7 @@ void VRManager::Start() { StartRoutine(StartScene()); }
 Routine VRManager::StartScene() {
     director = GetComponent<TimelinePlayer>();
     Ref<VRManager> self(this);
-    ShowBackButton(*this, &VRManager::GoBack);
+    vr_scene::ShowBackButton(*this, &VRManager::GoBack);
     if (timeBeforeVO > 0) co_await Seconds(timeBeforeVO);
     if (director) {
         director->Play();
@@ -42,15 +41,7 @@ Routine VRManager::Loop(Ref<VRManager> self) {
 void VRManager::GoBack() {
     // Leaving wins over starting the scene over: the loop must not reload it on the way out.
     RoutineScheduler::Kill(loop_);
-    if (AudioToolkit::DoesInstanceExist()) AudioToolkit::StopAll(0.5f);
-    Ref<VRManager> self(this);
-    auto leave = [self] {
-        if (!self) return;
-        if (AudioToolkit::DoesInstanceExist()) AudioToolkit::StopAll();
-        DeactivateVrBackButton();
-        BackToScene(*self, self->arScene);
-    };
-    AfterFadeOut(leave);
+    vr_scene::FadeOutToArScene(Ref<Behaviour>(this), arScene);
 }
 
 }  // namespace arbook

@@ -1,7 +1,6 @@
 #include "worlds/lab_update_video.h"
 
 #include "accounts/record_progress.h"
-#include "platform/audio/audio_toolkit.h"
 #include "platform/core/log.h"
 #include "platform/render/camera.h"
 #include "platform/routines/routine_scheduler.h"
@@ -9,7 +8,7 @@
 #include "platform/video/video_player.h"
 #include "video360/video_wait.h"
 #include "vr/vr_experience.h"
-#include "vr/leave_vr.h"
+#include "vr/vr_scene_steps.h"
 #include "vr/screen_fade.h"
 #include "vr/vr_back_button.h"
 
@@ -32,9 +31,9 @@ Routine UpdateVideo::PlayExperience(Ref<VideoPlayer> videoPlayer) {
     co_await prepared;
     co_await Seconds(ScreenFade::Instance ? ScreenFade::Instance->timeBeforeFadeIn : 0);
     Ref<UpdateVideo> self(this);
-    AfterFadeIn([self, videoPlayer] {
+    vr_scene::AfterFadeIn([self, videoPlayer] {
         if (!self) return;
-        ShowBackButton(*self, &UpdateVideo::BackAction);
+        vr_scene::ShowBackButton(*self, &UpdateVideo::BackAction);
         RoutineScheduler::Run(self->PlayDirector(videoPlayer), self);
     });
 }
@@ -66,15 +65,14 @@ Routine UpdateVideo::PlayVideo_Coroutine(Ref<VideoPlayer> videoPlayer) {
 
 void UpdateVideo::BackAction() {
     backBtnTriggered = true;
-    if (AudioToolkit::DoesInstanceExist()) AudioToolkit::StopAll(0.5f);
+    vr_scene::StopAllAudio(0.5f);
     if (video) video->Stop();
     Ref<UpdateVideo> self(this);
-    AfterFadeOut([self] {
+    vr_scene::AfterFadeOut([self] {
         if (!self) return;
-        if (AudioToolkit::DoesInstanceExist()) AudioToolkit::StopAll();
-        DeactivateVrBackButton();
+        vr_scene::StopAllAudio();
         if (self->video) self->video->Stop();
-        BackToScene(*self, self->arScene);
+        vr_scene::BackToArScene(*self, self->arScene);
     });
 }
 
