@@ -6,7 +6,6 @@
 #include "platform/render/material.h"
 #include "platform/render/renderer.h"
 #include "platform/video/video_player.h"
-#include "video360/video_wait.h"
 #include "vr/vr_scene_steps.h"
 #include "vr/vr_back_button.h"
 

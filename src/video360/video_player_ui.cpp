@@ -5,7 +5,6 @@
 #include "platform/core/log.h"
 #include "platform/ui/image.h"
 #include "platform/video/video_player.h"
-#include "video360/video_wait.h"
 
 namespace arbook {
 

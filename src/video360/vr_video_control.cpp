@@ -8,7 +8,6 @@
 #include "platform/routines/routine_scheduler.h"
 #include "platform/tweens/tween.h"
 #include "platform/video/video_player.h"
-#include "video360/video_wait.h"
 #include "vr/gyro_controller.h"
 #include "vr/vr_scene_steps.h"
 #include "vr/stereo_vr_helper.h"

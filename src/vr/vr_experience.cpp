@@ -3,7 +3,7 @@
 #include "ar/particle_manager.h"
 #include "platform/core/game_object.h"
 #include "vr/vr_experience_lab.h"
-#include "worlds/lab_vr_experience.h"
+#include "vr/lab_vr_experience.h"
 
 namespace arbook {
 namespace {

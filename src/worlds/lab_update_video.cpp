@@ -6,7 +6,6 @@
 #include "platform/routines/routine_scheduler.h"
 #include "platform/timeline/timeline_player.h"
 #include "platform/video/video_player.h"
-#include "video360/video_wait.h"
 #include "vr/vr_experience.h"
 #include "vr/vr_scene_steps.h"
 #include "vr/screen_fade.h"

@@ -1,11 +1,10 @@
-#include "worlds/lab_vr_experience.h"
+#include "vr/lab_vr_experience.h"
 
 #include "accounts/record_progress.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/routines/routine_scheduler.h"
 #include "platform/video/video_player.h"
-#include "video360/video_wait.h"
 #include "vr/vr_scene_steps.h"
 #include "vr/vr_back_button.h"
 

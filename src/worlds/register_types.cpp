@@ -4,8 +4,9 @@
 #include "platform/render/camera.h"
 #include "platform/timeline/timeline_player.h"
 #include "platform/video/video_player.h"
+#include "worlds/lab_experience.h"
 #include "worlds/lab_update_video.h"
-#include "worlds/lab_vr_experience.h"
+#include "vr/lab_vr_experience.h"
 
 namespace arbook {
 

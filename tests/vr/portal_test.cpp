@@ -15,7 +15,7 @@
 #include "vr/vr_experience_lab.h"
 #include "vr/xr_helper.h"
 #include "vr_fixture.h"
-#include "worlds/lab_vr_experience.h"
+#include "vr/lab_vr_experience.h"
 
 using namespace arbook;
 using namespace arbook::testing;

@@ -73,4 +73,8 @@ private:
     int requestFrame_ = -1;  // frame of the last Prepare/Play, which does not advance
 };
 
+// The wait for a player's preparation, which ends also when it cannot end well: the decoder refused the
+// clip (it logged why), the player has no clip, or it was stopped.
+inline bool PreparationOver(const VideoPlayer& player) { return player.isPrepared() || !player.isPreparing(); }
+
 }  // namespace arbook

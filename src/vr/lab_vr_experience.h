@@ -1,5 +1,6 @@
 #pragma once
-// The lab scene's script: plays the video of the lab experiment that the AR page's lab portal chose, and
+// The lab scene's script (declared here, beside the lab data, because the lab portal hands the chosen
+// experiment over through its static; implemented with the VR worlds): plays the video of the lab experiment that the AR page's lab portal chose, and
 // when the video ends saves the step the portal staged and leads back to the AR scene. The VR back button
 // leaves the same way without the save, also before the video has started.
 #include <string>
@@ -42,13 +43,6 @@ private:
     bool fadedIn_ = false;
     bool playStarted_ = false;
     bool leaving_ = false;
-};
-
-// A marker some lab scenes carry; it has no state and does nothing.
-class LabExperience : public Behaviour {
-public:
-    void Start() override {}
-    void Update() override {}
 };
 
 }  // namespace arbook
