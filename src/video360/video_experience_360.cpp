@@ -10,7 +10,7 @@
 #include "video360/video360_scene_manager.h"
 #include "vr/countdown.h"
 #include "vr/gyro_controller.h"
-#include "vr/portal_sequence.h"
+#include "ar/portal_sequence.h"
 
 namespace arbook {
 

@@ -8,7 +8,7 @@
 #include "platform/tweens/tween.h"
 #include "platform/ui/image.h"
 #include "vr/countdown.h"
-#include "vr/portal_sequence.h"
+#include "ar/portal_sequence.h"
 
 namespace arbook {
 namespace {

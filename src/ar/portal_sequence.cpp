@@ -1,4 +1,4 @@
-#include "vr/portal_sequence.h"
+#include "ar/portal_sequence.h"
 
 #include "ar/ar_back_button_anchor.h"
 #include "ar/particle_manager.h"
