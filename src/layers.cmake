@@ -28,6 +28,7 @@ arbook_folder(vr           interaction platform/device platform/routines platfor
 arbook_folder(ar           interaction vr accounts platform/particles platform/timeline platform/tracker platform/video)
 arbook_folder(shell        vr platform/tracker)
 arbook_folder(effects      ar)
+arbook_folder(video360     ar)
 arbook_folder(worlds       effects platform/animation)
 
 arbook_top_folder(app)

@@ -21,6 +21,7 @@
 #include "platform/ui/register_types.h"
 #include "platform/video/register_types.h"
 #include "shell/register_types.h"
+#include "video360/register_types.h"
 #include "vr/register_types.h"
 #include "worlds/register_types.h"
 
@@ -48,6 +49,8 @@ void RegisterAllTypes() {
     RegisterArTypes(r);
     // After the AR folder: the portal experiences derive from its PageExperience.
     RegisterVrTypes(r);
+    RegisterVideo360Types(r);
+    RegisterWorldsTypes(r);
     RegisterAccountsTypes(r);
     RegisterEffectsTypes(r);
     RegisterShellTypes(r);
@@ -70,6 +73,8 @@ void ResetAllStatics() {
     ResetDeviceStatics();
     ResetInteractionStatics();
     ResetVrStatics();
+    ResetVideo360Statics();
+    ResetWorldsStatics();
     ResetArStatics();
     ResetAccountsStatics();
     ResetEffectsStatics();

@@ -4,15 +4,11 @@
 #include "ar/ar_back_button_anchor.h"
 #include "ar/particle_manager.h"
 #include "interaction/gaze_reticle.h"
-#include "platform/audio/audio_toolkit.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/tweens/tween.h"
 #include "platform/ui/image.h"
 #include "vr/countdown.h"
-#include "vr/screen_fade.h"
-#include "vr/stereo_vr_helper.h"
-#include "vr/xr_helper.h"
+#include "ar/portal_sequence.h"
 
 namespace arbook {
 namespace {
@@ -43,61 +39,16 @@ void PortalExperience::TargetLostBehavior() {
 }
 
 void PortalExperience::TransitionToVR() {
-    if (AudioToolkit::DoesInstanceExist()) AudioToolkit::Play("Vortex");
-    StereoVRHelper::transitioning = true;
-    ReticleOff();
     BeforeDisconnect();
-    if (auto anchor = ARBackButtonAnchor::Instance) anchor->DisconnectFromExperience();
     Ref<PortalExperience> self(this);
-    auto onBlack = [self] {
-        if (self) self->OnScreenBlack();
-    };
-    if (auto pm = ParticleManager::Instance; pm && pm->transition) {
-        pm->TransitionEffect(onBlack);
-    } else {
-        // No vortex to play (its effect would never end): straight to black, so the child still gets there.
-        Log::Warning("VR portal on \"" + gameObject()->name + "\": no particle manager with a transition effect");
-        if (ScreenFade::Instance) ScreenFade::Instance->FadeOut(onBlack);
-        else onBlack();
-    }
-}
-
-void PortalExperience::OnScreenBlack() {
-    if (!(XRHelper::IsStereo && XRHelper::mixedMode)) {
-        LoadVrScene();
-        return;
-    }
-    if (VRWarning) VRWarning->SetActive(true);
-    Ref<PortalExperience> self(this);
-    auto countdown = [self] {
-        if (self) self->StartRoutine(self->WaitWithCallback());
-    };
-    if (ScreenFade::Instance) ScreenFade::Instance->FadeIn(countdown);
-    else countdown();
-}
-
-Routine PortalExperience::WaitWithCallback() {
-    co_await Countdown(warningSeconds, justASec, CountdownTexts(countDownGUI1, countDownGUI2));
-    Ref<PortalExperience> self(this);
-    if (ScreenFade::Instance) {
-        ScreenFade::Instance->FadeOut([self] {
-            if (self) self->LoadVrScene();
-        });
-    } else {
-        LoadVrScene();
-    }
-}
-
-void PortalExperience::LoadVrScene() {
-    StereoVRHelper::transitioning = false;
-    if (Engine::Get().LoadScene(vrScene)) {
-        Log::Info("Into VR: \"" + vrScene + "\"");
-        return;
-    }
-    // A portal to nowhere must not leave the child in front of a black screen.
-    Log::Error("VR portal on \"" + gameObject()->name + "\": the VR scene \"" + vrScene + "\" cannot be loaded");
-    if (VRWarning) VRWarning->SetActive(false);
-    if (ScreenFade::Instance) ScreenFade::Instance->FadeIn();
+    StartPortalEffect(gameObject()->name, [self] {
+        if (!self) return;
+        EnterWhenBlack(*self, {self->VRWarning, self->warningSeconds, self->justASec,
+                               CountdownTexts(self->countDownGUI1, self->countDownGUI2)},
+                       [self] {
+                           if (self) LoadVrScene(self->vrScene, self->gameObject()->name, self->VRWarning);
+                       });
+    });
 }
 
 // ---- the item ------------------------------------------------------------------------------------

@@ -39,11 +39,6 @@ protected:
     void ResetExperienceBehavior() override {}
     void TargetFoundBehavior() override {}
     void TargetLostBehavior() override;
-
-private:
-    void OnScreenBlack();
-    Routine WaitWithCallback();
-    void LoadVrScene();
 };
 
 class PortalItem : public InteractiveItem {

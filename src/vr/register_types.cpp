@@ -22,7 +22,6 @@
 #include "vr/vr_manager.h"
 #include "vr/vr_script_actions.h"
 #include "vr/xr_helper.h"
-#include "vr/lab_vr_experience.h"
 
 namespace arbook {
 
@@ -88,7 +87,6 @@ void ResetVrStatics() {
     XRHelper::ResetStatics();
     VrBackButton::ResetStatics();
     GyroController::ResetStatics();
-    LabVRExperience::labVRData.Reset();
 }
 
 }  // namespace arbook

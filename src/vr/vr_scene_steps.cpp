@@ -33,6 +33,11 @@ void AfterFadeOut(std::function<void()> then) {
     else if (then) then();
 }
 
+void AfterFadeIn(std::function<void()> then) {
+    if (auto fade = ScreenFade::Instance) fade->FadeIn(std::move(then));
+    else if (then) then();
+}
+
 void StopAllAudio(float fadeOut) {
     if (AudioToolkit::DoesInstanceExist()) AudioToolkit::StopAll(fadeOut);
 }

@@ -314,7 +314,7 @@ TEST_F(PortalPage, TheLabPortalHandsItsExperimentOver) {
     ASSERT_TRUE(LabVRExperience::labVRData);
     EXPECT_EQ(LabVRExperience::labVRData->VideoClip()->path, "video/Sample");
     Seconds(5);
-    EXPECT_EQ(Engine::Get().ActiveSceneName(), "VRTest");
+    EXPECT_EQ(Engine::Get().ActiveSceneName(), "LabVR");
 }
 
 }  // namespace

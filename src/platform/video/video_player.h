@@ -34,6 +34,9 @@ public:
 
     void Prepare();
     bool isPrepared() const { return prepared_; }
+    // A Prepare (or Play) is under way: false again once prepared, once the decoder refused the clip, or
+    // after Stop. Waiting for "prepared or no longer preparing" therefore never waits forever.
+    bool isPreparing() const { return preparing_; }
     void Play();
     void Pause();
     void Stop();
@@ -69,5 +72,9 @@ private:
     bool paused_ = false;
     int requestFrame_ = -1;  // frame of the last Prepare/Play, which does not advance
 };
+
+// The wait for a player's preparation, which ends also when it cannot end well: the decoder refused the
+// clip (it logged why), the player has no clip, or it was stopped.
+inline bool PreparationOver(const VideoPlayer& player) { return player.isPrepared() || !player.isPreparing(); }
 
 }  // namespace arbook
