@@ -6,7 +6,7 @@
 #include "platform/routines/routine_scheduler.h"
 #include "platform/timeline/timeline_player.h"
 #include "platform/video/video_player.h"
-#include "vr/vr_experience.h"
+#include "ar/vr_experience.h"
 #include "vr/vr_scene_steps.h"
 #include "vr/screen_fade.h"
 #include "vr/vr_back_button.h"

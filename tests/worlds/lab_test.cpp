@@ -6,7 +6,7 @@
 #include "platform/render/camera.h"
 #include "platform/video/video_player.h"
 #include "support/vr_scene_fixture.h"
-#include "vr/vr_experience.h"
+#include "ar/vr_experience.h"
 #include "worlds/lab_update_video.h"
 #include "vr/lab_vr_experience.h"
 
