@@ -3,11 +3,13 @@
 
 #include "platform/audio/audio_catalogue.h"
 #include "platform/core/paths.h"
+#include "platform/core/registry.h"
 #include "support/engine_fixture.h"
 
 using namespace arbook;
 
 TEST(AudioCatalogue, ShippedCatalogueHasTheItemsTheScenesName) {
+    RegisterCoreTypes(Registry::Get());  // the content's text files are read as assets
     Paths::SetContent(ARBOOK_CONTENT_DIR);
     AudioCatalogue catalogue;
     std::string error;
