@@ -130,6 +130,51 @@ void BM_MergeWrite1KB(benchmark::State& state) {
 }
 BENCHMARK(BM_MergeWrite1KB)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// The plain upsert and the merge write one after the other in every iteration, each timed on its own, so
+// that the state of the disk (or tmpfs: run with TMPDIR=/dev/shm) weighs on both alike. "merge_vs_plain" is
+// the merge write's rate over the plain upsert's (goal: 0.8 or more).
+void BM_MergeVsPlainInterleaved(benchmark::State& state) {
+    static Fixture f("interleaved.sqlite");
+    auto docs = Documents(f.uid);
+    auto file = Dir() / "interleaved-plain.sqlite";
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                     "CREATE TABLE IF NOT EXISTS docs(id TEXT PRIMARY KEY, body TEXT NOT NULL);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO docs(id, body) VALUES(?1, ?2) ON CONFLICT(id) DO UPDATE SET body = excluded.body",
+                       -1, &upsert, nullptr);
+    std::string body = Body1K();
+    std::int64_t i = 0;
+    std::chrono::steady_clock::duration plain{}, merge{};
+    for (auto _ : state) {
+        std::string id = "doc" + std::to_string(i % kDocuments);
+        body[0] = static_cast<char>('a' + i % 26);
+        auto t0 = std::chrono::steady_clock::now();
+        sqlite3_bind_text(upsert, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(upsert, 2, body.data(), static_cast<int>(body.size()), SQLITE_STATIC);
+        if (sqlite3_step(upsert) != SQLITE_DONE) state.SkipWithError("upsert failed");
+        sqlite3_reset(upsert);
+        auto t1 = std::chrono::steady_clock::now();
+        auto& doc = docs[i % kDocuments];
+        doc["Saved"] = i;
+        f.service->Set(f.token, "AppExpProgress", id, doc, true, "");
+        auto t2 = std::chrono::steady_clock::now();
+        plain += t1 - t0;
+        merge += t2 - t1;
+        ++i;
+    }
+    const double n = static_cast<double>(i > 0 ? i : 1);
+    state.counters["plain_us"] = std::chrono::duration<double, std::micro>(plain).count() / n;
+    state.counters["merge_us"] = std::chrono::duration<double, std::micro>(merge).count() / n;
+    if (merge.count() > 0) state.counters["merge_vs_plain"] = std::chrono::duration<double>(plain).count() /
+                                                              std::chrono::duration<double>(merge).count();
+    sqlite3_finalize(upsert);
+    sqlite3_close(db);
+}
+BENCHMARK(BM_MergeVsPlainInterleaved)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
+
 // The same through the public call: queued to the instance's worker, waited for, continuation drained.
 void BM_MergeWrite1KBThroughTask(benchmark::State& state) {
     static std::shared_ptr<App> app = [] {

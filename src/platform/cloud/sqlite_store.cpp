@@ -306,14 +306,18 @@ void SqliteStore::PutDocument(const std::string& collection, const std::string& 
     std::string body = EncodeFields(fields);
     {
         // The update sets the body alone: assigning the owner, even to the same value, would rewrite
-        // the owner index on every write.
+        // the owner index on every write. The row's owner comes back, so the owner is only written
+        // (below) when it really changes.
         auto& s = Prepared(
             "INSERT INTO documents(collection, id, owner, body) VALUES(?1, ?2, ?3, ?4) "
-            "ON CONFLICT(collection, id) DO UPDATE SET body = excluded.body");
+            "ON CONFLICT(collection, id) DO UPDATE SET body = excluded.body RETURNING owner");
         Reset<Statement> r{s};
-        s.Bind(1, collection).Bind(2, id).Bind(3, owner).BindBlob(4, body).Step();
+        s.Bind(1, collection).Bind(2, id).Bind(3, owner).BindBlob(4, body);
+        const bool sameOwner = s.Step() && s.Text(0) == owner;
+        while (s.Step()) {
+        }
+        if (sameOwner) return;
     }
-    // Matches no row, and writes nothing, unless the owner really changes.
     auto& s = Prepared("UPDATE documents SET owner = ?3 WHERE collection = ?1 AND id = ?2 AND owner <> ?3");
     Reset<Statement> r{s};
     s.Bind(1, collection).Bind(2, id).Bind(3, owner).Step();

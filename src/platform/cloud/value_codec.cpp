@@ -214,6 +214,14 @@ ValueMap DecodeFields(std::string_view bytes) { return Reader(bytes).Fields(); }
 bool IsValidUtf8(std::string_view text) {
     std::size_t i = 0, n = text.size();
     while (i < n) {
+        // Most text is ASCII: eight bytes at a time while none has its high bit set.
+        while (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            if (word & 0x8080808080808080ull) break;
+            i += 8;
+        }
+        if (i >= n) break;
         auto c = static_cast<unsigned char>(text[i]);
         if (c < 0x80) {
             ++i;
