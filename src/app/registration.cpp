@@ -15,6 +15,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/register_types.h"
 #include "platform/routines/register_types.h"
+#include "platform/terrain/terrain.h"
 #include "platform/timeline/register_types.h"
 #include "platform/tracker/register_types.h"
 #include "platform/tweens/register_types.h"
@@ -22,6 +23,7 @@
 #include "platform/video/register_types.h"
 #include "shell/register_types.h"
 #include "vr/register_types.h"
+#include "worlds/register_types.h"
 
 namespace arbook::app {
 
@@ -31,6 +33,7 @@ void RegisterAllTypes() {
     RegisterDiagnosticTypes(r);
     RegisterCoreScriptActions();
     RegisterPhysicsTypes(r);
+    RegisterTerrainTypes(r);
     RegisterRoutineTypes(r);
     RegisterTweenTypes(r);
     RegisterPermissionTypes(r);
@@ -50,6 +53,7 @@ void RegisterAllTypes() {
     RegisterAccountsTypes(r);
     RegisterEffectsTypes(r);
     RegisterShellTypes(r);
+    RegisterWorldsTypes(r);
 }
 
 void ResetAllStatics() {
@@ -72,6 +76,7 @@ void ResetAllStatics() {
     ResetAccountsStatics();
     ResetEffectsStatics();
     ResetShellStatics();
+    ResetWorldsStatics();
 }
 
 }  // namespace arbook::app
