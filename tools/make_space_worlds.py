@@ -220,7 +220,8 @@ def parachute():
 
 
 def rocket():
-    smoke = lambda i, n: obj(i, n, [comp("ParticleSystem")], active=False)
+    # The rocket plays its smoke itself.
+    smoke = lambda i, n: obj(i, n, [comp("ParticleSystem", main={"playOnAwake": False})], active=False)
     objects = rig() + [
         obj("manager", "VRManager", [
             comp("VRManager", arScene=AR_SCENE, timeBeforeVO=1, timeAfterVO=-1),
