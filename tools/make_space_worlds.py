@@ -180,7 +180,7 @@ def mars():
 def moon():
     objects = rig() + [
         obj("manager", "MoonWalk", [comp("MoonWalk", arScene=AR_SCENE, timeBeforeVO=2)]),
-        terrain("moonGround", "MoonGround", [-30, -1.6, -30], [60, 1.5, 60], "MoonGround", 2.6),
+        terrain("moonGround", "MoonGround", [-30, -3.2, -30], [60, 1.5, 60], "MoonGround", 2.6),
         head([0, 0, 0]),
         obj("astronaut", "Astronaut", [comp("Animator", controller={"asset": "animators/MoonWalker"}),
                                        log_component()], [
@@ -258,8 +258,8 @@ def rocket():
     return "RocketLaunch", objects
 
 
-CONSTELLATIONS = [("orion", "Orion", [-6, 4, 9]), ("bigDipper", "Big Dipper", [0, 7, 9]),
-                  ("cassiopeia", "Cassiopeia", [6, 4, 9])]
+CONSTELLATIONS = [("orion", "Orion", [0, 0.5, 10]), ("bigDipper", "Big Dipper", [-7, 5, 8]),
+                  ("cassiopeia", "Cassiopeia", [7, 5, 8])]
 
 
 def star_gaze():
