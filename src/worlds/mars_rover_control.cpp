@@ -10,10 +10,7 @@ namespace arbook {
 void MarsRoverControl::Start() { StartRoutine(StartScene()); }
 
 Routine MarsRoverControl::StartScene() {
-    Ref<MarsRoverControl> self(this);
-    space_worlds::ShowBackButton("MarsRoverControl", [self] {
-        if (self) self->GoBack();
-    });
+    space_worlds::ShowBackButtonFor(*this, "MarsRoverControl");
     AudioToolkit::Play("Space");
     co_await Seconds(timeBeforeVO);
     AudioToolkit::Play("13_Mars_Des");

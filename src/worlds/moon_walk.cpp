@@ -9,10 +9,7 @@ namespace arbook {
 void MoonWalk::Start() { StartRoutine(StartScene()); }
 
 Routine MoonWalk::StartScene() {
-    Ref<MoonWalk> self(this);
-    space_worlds::ShowBackButton("MoonWalk", [self] {
-        if (self) self->GoBack();
-    });
+    space_worlds::ShowBackButtonFor(*this, "MoonWalk");
     AudioToolkit::Play("Space");
     if (auto reticle = GazeReticle::instance()) reticle->ToggleOnOff(true);
     co_await Seconds(timeBeforeVO);

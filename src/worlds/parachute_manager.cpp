@@ -22,10 +22,7 @@ Routine ParachuteManager::StartScene() {
     float opening = 0;
     if (auto fade = ScreenFade::Instance) opening = fade->timeBeforeFadeIn + fade->fadeTime;
     co_await Seconds(opening);
-    Ref<ParachuteManager> self(this);
-    space_worlds::ShowBackButton("ParachuteManager", [self] {
-        if (self) self->GoBack();
-    });
+    space_worlds::ShowBackButtonFor(*this, "ParachuteManager");
     StartRoutine(Experience());
 }
 
@@ -46,7 +43,6 @@ Routine ParachuteManager::Experience() {
             RegionCapture::savedTexture.Reset();
         }
         if (self) space_worlds::StopAndGoBackToMono(*self, scene);
-        else space_worlds::LoadBackScene(scene);
     });
 }
 

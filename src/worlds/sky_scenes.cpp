@@ -12,10 +12,7 @@
 namespace arbook {
 
 void SkySceneScript::Start() {
-    Ref<SkySceneScript> self(this);
-    space_worlds::ShowBackButton(ScriptName(), [self] {
-        if (self) self->GoBack();
-    });
+    space_worlds::ShowBackButtonFor(*this, ScriptName());
     AudioToolkit::Play("Space");
     if (auto reticle = GazeReticle::instance()) reticle->ToggleOnOff(true);
 }

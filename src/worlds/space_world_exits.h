@@ -11,6 +11,15 @@ namespace arbook::space_worlds {
 // Shows the scene's VR back button armed with `action`; a scene without one is told in a warning.
 void ShowBackButton(const std::string& script, std::function<void()> action);
 
+// The same with the script's own GoBack as the action (nothing once the script is gone).
+template <class Script>
+void ShowBackButtonFor(Script& script, const std::string& name) {
+    Ref<Script> self(&script);
+    ShowBackButton(name, [self] {
+        if (self) self->GoBack();
+    });
+}
+
 // Fades the screen out (at once without a fade) and then runs `then`.
 void AfterFadeOut(std::function<void()> then);
 
