@@ -64,11 +64,16 @@ def rect(anchor_min, anchor_max, size=None):
 
 # ---- the VR rig every world shares ----
 
-def camera(far=300):
-    return comp("Camera", nearClipPlane=0.05, farClipPlane=far)
+SPACE_BLACK = [0.01, 0.01, 0.03, 1]
+DAY_SKY = [0.55, 0.75, 0.95, 1]
+WHITE = [1, 1, 1, 1]
 
 
-def head(position=None):
+def camera(sky, far=300):
+    return comp("Camera", clearFlags="SolidColor", backgroundColor=sky, nearClipPlane=0.05, farClipPlane=far)
+
+
+def head(position=None, sky=SPACE_BLACK):
     keys = {"tag": "HeadUser"}
     if position:
         keys["position"] = position
@@ -76,12 +81,12 @@ def head(position=None):
     return obj("head", "Head", [
         comp("GyroController"), comp("CameraIsGood"),
         comp("GazeRaycast", cameraTransform=ref("head"), reticle=ref("reticle"), dist=30)], [
-        obj("monoCamera", "MonoCamera", [camera(), comp("OrientCamera")] + mono_extra, [
+        obj("monoCamera", "MonoCamera", [camera(sky), comp("OrientCamera")] + mono_extra, [
             obj("blackMask", "BlackMask", mesh("Quad") + [comp("BlackMaskBehaviour")])], tag="MainCamera"),
         obj("stereoCamera", "StereoCamera", [
             comp("JoogleCardboardRig", leftEyeCamera=ref("leftEye", "Camera"), rightEyeCamera=ref("rightEye", "Camera"))], [
-            obj("leftEye", "LeftEye", [camera()], tag="MainCamera", position=[-0.032, 0, 0]),
-            obj("rightEye", "RightEye", [camera()], position=[0.032, 0, 0])])], **keys)
+            obj("leftEye", "LeftEye", [camera(sky)], tag="MainCamera", position=[-0.032, 0, 0]),
+            obj("rightEye", "RightEye", [camera(sky)], position=[0.032, 0, 0])])], **keys)
 
 
 def rig():
@@ -157,7 +162,7 @@ def mars():
         rearWheels=[{"wheelPivot": ref("rearLeftPivot"), "wheelMesh": ref("rearLeftMesh")},
                     {"wheelPivot": ref("rearRightPivot"), "wheelMesh": ref("rearRightMesh")}])],
         [obj("roverBody", "Body", mesh("Cube", "MarsRover"), position=[0, 0.4, 0], scale=[1.6, 0.5, 2.6]),
-         head([0, 1.5, -0.3])] + wheels)
+         head([0, 1.5, -0.3], sky=[0.86, 0.62, 0.47, 1])] + wheels)
     path_points = [[-14, 0, -12], [-6, 0, -2], [2, 0, 3], [10, 0, -1], [16, 0, 8]]
     objects = rig() + [
         obj("manager", "MarsRoverControl", [
@@ -186,15 +191,15 @@ def moon():
                                        log_component()], [
             obj("astronautBody", "Body", mesh("Cube", "Astronaut"), scale=[0.5, 1.2, 0.4])], position=[1.5, -0.4, 4]),
         obj("flag", "Flag", mesh("Cube", "Astronaut"), position=[-2, 0, 6], scale=[0.05, 2, 0.05]),
-        obj("earthInSky", "Earth", mesh("Sphere", "Planet") + [comp("PlanetRotation", DegreesPerFrame=4)],
+        obj("earthInSky", "Earth", mesh("Sphere", "Earth") + [comp("PlanetRotation", DegreesPerFrame=4)],
             position=[20, 25, 60], scale=[8, 8, 8]),
     ]
     return "MoonWalk", objects
 
 
 def parachute():
-    canopies = [obj("canopy%d" % i, "Canopy%d" % i, mesh("Sphere", "Canopy"), position=[x, 6, 3], scale=[3, 1, 3])
-                for i, x in ((1, -2.5), (2, 2.5))]
+    canopies = [obj("canopy%d" % i, "Canopy%d" % i, mesh("Sphere", "Canopy"), position=[x, 2.4, 5], scale=[2.4, 0.8, 2.4])
+                for i, x in ((1, -1.6), (2, 1.6))]
     objects = rig() + [
         obj("manager", "ParachuteManager", [
             comp("ParachuteManager", arScene=AR_SCENE, parachutes=[ref("canopy1", "MeshRenderer"),
@@ -209,11 +214,11 @@ def parachute():
                 "Land": [call("manager", "LogMessage", "Say", "Parachute: landed")]}),
             log_component()]),
         obj("woosh", "Woosh", [comp("AudioSource", clip={"asset": "audio/whistling-deploy-woosh"})]),
-        head([0, 0, 0]),
+        head([0, 0, 0], sky=DAY_SKY),
         obj("planeInterior", "PlaneInterior", children=[
             obj("cabin", "Cabin", mesh("Cube", "Cabin"), position=[0, 0, 2], scale=[3, 2.5, 8])]),
         obj("openSky", "OpenSky", children=canopies + [
-            obj("fields", "Fields", mesh("Plane", "MarsGround"), position=[0, -60, 0], scale=[20, 1, 20])],
+            obj("fields", "Fields", mesh("Plane", "Fields"), position=[0, -25, 0], scale=[60, 1, 60])],
             active=False),
     ]
     return "Parachute", objects
@@ -232,7 +237,7 @@ def rocket():
                 "BuildUp": [call("futureRocket", "FutureRocketLaunch", "Launch"),
                             call("manager", "LogMessage", "Say", "Rocket: the future rocket builds up thrust")]}),
             log_component()]),
-        head([0, 1.6, -12]),
+        head([0, 1.6, -12], sky=DAY_SKY),
         obj("launchPad", "Rocket", [comp("RocketLaunch", Rocket=ref("launchPad"), shakeMultiplier=2, flySpeed=6)], [
             obj("rocketBody", "Body", mesh("Cube", "Rocket"), position=[0, 3, 0], scale=[1, 6, 1])],
             position=[-4, 0, 0]),
@@ -262,6 +267,13 @@ CONSTELLATIONS = [("orion", "Orion", [0, 0.5, 10]), ("bigDipper", "Big Dipper", 
                   ("cassiopeia", "Cassiopeia", [7, 5, 8])]
 
 
+STAR_PATTERNS = {
+    "orion": [[-0.8, 1, 0], [0.8, 1.1, 0], [-0.2, 0, 0], [0, 0.05, 0], [0.2, 0.1, 0], [-0.7, -1, 0], [0.9, -1.1, 0]],
+    "bigDipper": [[-1.2, 0.3, 0], [-0.6, 0.2, 0], [0, 0, 0], [0.5, -0.1, 0], [0.6, -0.7, 0], [1.3, -0.8, 0], [1.4, -0.1, 0]],
+    "cassiopeia": [[-1.2, 0.4, 0], [-0.6, -0.3, 0], [0, 0.2, 0], [0.6, -0.4, 0], [1.2, 0.3, 0]],
+}
+
+
 def star_gaze():
     stars = []
     for key, name, position in CONSTELLATIONS:
@@ -269,7 +281,9 @@ def star_gaze():
             comp("ReticleInteraction"), comp("SphereCollider", radius=1.5),
             comp("ConstellationTrigger", reticleInteraction=ref(key, "ReticleInteraction"),
                  labelText=ref(key + "Label", "TextMesh"), targetingAudio="Constellation_" + name.replace(" ", ""))], [
-            obj(key + "Stars", "Stars", mesh("Sphere", "Star"), scale=[0.4, 0.4, 0.4]),
+            obj(key + "Stars", "Stars", children=[
+                obj(key + "Star%d" % i, "Star%d" % i, mesh("Sphere", "Star"), position=p, scale=[0.25, 0.25, 0.25])
+                for i, p in enumerate(STAR_PATTERNS[key])]),
             obj(key + "Label", "Label", [comp("TextMesh", text=name, color=[1, 0.95, 0.6, 1], characterSize=0.1)],
                 position=[0, -1.6, 0])], position=position))
     objects = rig() + [obj("manager", "StarGaze", [comp("StarGaze", arScene=AR_SCENE)]), head([0, 0, 0])] + stars
@@ -296,14 +310,16 @@ def planets():
         return obj(key, planet + "Button", [
             rect([x, 0.05], [x, 0.05], [160, 60]), comp("Image"),
             comp("Button", onClick=[call("monoCamera", "PlanetInfo", "LoadTextToScrollBar", planet)])], [
-            obj(key + "Label", "Label", [rect([0, 0], [1, 1]), comp("Text", text=planet, fontSize=28)])])
+            obj(key + "Label", "Label", [rect([0, 0], [1, 1]), comp("Text", text=planet, fontSize=28,
+                                                                    alignment="MiddleCenter")])])
 
     def moons(key, planet, options, x):
         return obj(key, planet + "Moons", [
             rect([x, 0.9], [x, 0.9], [200, 50]), comp("Image"),
             comp("Dropdown", options=options, value=0, captionText=ref(key + "Caption", "Text"),
                  onValueChanged=[call("switcher", "PlanetSwitch", "ChangeSatellites", planet)])], [
-            obj(key + "Caption", "Caption", [rect([0, 0], [1, 1]), comp("Text", text=options[0], fontSize=24)])])
+            obj(key + "Caption", "Caption", [rect([0, 0], [1, 1]), comp("Text", text=options[0], fontSize=24,
+                                                                        alignment="MiddleCenter")])])
 
     head_obj = head([0, 0, 0])
     # The planet panel sits on the main (mono) camera.
@@ -316,14 +332,17 @@ def planets():
         obj("switcher", "PlanetSwitch", [comp("PlanetSwitch", marsSatellites=ref("marsMoons", "Dropdown"),
                                               jupiterSatellites=ref("jupiterMoons", "Dropdown"))]),
         obj("panel", "InfoPanel", [comp("Canvas"), rect([0, 0], [1, 1])], [
-            obj("title", "Title", [rect([0.6, 0.8], [0.95, 0.95]), comp("Text", text="", fontSize=40)]),
+            obj("title", "Title", [rect([0.6, 0.8], [0.95, 0.95]), comp("Text", text="", fontSize=40, color=WHITE)]),
             obj("scroll", "Scroll", [rect([0.6, 0.2], [0.95, 0.8]), comp("Mask")], [
-                obj("infoText", "InfoText", [rect([0, 1], [1, 1], [0, 0]), comp("Text", text="", fontSize=30)])]),
+                obj("infoText", "InfoText", [
+                    # Hangs from the top of the scroll area and grows downwards with its text.
+                    comp("RectTransform", anchorMin=[0, 1], anchorMax=[1, 1], sizeDelta=[0, 0], pivot=[0.5, 1]),
+                    comp("Text", text="", fontSize=30, color=WHITE)])]),
             button("earthButton", "Earth", 0.15), button("marsButton", "Mars", 0.3),
             button("jupiterButton", "Jupiter", 0.45), button("moonButton", "Moon", 0.6),
             moons("marsMoons", "Mars", ["Phobos", "Deimos"], 0.15),
             moons("jupiterMoons", "Jupiter", ["Io", "Europa", "Ganymede", "Callisto"], 0.4)]),
-    ] + [obj(key, name, mesh("Sphere", "Planet") + [comp("PlanetRotation", DegreesPerFrame=speed)],
+    ] + [obj(key, name, mesh("Sphere", name) + [comp("PlanetRotation", DegreesPerFrame=speed)],
              position=position, scale=[size] * 3) for key, name, position, size, speed in PLANETS]
     return "Planets", objects
 
@@ -336,6 +355,8 @@ MATERIALS = {
     "MarsGround": [0.72, 0.36, 0.2, 1], "MarsRover": [0.85, 0.85, 0.8, 1], "MoonGround": [0.55, 0.55, 0.57, 1],
     "Astronaut": [0.95, 0.95, 0.95, 1], "Canopy": [1, 1, 1, 1], "Cabin": [0.3, 0.32, 0.35, 1],
     "Rocket": [0.9, 0.9, 0.95, 1], "Flame": [1, 0.55, 0.1, 1], "Star": [1, 0.95, 0.7, 1],
+    "Fields": [0.35, 0.6, 0.3, 1], "Earth": [0.2, 0.45, 0.9, 1], "Mars": [0.8, 0.35, 0.2, 1],
+    "Jupiter": [0.85, 0.7, 0.5, 1],
 }
 
 
