@@ -2,6 +2,7 @@
 // runs it: 10,000 frames of 1/60 s with the spine script's pages, gaze and taps. Loading is not timed.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "app/play_script.h"
@@ -14,6 +15,11 @@
 
 namespace {
 
+std::string ContentDir() {
+    const char* other = std::getenv("ARBOOK_BENCH_CONTENT");
+    return other && *other ? other : ARBOOK_CONTENT_DIR;
+}
+
 using namespace arbook;
 
 void BM_HeadlessArRun(benchmark::State& st) {
@@ -24,11 +30,12 @@ void BM_HeadlessArRun(benchmark::State& st) {
         Engine::Reset();
         app::ResetAllStatics();
         Log::Clear();
-        Paths::SetContent(ARBOOK_CONTENT_DIR);
+        // ARBOOK_BENCH_CONTENT: another content folder (an older one, to compare builds on the same scene).
+        Paths::SetContent(ContentDir());
         app::RegisterAllTypes();
         app::PlayScript script;
         std::string error;
-        if (!script.Load(std::string(ARBOOK_CONTENT_DIR) + "/scripts/ar_spine.json", error) ||
+        if (!script.Load(ContentDir() + "/scripts/ar_spine.json", error) ||
             !Engine::Get().LoadSceneNow("ARTest")) {
             st.SkipWithError(("the AR run cannot start: " + error).c_str());
             break;

@@ -115,7 +115,7 @@ function(arbook_add_test_binaries root)
     arbook_share_pch(${name} ${first_test} ${ARBOOK_COMMON_HEADERS} <gtest/gtest.h>)
     # Each test case is a ctest test of its own ("test_ar.Tracking.PageFound..."), so a failure report names
     # the case; the list is read from the binary when the tests run.
-    gtest_discover_tests(${name} TEST_PREFIX "${name}." EXTRA_ARGS --gtest_brief=1
+    gtest_discover_tests(${name} TEST_PREFIX "${name}." EXTRA_ARGS --gtest_brief=1 NO_PRETTY_VALUES
       DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
   endforeach()
 endfunction()

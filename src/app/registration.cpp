@@ -15,6 +15,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/register_types.h"
 #include "platform/routines/register_types.h"
+#include "platform/terrain/terrain.h"
 #include "platform/timeline/register_types.h"
 #include "platform/tracker/register_types.h"
 #include "platform/tweens/register_types.h"
@@ -33,6 +34,7 @@ void RegisterAllTypes() {
     RegisterDiagnosticTypes(r);
     RegisterCoreScriptActions();
     RegisterPhysicsTypes(r);
+    RegisterTerrainTypes(r);
     RegisterRoutineTypes(r);
     RegisterTweenTypes(r);
     RegisterPermissionTypes(r);
