@@ -10,6 +10,7 @@
 #include "app/host.h"
 #include "app/play_script.h"
 #include "app/registration.h"
+#include "platform/audio/audio_mixer.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
@@ -120,6 +121,9 @@ int RunPlay(const PlayOptions& o) {
     // Cloud workers and the tracker's worker stop before the process's statics go.
     cloud::App::DestroyAll();
     Tracker::Instance().SetBackend(nullptr);
+    // The sound device closes before the process's statics go.
+    AudioMixer::Get().Clear();
+    AudioMixer::Get().SetOutput(nullptr);
     if (!dumped) return Fail("cannot write the dump \"" + o.dump + "\"");
     return 0;
 }
