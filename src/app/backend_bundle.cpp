@@ -9,6 +9,7 @@
 #include "platform/tracker/scripted_backend.h"
 #include "platform/tracker/tracker.h"
 #include "platform/tracker/tracker_camera.h"
+#include "platform/video/ffmpeg_decoder.h"
 
 namespace arbook::app {
 
@@ -32,6 +33,8 @@ BackendBundle BackendBundle::Desktop() {
     b.trackerFrames = nullptr;
     b.trackerDevice = "";
     b.urls = std::make_unique<SystemUrlOpener>();
+    // Clips decoded by FFmpeg on a worker; the frame never waits for it.
+    b.video = [] { return std::make_unique<FfmpegVideoDecoder>(/*lockstep=*/false); };
     // Sound through OpenAL Soft: the sound card, or without one the loopback mixer (same voices, same timing).
     std::string error;
     if (auto sound = OpenAlOutput::OpenBest(error)) {
