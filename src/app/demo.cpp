@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/admin.h"
+#include "app/contact_sheet.h"
 #include "app/play.h"
 #include "app/registration.h"
 #include "platform/core/engine.h"
@@ -46,6 +47,20 @@ int Admin(const std::vector<std::string>& args, const std::string& input) {
     for (auto& w : words) argv.push_back(w.data());
     std::istringstream in(input);
     return RunAdmin(static_cast<int>(argv.size()), argv.data(), AdminIo{in, std::cout, std::cerr, false});
+}
+
+// The pictures a leg's script asks for ("shot" actions), with their captions, in script order.
+std::vector<SheetEntry> ShotsOf(const std::filesystem::path& script, const std::filesystem::path& folder) {
+    std::vector<SheetEntry> out;
+    std::ifstream f(script);
+    auto j = nlohmann::json::parse(f, nullptr, false);
+    if (j.is_discarded() || !j.contains("actions")) return out;
+    for (const auto& a : j["actions"]) {
+        if (a.value("do", "") != "shot") continue;
+        const std::string name = a.value("name", "");
+        out.push_back({folder / (name + ".png"), a.value("caption", name)});
+    }
+    return out;
 }
 
 // The parent the login leg signs in as: the e-mail and password its script types.
@@ -101,6 +116,7 @@ int RunDemo(int argc, char** argv) {
     std::filesystem::remove_all(data, ec);
     if (int rc = SetUpAccounts(content, data); rc != 0) return rc;
     int leg = 0;
+    std::vector<SheetEntry> sheet;
     for (const Leg& l : kLegs) {
         ++leg;
         std::printf("\n== arbook demo %d/%zu: %s\n", leg, kLegs.size(), l.title);
@@ -114,12 +130,19 @@ int RunDemo(int argc, char** argv) {
         o.dt = l.dt;
         o.script = (std::filesystem::path(content) / "scripts" / l.script).string();
         o.dump = (std::filesystem::path(out) / ((l.dump ? std::string(l.dump) : std::string(l.scene) + "-dump") + ".json")).string();
+        const auto shots = std::filesystem::path(out) / "shots" / (l.dump ? std::string(l.dump) : std::string(l.scene));
+        std::filesystem::remove_all(shots, ec);
+        o.shots = shots.string();
         int rc = RunPlay(o);
         // Each leg starts from a fresh app, as if launched anew.
         Engine::Reset();
         ResetAllStatics();
         if (rc != 0) return rc;
-        std::printf("== final state in %s\n", o.dump.c_str());
+        std::printf("== final state in %s, pictures in %s\n", o.dump.c_str(), o.shots.c_str());
+        for (auto& e : ShotsOf(o.script, shots)) {
+            if (std::filesystem::exists(e.picture, ec)) sheet.push_back(std::move(e));
+            else std::printf("== picture %s was not taken\n", e.picture.string().c_str());
+        }
         if (std::string(l.scene) == "Login") {
             std::string email, password;
             DemoParent(std::filesystem::path(content) / "scripts" / "accounts_demo.json", email, password);
@@ -128,6 +151,13 @@ int RunDemo(int argc, char** argv) {
             Admin({"--data", data, "--content", content, "list-progress", email}, "");
         }
     }
+    const auto contact = std::filesystem::path(out) / "contact.png";
+    std::string error;
+    if (!WriteContactSheet(sheet, contact, error)) {
+        std::fprintf(stderr, "arbook demo: no contact sheet: %s\n", error.c_str());
+        return 2;
+    }
+    std::printf("\n== arbook demo: %zu pictures on the contact sheet %s\n", sheet.size(), contact.string().c_str());
     std::printf("\narbook demo: done\n");
     return 0;
 }

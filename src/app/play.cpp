@@ -24,6 +24,10 @@
 #include "platform/tracker/tracker.h"
 #include "platform/tracker/tracker_camera.h"
 #include "platform/core/screen.h"
+#include "platform/device/sdl_window.h"
+#include "platform/render/gl/gl_backend.h"
+#include "platform/render/rendering.h"
+#include "platform/render/screenshots.h"
 
 namespace arbook::app {
 namespace {
@@ -86,7 +90,6 @@ int RunPlay(const PlayOptions& o) {
     if (scene.empty()) return Fail("no --scene given and the content names no \"startScene\" in app.json");
     Engine& engine = Engine::Get();
     if (!engine.SceneExists(scene)) return Fail("unknown scene \"" + scene + "\"");
-    if (!o.shots.empty()) Log::Warning("--shots: this build has no pixel backend yet; no frames are written");
     // One backend set for the whole run. Web addresses go to the desktop's opener; headless runs only record them.
     BackendBundle backends = o.headless ? BackendBundle::Headless() : BackendBundle::Desktop();
     if (!o.camera.empty()) {
@@ -101,6 +104,35 @@ int RunPlay(const PlayOptions& o) {
         backends.tracker = std::make_unique<ImageTrackerBackend>(/*lockstep=*/o.headless);
         Log::Info("Camera: " + o.camera + " (pages are recognised in its frames)");
     }
+    if (!o.shots.empty()) {
+        // Pictures need real pixels: OpenGL ES on a headless context, or a clear error (never black frames).
+        std::string error;
+        auto gles = gl::GlRenderBackend::Create(error);
+        if (!gles) return Fail("--shots: " + error);
+        Log::Info("Rendering with " + gles->description());
+        backends.render = std::move(gles);
+        if (!Screenshots::Start(o.shots, o.shotEvery, error)) return Fail("--shots: " + error);
+    }
+    // On a display the run gets a window, and the window needs pixels: OpenGL ES draws them. The context comes
+    // first: made after the window, the driver refuses to make it current.
+    std::unique_ptr<PlatformWindow> window;
+    if (!o.headless && SdlWindow::DisplayAvailable()) {
+        std::string why;
+        if (!backends.render || std::string(backends.render->Name()) != "gles3") {
+            auto gles = gl::GlRenderBackend::Create(why);
+            if (!gles) return Fail("a window needs OpenGL ES: " + why);
+            Log::Info("Rendering with " + gles->description());
+            backends.render = std::move(gles);
+        }
+        auto sdl = SdlWindow::Open("arbook", 1280, 720, why);
+        if (!sdl) return Fail(why);
+        Screen::SetSize(sdl->width(), sdl->height());
+        Log::Info("Window " + std::to_string(sdl->width()) + " x " + std::to_string(sdl->height()) + " (SDL2)");
+        window = std::move(sdl);
+    } else if (!o.headless) {
+        Log::Info("No display for a window: running in real time without a window");
+    }
+    if (!window) window = std::make_unique<NullWindow>(Screen::width(), Screen::height());
     InstallBackends(backends);
     HostOptions ho;
     ho.mode = o.headless ? HostMode::Headless : HostMode::RealTime;
@@ -108,13 +140,19 @@ int RunPlay(const PlayOptions& o) {
     ho.frames = o.frames;
     ho.seconds = o.seconds >= 0 ? o.seconds : 10.0f;
     ho.targetFps = o.fps;
-    if (!o.headless) Log::Info("No window backend in this build: running in real time without a window");
-    Host host(ho, std::make_unique<NullWindow>(Screen::width(), Screen::height()));
+    Host host(ho, std::move(window));
     host.SetBeforeFrame([&script](float gameTime) { script.RunDue(gameTime); });
 
     if (!engine.LoadSceneNow(scene)) return Fail("scene \"" + scene + "\" did not load (see the log)");
     host.Run();
     script.RunDue(Time::time);
+    if (Screenshots::active()) {
+        std::string error;
+        if (!Screenshots::WriteScreen(std::filesystem::path(o.shots) / "last.png", error))
+            Log::Error("Shot \"last\" not written: " + error);
+        Screenshots::Stop();
+    }
+    Rendering::SetBackend(nullptr);
     if (script.Remaining() > 0)
         Log::Warning("Script: " + std::to_string(script.Remaining()) + " action(s) after the end of the run were not used");
     bool dumped = o.dump.empty() || WriteDump(o.dump);

@@ -20,6 +20,7 @@ struct PlayOptions {
     std::string calibration;  // camera.json for a real camera
     std::string dump;
     std::string shots;
+    int shotEvery = 0;  // 0: only the shot actions and the last frame
     bool quiet = false;
 };
 

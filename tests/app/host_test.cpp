@@ -107,7 +107,8 @@ TEST(PlayRealTime, WithoutHeadlessTheWallClockDrivesTheFrames) {
     auto r = RunArbook({"play", "--content", ARBOOK_CONTENT_DIR, "--scene", "DrawItems", "--seconds", "0.5", "--dump",
                         dump, "--data", dir.path().string()});
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_TRUE(r.Has("No window backend in this build: running in real time without a window"));
+    // No display here (none is set for the tests): no window, and the reason said.
+    EXPECT_TRUE(r.Has("No display for a window: running in real time without a window")) << r.output;
     auto state = ReadJsonFile(dump);
     // Paced at 60 frames a second for half a second of game time; a busy machine takes fewer, longer steps.
     EXPECT_GE(state["frames"].get<int>(), 5);

@@ -91,6 +91,7 @@ TEST(Play, AFailingActionIsLoggedAndTheRunGoesOn) {
 TEST(Demo, RunsHeadlessAndWritesItsState) {
     TempDir dir;
     auto r = RunArbook({"demo", "--content", ARBOOK_CONTENT_DIR, "--out", dir.path().string()});
+    if (r.exitCode == 2 && r.Has("no OpenGL ES")) GTEST_SKIP() << "no OpenGL ES through EGL here for the pictures";
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(r.Has("Demo scene started"));
     EXPECT_TRUE(r.Has("[info] Menu scene started"));  // the AR leg ends back at the menu
@@ -99,6 +100,10 @@ TEST(Demo, RunsHeadlessAndWritesItsState) {
     // The portal leg goes into VR and comes back to the AR scene.
     EXPECT_TRUE(r.Has("[info] Back from VR: \"ARTest\""));
     EXPECT_EQ(ReadJsonFile((dir.path() / "VRPortal-dump.json").string())["active"]["scene"], "ARTest");
+    // The pictures of the tour and their contact sheet.
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "shots/ARTest/ar-model.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "shots/Login/login-fields.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "contact.png"));
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include "platform/render/asset_loaders.h"
 #include "platform/render/camera.h"
 #include "platform/render/rect_codec.h"
+#include "platform/render/model.h"
 #include "platform/render/renderer.h"
 #include "platform/render/rendering.h"
+#include "platform/render/screenshots.h"
 
 namespace arbook {
 
@@ -33,7 +35,9 @@ void RegisterRenderTypes(Registry& registry) {
     registry.Class<MeshRenderer, Renderer>("MeshRenderer");
     registry.Class<MeshFilter, Component>("MeshFilter").Field("mesh", &MeshFilter::sharedMesh);
     RegisterRenderAssetLoaders();
+    RegisterModelTypes(registry);
     Rendering::InstallRenderStep();
+    Screenshots::Install();
 }
 
 void ResetRenderStatics() {
@@ -42,6 +46,7 @@ void ResetRenderStatics() {
     RenderTexture::active.Reset();
     Shader::ResetRegistry();
     Rendering::SetBackend(nullptr);
+    Screenshots::Stop();
 }
 
 }  // namespace arbook

@@ -48,6 +48,19 @@ void RegisterBuiltIns() {
     Shader::Register("Unlit/Transparent", {Prop("_MainTex", T::Texture)});
     Shader::Register("UI/Default", {Prop("_MainTex", T::Texture), Prop("_Color", T::Color, white)});
     Shader::Register("Sprites/Default", {Prop("_MainTex", T::Texture), Prop("_Color", T::Color, white)});
+    // Shaders the content's materials name; the GPU backend has a program for each.
+    Shader::Register("AR/SeeThrough", {});
+    Shader::Register("AR/CameraBackground", {Prop("_MainTex", T::Texture)});
+    Shader::Register("AR/RegionCapture", {Prop("_MainTex", T::Texture)});
+    Shader::Register("UI/Fade", {Prop("_Color", T::Color, {0, 0, 0, 1}), Prop("_Alpha", T::Float, {1, 0, 0, 0})});
+    for (const char* particles : {"Particles/Additive", "Particles/Alpha Blended", "Star/Corona", "Star/Simple Corona"})
+        Shader::Register(particles, {Prop("_MainTex", T::Texture), Prop("_Color", T::Color, white)});
+    Shader::Register("Star/Surface",
+                     {Prop("_Color", T::Color, {1, 0.8f, 0.3f, 1}), Prop("_Color2", T::Color, {1, 0.4f, 0.1f, 1}),
+                      Prop("_Size", T::Float, {1, 0, 0, 0}), Prop("_SingleColor", T::Int), Prop("_Rim", T::Float, {1, 0, 0, 0}),
+                      Prop("_FlowSpeed", T::Float, {0.2f, 0, 0, 0}), Prop("_Spots", T::Float, {0.5f, 0, 0, 0})});
+    for (const char* part : {"Star/Jet", "Star/Flare", "Star/Prominence", "Star/Accresion Disk"})
+        Shader::Register(part, {Prop("_MainTex", T::Texture), Prop("_Main", T::Texture), Prop("_Color", T::Color, white)});
 }
 
 bool ReadType(const std::string& s, ShaderPropertyType& out) {

@@ -1,0 +1,123 @@
+#pragma once
+// The OpenGL ES 3.0 rendering backend. Everything is drawn into framebuffer objects: one for the screen
+// (as large as the screen) and one per render texture. Per camera, inside its pixel area: clear by its
+// flags; the camera image full-area behind everything (aspect kept, the overflow cropped); the world with
+// depth test: opaque meshes front to back, then transparent meshes and particles by sorting order and back
+// to front; then UI elements in the order given, over the whole target, clipped by their masks.
+// GPU copies of meshes and textures are kept by the asset's instance id, refreshed when their contents
+// change, and dropped when the engine says the asset is gone (or finds it dead).
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include <GLES3/gl3.h>
+
+#include "platform/core/pixel_buffer.h"
+#include "platform/render/gl/gl_context.h"
+#include "platform/render/gl/gl_program.h"
+#include "platform/render/gl/text_layout.h"
+#include "platform/render/render_backend.h"
+
+namespace arbook {
+class Texture;
+}
+
+namespace arbook::gl {
+
+class GlRenderBackend : public RenderBackend {
+public:
+    // The layout of every vertex uploaded: position, normal, texture coordinate, colour.
+    struct Vertex {
+        float x, y, z, nx, ny, nz, u, v, r, g, b, a;
+    };
+
+    // A backend on a new headless context, or null with the reason (context, driver or shader failure).
+    static std::unique_ptr<GlRenderBackend> Create(std::string& error);
+    ~GlRenderBackend() override;
+
+    const char* Name() const override { return "gles3"; }
+    void BeginFrame(const FrameInfo& frame) override;
+    void DrawCamera(const CameraDraw& draw) override;
+    bool ReadPixels(RenderTexture* source, const RectInt& rect, std::vector<Color32>& out) override;
+    void MeshDestroyed(ResourceId id) override;
+    void TextureDestroyed(ResourceId id) override;
+    void RenderTextureCreated(RenderTexture& texture) override;
+    void RenderTextureReleased(RenderTexture& texture) override;
+    void RenderTextureDestroyed(ResourceId id) override;
+    void Reset() override;
+
+    const std::string& description() const { return context_->description(); }
+    // GPU objects kept right now (meshes, textures, targets), for tests of their release.
+    std::size_t residentCount() const { return meshes_.size() + textures_.size() + targets_.size(); }
+    // Drop GPU copies of assets that died (done at the start of every camera draw too).
+    void Collect();
+
+private:
+    struct GpuMesh {
+        std::weak_ptr<Object> owner;
+        unsigned version = ~0u;
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei indexCount = 0;
+    };
+    struct GpuTexture {
+        std::weak_ptr<Object> owner;
+        long version = -1;
+        std::weak_ptr<const PixelBuffer> picture;  // the shared buffer uploaded last (camera and video pictures)
+        GLuint id = 0;
+        bool flipY = false;  // stored top row first
+    };
+    struct Bound {
+        GLuint id;
+        bool flipY;
+        float aspect;  // width / height (1 without a texture)
+    };
+    struct Target {
+        std::weak_ptr<Object> owner;
+        int width = 0, height = 0;
+        GLuint fbo = 0, color = 0, depth = 0;
+    };
+
+    GlRenderBackend() = default;
+    GpuMesh* MeshFor(const Mesh& mesh);
+    Bound TextureFor(const Texture* texture);
+    GLuint Upload(GpuTexture& g, int w, int h, GLenum format, const void* data, const Texture& texture,
+                  bool mipmaps);
+    void FreeMesh(GpuMesh& m);
+    void DrawBackground(const DrawItem& item, const RectInt& area);
+    void DrawWorld(const CameraDraw& draw);
+    void DrawUi(const CameraDraw& draw);
+    void UiImage(const UiElement& e);
+    void UiText(const UiElement& e);
+    // Triangles from client memory with the program's state set for `pass`.
+    void DrawTriangles(const std::vector<Vertex>& vertices, const Mat4& mvp, const Pass& pass, const Color& color,
+                       const Bound& texture, const Vec4& texSt = {1, 1, 0, 0});
+    void SetPass(const Pass& pass);
+
+    Target* TargetFor(RenderTexture* rt, int width, int height);
+    bool Resize(Target& t, int width, int height);
+    void FreeTarget(Target& t);
+    void WarnUnknownShader(const Material& m, const std::string& shaderName);
+
+    std::unique_ptr<Context> context_;
+    Program program_;
+    GLuint white_ = 0;
+    GLuint softDisc_ = 0;  // particles without a texture: a round soft spot
+    GLuint streamVao_ = 0, streamVbo_ = 0;
+    std::vector<Vertex> scratch_;
+    std::unique_ptr<TextLayout> text_;
+    std::string textError_;
+    GLuint textAtlas_ = 0;
+    unsigned textAtlasVersion_ = ~0u;
+    int screenW_ = 1, screenH_ = 1;  // the target the UI draws over
+    int frameScreenW_ = 0, frameScreenH_ = 0;  // the screen's size this frame
+    Target screen_;
+    std::unordered_map<std::uint64_t, GpuMesh> meshes_;
+    std::unordered_map<std::uint64_t, GpuTexture> textures_;
+    std::unordered_map<std::uint64_t, Target> targets_;
+    std::set<std::pair<std::uint64_t, std::string>> warned_;
+};
+
+}  // namespace arbook::gl

@@ -1,0 +1,178 @@
+#include "platform/render/gl/gl_program.h"
+
+#include <vector>
+
+#include "platform/render/material.h"
+
+namespace arbook::gl {
+
+namespace {
+
+const char* kVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uMvp;
+uniform mat4 uModel;
+uniform vec4 uTexSt;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vLocal;
+void main() {
+    gl_Position = uMvp * vec4(aPosition, 1.0);
+    vNormal = mat3(uModel) * aNormal;
+    vUv = aUv * uTexSt.xy + uTexSt.zw;
+    vColor = aColor;
+    vLocal = aPosition;
+}
+)";
+
+const char* kFragment = R"(#version 300 es
+precision highp float;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vLocal;
+uniform sampler2D uTex;
+uniform vec4 uColor;
+uniform vec4 uColor2;
+uniform vec4 uParams;  // star: rim, flow speed, spots, single colour
+uniform float uTime;
+uniform int uMode;
+out vec4 fragColor;
+void main() {
+    if (uMode == 0) { fragColor = vec4(1.0, 0.0, 1.0, 1.0); return; }
+    if (uMode == 1) { fragColor = uColor; return; }
+    vec4 c = texture(uTex, vUv) * uColor;
+    if (uMode == 2) { fragColor = c; return; }
+    if (uMode == 5) { fragColor = c * vColor; return; }
+    vec3 n = normalize(vNormal);
+    if (uMode == 3) {
+        float light = dot(vNormal, vNormal) < 0.25 ? 1.0 : 0.55 + 0.45 * max(dot(n, normalize(vec3(-0.3, 0.6, -0.75))), 0.0);
+        fragColor = vec4(c.rgb * light, c.a);
+        return;
+    }
+    // Star surface: spots drift over the sphere, the rim glows.
+    vec3 p = normalize(vLocal) * (3.0 + uParams.z * 4.0) + vec3(uTime * uParams.y);
+    float spots = 0.5 + 0.5 * sin(p.x * 1.7 + sin(p.y * 2.3)) * sin(p.y * 1.3 + sin(p.z * 1.9)) * sin(p.z * 2.1);
+    vec3 base = uParams.w > 0.5 ? uColor.rgb : mix(uColor.rgb, uColor2.rgb, spots);
+    float rim = pow(1.0 - abs(n.z), 2.0) * uParams.x;
+    fragColor = vec4(base + rim * uColor.rgb, 1.0);
+}
+)";
+
+struct Named {
+    const char* name;
+    Pass pass;
+};
+
+// Built-in shaders: the engine's standard ones and the shaders the content's materials name.
+const Named kShaders[] = {
+    {"Standard", {Mode::Lit, Blend::None, false, true, true, true}},
+    {"Unlit/Color", {Mode::Color, Blend::None, false, true, true, true}},
+    {"Unlit/Texture", {Mode::Texture, Blend::None, false, true, true, false}},
+    {"Unlit/Transparent", {Mode::Texture, Blend::Alpha, true, false, true, false}},
+    {"UI/Default", {Mode::VertexColor, Blend::Alpha, true, false, true, true}},
+    {"Sprites/Default", {Mode::VertexColor, Blend::Alpha, true, false, true, true}},
+    // A page marker's stand-in surface: hides what is behind it in depth, shows the camera image through.
+    {"AR/SeeThrough", {Mode::Color, Blend::None, false, true, false, false}},
+    {"AR/CameraBackground", {Mode::Texture, Blend::None, false, false, true, false}},
+    {"AR/RegionCapture", {Mode::Texture, Blend::None, false, true, true, false}},
+    {"UI/Fade", {Mode::Color, Blend::Alpha, true, false, true, true}},
+    {"Particles/Additive", {Mode::VertexColor, Blend::Additive, true, false, true, true}},
+    {"Particles/Alpha Blended", {Mode::VertexColor, Blend::Alpha, true, false, true, true}},
+    {"Star/Surface", {Mode::StarSurface, Blend::None, false, true, true, true}},
+    {"Star/Corona", {Mode::VertexColor, Blend::Additive, true, false, true, true}},
+    {"Star/Simple Corona", {Mode::VertexColor, Blend::Additive, true, false, true, true}},
+    {"Star/Jet", {Mode::Texture, Blend::Additive, true, false, true, true}},
+    {"Star/Flare", {Mode::Texture, Blend::Additive, true, false, true, true}},
+    {"Star/Prominence", {Mode::Texture, Blend::Additive, true, false, true, true}},
+    {"Star/Accresion Disk", {Mode::Texture, Blend::Additive, true, false, true, true}},
+};
+
+GLuint Compile(GLenum type, const char* source, std::string& error) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (ok) return s;
+    GLint len = 0;
+    glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
+    std::vector<char> log(static_cast<std::size_t>(len > 0 ? len : 1), '\0');
+    glGetShaderInfoLog(s, len, nullptr, log.data());
+    error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log.data();
+    glDeleteShader(s);
+    return 0;
+}
+
+}  // namespace
+
+bool PassForShader(const std::string& shaderName, const Material& material, Pass& pass) {
+    for (const auto& s : kShaders) {
+        if (shaderName != s.name) continue;
+        pass = s.pass;
+        // Standard in a fade or transparent mode (_Mode 2 or 3) blends.
+        if (pass.mode == Mode::Lit && material.GetFloat("_Mode") >= 2) {
+            pass.blend = Blend::Alpha;
+            pass.transparent = true;
+            pass.depthWrite = false;
+        }
+        return true;
+    }
+    return false;
+}
+
+const char* const* BuiltInShaderNames(int& count) {
+    static std::vector<const char*> names = [] {
+        std::vector<const char*> n;
+        for (const auto& s : kShaders) n.push_back(s.name);
+        return n;
+    }();
+    count = static_cast<int>(names.size());
+    return names.data();
+}
+
+bool Program::Build(std::string& error) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, kVertex, error);
+    if (!vs) return false;
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragment, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return false;
+    }
+    id_ = glCreateProgram();
+    glAttachShader(id_, vs);
+    glAttachShader(id_, fs);
+    glLinkProgram(id_);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(id_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {0};
+        glGetProgramInfoLog(id_, sizeof log, nullptr, log);
+        error = std::string("program link: ") + log;
+        Destroy();
+        return false;
+    }
+    uMvp = glGetUniformLocation(id_, "uMvp");
+    uModel = glGetUniformLocation(id_, "uModel");
+    uColor = glGetUniformLocation(id_, "uColor");
+    uColor2 = glGetUniformLocation(id_, "uColor2");
+    uTexSt = glGetUniformLocation(id_, "uTexSt");
+    uMode = glGetUniformLocation(id_, "uMode");
+    uTex = glGetUniformLocation(id_, "uTex");
+    uParams = glGetUniformLocation(id_, "uParams");
+    uTime = glGetUniformLocation(id_, "uTime");
+    return true;
+}
+
+void Program::Destroy() {
+    if (id_) glDeleteProgram(id_);
+    id_ = 0;
+}
+
+}  // namespace arbook::gl

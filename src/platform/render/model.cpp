@@ -1,0 +1,355 @@
+#include "platform/render/model.h"
+
+#include <tiny_gltf.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/matrix_decompose.hpp>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/paths.h"
+#include "platform/core/registry.h"
+#include "platform/core/transform.h"
+#include "platform/render/renderer.h"
+
+namespace arbook {
+
+namespace {
+
+// Components of one element of an accessor, as floats (normalised integers scaled to 0..1).
+bool ReadFloats(const tinygltf::Model& m, int accessorIndex, int want, std::vector<float>& out, std::string& why) {
+    if (accessorIndex < 0 || accessorIndex >= static_cast<int>(m.accessors.size())) {
+        why = "accessor " + std::to_string(accessorIndex) + " does not exist";
+        return false;
+    }
+    const auto& a = m.accessors[accessorIndex];
+    const int n = tinygltf::GetNumComponentsInType(static_cast<std::uint32_t>(a.type));
+    if (n != want || a.bufferView < 0 || a.bufferView >= static_cast<int>(m.bufferViews.size())) {
+        why = "accessor " + std::to_string(accessorIndex) + " has not " + std::to_string(want) + " components";
+        return false;
+    }
+    const auto& view = m.bufferViews[a.bufferView];
+    if (view.buffer < 0 || view.buffer >= static_cast<int>(m.buffers.size())) {
+        why = "buffer view " + std::to_string(a.bufferView) + " names no buffer";
+        return false;
+    }
+    const auto& data = m.buffers[view.buffer].data;
+    const int size = tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(a.componentType));
+    if (size <= 0) {
+        why = "accessor " + std::to_string(accessorIndex) + " has an unknown component type";
+        return false;
+    }
+    const std::size_t stride = view.byteStride ? view.byteStride : static_cast<std::size_t>(size * n);
+    const std::size_t base = view.byteOffset + a.byteOffset;
+    if (a.count > 0 && base + stride * (a.count - 1) + static_cast<std::size_t>(size * n) > data.size()) {
+        why = "accessor " + std::to_string(accessorIndex) + " reaches past its buffer";
+        return false;
+    }
+    out.resize(a.count * n);
+    for (std::size_t i = 0; i < a.count; ++i)
+        for (int c = 0; c < n; ++c) {
+            const unsigned char* p = data.data() + base + stride * i + static_cast<std::size_t>(size * c);
+            float v = 0;
+            switch (a.componentType) {
+                case TINYGLTF_COMPONENT_TYPE_FLOAT: std::memcpy(&v, p, 4); break;
+                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: v = *p / 255.0f; break;
+                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+                    std::uint16_t s;
+                    std::memcpy(&s, p, 2);
+                    v = s / 65535.0f;
+                    break;
+                }
+                default:
+                    why = "accessor " + std::to_string(accessorIndex) + " has an unsupported component type";
+                    return false;
+            }
+            out[i * n + c] = v;
+        }
+    return true;
+}
+
+bool ReadIndices(const tinygltf::Model& m, int accessorIndex, std::vector<int>& out, std::string& why) {
+    const auto& a = m.accessors[accessorIndex];
+    if (a.bufferView < 0 || a.bufferView >= static_cast<int>(m.bufferViews.size())) {
+        why = "index accessor " + std::to_string(accessorIndex) + " has no data";
+        return false;
+    }
+    const auto& view = m.bufferViews[a.bufferView];
+    const auto& data = m.buffers.at(view.buffer).data;
+    const int size = tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(a.componentType));
+    const std::size_t stride = view.byteStride ? view.byteStride : static_cast<std::size_t>(size);
+    const std::size_t base = view.byteOffset + a.byteOffset;
+    if (size <= 0 || (a.count > 0 && base + stride * (a.count - 1) + static_cast<std::size_t>(size) > data.size())) {
+        why = "index accessor " + std::to_string(accessorIndex) + " reaches past its buffer";
+        return false;
+    }
+    out.resize(a.count);
+    for (std::size_t i = 0; i < a.count; ++i) {
+        const unsigned char* p = data.data() + base + stride * i;
+        std::uint32_t v = 0;
+        if (size == 1) v = *p;
+        else if (size == 2) {
+            std::uint16_t s;
+            std::memcpy(&s, p, 2);
+            v = s;
+        } else std::memcpy(&v, p, 4);
+        out[i] = static_cast<int>(v);
+    }
+    return true;
+}
+
+Ref<Texture2D> MakeTexture(const tinygltf::Image& img, const std::string& label) {
+    if (img.width <= 0 || img.height <= 0 || img.bits != 8 || img.component < 3) return {};
+    auto tex = Texture2D::New(img.width, img.height, TextureFormat::RGBA32, true);
+    tex->name = img.name.empty() ? label : img.name;
+    std::vector<Color32> px(static_cast<std::size_t>(img.width) * img.height);
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            // glTF images store the top row first; engine textures the bottom row first.
+            const unsigned char* s = &img.image[(static_cast<std::size_t>(y) * img.width + x) * img.component];
+            px[static_cast<std::size_t>(img.height - 1 - y) * img.width + x] = {s[0], s[1], s[2],
+                                                                                  img.component == 4 ? s[3] : std::uint8_t{255}};
+        }
+    tex->SetPixels32(px);
+    tex->Apply();
+    return tex;
+}
+
+}  // namespace
+
+std::shared_ptr<Model> Model::LoadFile(const std::string& file, std::string& error) {
+    std::ifstream f(file, std::ios::binary);
+    if (!f) {
+        error = file + ": cannot be read";
+        return nullptr;
+    }
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    return LoadBytes(bytes, file, error);
+}
+
+std::shared_ptr<Model> Model::LoadBytes(const std::vector<unsigned char>& bytes, const std::string& file,
+                                        std::string& error) {
+    tinygltf::TinyGLTF loader;
+    tinygltf::Model g;
+    std::string err, warn;
+    const std::string dir = std::filesystem::path(file).parent_path().string();
+    const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
+    bool ok = false;
+    if (bytes.empty()) err = "the file is empty";
+    else if (binary)
+        ok = loader.LoadBinaryFromMemory(&g, &err, &warn, bytes.data(), static_cast<unsigned>(bytes.size()), dir);
+    else
+        ok = loader.LoadASCIIFromString(&g, &err, &warn, reinterpret_cast<const char*>(bytes.data()),
+                                        static_cast<unsigned>(bytes.size()), dir);
+    if (!ok) {
+        while (!err.empty() && (err.back() == '\n' || err.back() == ' ')) err.pop_back();
+        error = file + ": not a glTF 2.0 model (" + (err.empty() ? std::string("unreadable") : err) + ")";
+        return nullptr;
+    }
+    auto model = std::make_shared<Model>();
+    const std::string stem = std::filesystem::path(file).stem().string();
+    for (std::size_t i = 0; i < g.images.size(); ++i)
+        model->textures.push_back(MakeTexture(g.images[i], stem + " image " + std::to_string(i)));
+
+    std::vector<Ref<Material>> materials;
+    for (const auto& gm : g.materials) {
+        auto m = Material::New(Shader::Find("Standard"));
+        m->name = gm.name.empty() ? stem + " material" : gm.name;
+        const auto& f = gm.pbrMetallicRoughness.baseColorFactor;
+        if (f.size() == 4)
+            m->SetColor({static_cast<float>(f[0]), static_cast<float>(f[1]), static_cast<float>(f[2]),
+                         static_cast<float>(f[3])});
+        const int texIndex = gm.pbrMetallicRoughness.baseColorTexture.index;
+        if (texIndex >= 0 && texIndex < static_cast<int>(g.textures.size())) {
+            const int source = g.textures[texIndex].source;
+            if (source >= 0 && source < static_cast<int>(model->textures.size()) && model->textures[source])
+                m->SetMainTexture(model->textures[source]);
+        }
+        if (gm.alphaMode == "BLEND") m->SetFloat("_Mode", 3);
+        materials.push_back(m);
+    }
+
+    // Meshes: one engine mesh per primitive.
+    std::vector<std::vector<Part>> meshes;
+    for (std::size_t mi = 0; mi < g.meshes.size(); ++mi) {
+        std::vector<Part> parts;
+        const auto& gmesh = g.meshes[mi];
+        for (std::size_t pi = 0; pi < gmesh.primitives.size(); ++pi) {
+            const auto& prim = gmesh.primitives[pi];
+            const std::string where = "mesh " + std::to_string(mi) + " primitive " + std::to_string(pi);
+            if (prim.mode != TINYGLTF_MODE_TRIANGLES && prim.mode != -1) {
+                Log::Warning("Model " + file + ": " + where + " is not triangles; left out");
+                continue;
+            }
+            auto pos = prim.attributes.find("POSITION");
+            if (pos == prim.attributes.end()) {
+                error = file + ": " + where + " has no positions";
+                return nullptr;
+            }
+            std::vector<float> p, n, uv;
+            std::string why;
+            if (!ReadFloats(g, pos->second, 3, p, why)) {
+                error = file + ": " + where + ": " + why;
+                return nullptr;
+            }
+            auto mesh = Mesh::New();
+            mesh->name = gmesh.name.empty() ? stem + " mesh " + std::to_string(mi) : gmesh.name;
+            const std::size_t count = p.size() / 3;
+            std::vector<Vec3> vertices(count), normals;
+            for (std::size_t i = 0; i < count; ++i) vertices[i] = {p[i * 3], p[i * 3 + 1], -p[i * 3 + 2]};
+            mesh->SetVertices(vertices);
+            if (auto it = prim.attributes.find("NORMAL"); it != prim.attributes.end() && ReadFloats(g, it->second, 3, n, why)) {
+                normals.resize(count);
+                for (std::size_t i = 0; i < count && i * 3 + 2 < n.size(); ++i) normals[i] = {n[i * 3], n[i * 3 + 1], -n[i * 3 + 2]};
+                mesh->SetNormals(normals);
+            }
+            if (auto it = prim.attributes.find("TEXCOORD_0"); it != prim.attributes.end() && ReadFloats(g, it->second, 2, uv, why)) {
+                std::vector<Vec2> uvs(count);
+                for (std::size_t i = 0; i < count && i * 2 + 1 < uv.size(); ++i) uvs[i] = {uv[i * 2], 1.0f - uv[i * 2 + 1]};
+                mesh->SetUVs(0, uvs);
+            }
+            std::vector<int> tris;
+            if (prim.indices >= 0) {
+                if (prim.indices >= static_cast<int>(g.accessors.size()) || !ReadIndices(g, prim.indices, tris, why)) {
+                    error = file + ": " + where + ": " + (why.empty() ? "bad indices" : why);
+                    return nullptr;
+                }
+            } else {
+                for (std::size_t i = 0; i < count; ++i) tris.push_back(static_cast<int>(i));
+            }
+            // Mirroring Z turns the winding; turn it back so fronts stay fronts.
+            for (std::size_t i = 0; i + 2 < tris.size(); i += 3) std::swap(tris[i + 1], tris[i + 2]);
+            if (!mesh->SetTriangles(tris)) {
+                error = file + ": " + where + ": triangles name vertices that do not exist";
+                return nullptr;
+            }
+            if (normals.empty()) mesh->RecalculateNormals();
+            Part part{mesh, prim.material >= 0 && prim.material < static_cast<int>(materials.size())
+                                ? materials[prim.material]
+                                : Material::Default()};
+            parts.push_back(part);
+        }
+        meshes.push_back(std::move(parts));
+    }
+
+    for (std::size_t ni = 0; ni < g.nodes.size(); ++ni) {
+        const auto& gn = g.nodes[ni];
+        Node node;
+        node.name = gn.name.empty() ? "Node " + std::to_string(ni) : gn.name;
+        if (gn.matrix.size() == 16) {
+            // Column-major, right-handed: mirror in Z (S * M * S), then split into placement, turn and size.
+            glm::mat4 m;
+            for (int c = 0; c < 4; ++c)
+                for (int r = 0; r < 4; ++r) m[c][r] = static_cast<float>(gn.matrix[c * 4 + r]);
+            const glm::mat4 mirror = glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1));
+            m = mirror * m * mirror;
+            glm::vec3 skew;
+            glm::vec4 perspective;
+            if (!glm::decompose(m, node.scale, node.rotation, node.position, skew, perspective))
+                Log::Warning("Model " + file + ": node \"" + node.name + "\" has a matrix that is no placement; it is kept at its parent's origin");
+        }
+        if (gn.translation.size() == 3)
+            node.position = {static_cast<float>(gn.translation[0]), static_cast<float>(gn.translation[1]),
+                             -static_cast<float>(gn.translation[2])};
+        if (gn.rotation.size() == 4)  // x, y, z, w; mirrored in Z
+            node.rotation = Quat(static_cast<float>(gn.rotation[3]), -static_cast<float>(gn.rotation[0]),
+                                 -static_cast<float>(gn.rotation[1]), static_cast<float>(gn.rotation[2]));
+        if (gn.scale.size() == 3)
+            node.scale = {static_cast<float>(gn.scale[0]), static_cast<float>(gn.scale[1]), static_cast<float>(gn.scale[2])};
+        if (gn.mesh >= 0 && gn.mesh < static_cast<int>(meshes.size())) node.parts = meshes[gn.mesh];
+        for (int c : gn.children)
+            if (c >= 0 && c < static_cast<int>(g.nodes.size())) node.children.push_back(c);
+        model->nodes.push_back(std::move(node));
+    }
+    const int sceneIndex = g.defaultScene >= 0 ? g.defaultScene : 0;
+    if (sceneIndex < static_cast<int>(g.scenes.size())) {
+        for (int n : g.scenes[sceneIndex].nodes)
+            if (n >= 0 && n < static_cast<int>(model->nodes.size())) model->roots.push_back(n);
+    } else {
+        // No scene: every node that is nobody's child.
+        std::vector<bool> child(model->nodes.size(), false);
+        for (const auto& n : model->nodes)
+            for (int c : n.children) child[c] = true;
+        for (std::size_t i = 0; i < child.size(); ++i)
+            if (!child[i]) model->roots.push_back(static_cast<int>(i));
+    }
+    if (model->roots.empty()) {
+        error = file + ": the model has no nodes to show";
+        return nullptr;
+    }
+    return model;
+}
+
+namespace {
+
+void BuildNode(const Model& model, int index, Transform* parent, int depth) {
+    if (depth > 64) return;  // a cycle in a broken file
+    const Model::Node& n = model.nodes[index];
+    auto go = GameObject::Create(n.name, parent);
+    go->layer = parent->gameObject()->layer;
+    Transform* t = go->transform();
+    t->SetLocalPosition(n.position);
+    t->SetLocalRotation(n.rotation);
+    t->SetLocalScale(n.scale);
+    for (std::size_t i = 0; i < n.parts.size(); ++i) {
+        GameObject* holder = go.get();
+        Ref<GameObject> extra;
+        if (i > 0) {
+            extra = GameObject::Create(n.name + " (" + std::to_string(i) + ")", t);
+            extra->layer = go->layer;
+            holder = extra.get();
+        }
+        holder->AddComponent<MeshFilter>()->sharedMesh = n.parts[i].mesh;
+        holder->AddComponent<MeshRenderer>()->SetSharedMaterial(n.parts[i].material);
+    }
+    for (int c : n.children) BuildNode(model, c, t, depth + 1);
+}
+
+}  // namespace
+
+void ModelInstance::Build() {
+    if (built_ || !model) return;
+    built_ = true;
+    for (int r : model->roots) BuildNode(*model, r, transform(), 0);
+}
+
+void ModelInstance::Awake() { Build(); }
+
+void RegisterModelTypes(Registry& registry) {
+    registry.Class<ModelInstance, Behaviour>("ModelInstance").Field("model", &ModelInstance::model);
+    AssetDatabase::RegisterLoader<Model>([](const std::string& path, std::string& error) -> std::shared_ptr<Asset> {
+        const auto root = Paths::Content();
+        const std::filesystem::path rel(path);
+        for (const auto& part : rel)
+            if (part == "..") {
+                error = "model \"" + path + "\": a content path may not leave the content folder";
+                return nullptr;
+            }
+        if (rel.is_absolute()) {
+            error = "model \"" + path + "\": a content path may not be absolute";
+            return nullptr;
+        }
+        std::filesystem::path file = root / path;
+        std::error_code ec;
+        if (!file.has_extension()) {
+            for (const char* ext : {".gltf", ".glb"}) {
+                auto candidate = root / (path + ext);
+                if (std::filesystem::exists(candidate, ec)) {
+                    file = candidate;
+                    break;
+                }
+            }
+        }
+        if (!std::filesystem::exists(file, ec)) {
+            error = (root / path).string() + ".gltf: no such model file (nor .glb)";
+            return nullptr;
+        }
+        auto model = Model::LoadFile(file.string(), error);
+        return model;
+    });
+}
+
+}  // namespace arbook

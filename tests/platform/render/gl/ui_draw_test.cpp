@@ -1,0 +1,134 @@
+// UI on the GL backend: image fill methods, text through FreeType, masks, and a UI canvas over the world.
+#include <gtest/gtest.h>
+
+#include "gl_fixture.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/mask.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+
+using namespace arbook;
+using namespace arbook::testing;
+
+namespace {
+
+class UiDrawTest : public GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        if (IsSkipped()) return;
+        Screen::SetSize(96, 64);
+        camera_ = MakeCamera("cam", {1, 1, 1, 1});
+        canvas_ = GameObject::Create("Canvas");
+        canvas_->AddComponent<RectTransform>();
+        canvas_->AddComponent<Canvas>();
+    }
+    // A child rectangle of `size` whose centre sits at `centre` (screen pixels).
+    Ref<GameObject> Element(const std::string& name, Vec2 centre, Vec2 size, GameObject* parent = nullptr) {
+        auto go = GameObject::Create(name);
+        go->transform()->SetParent((parent ? parent : canvas_.get())->transform());
+        auto rt = go->AddComponent<RectTransform>();
+        rt->anchorMin = rt->anchorMax = {0, 0};
+        rt->anchoredPosition = centre;
+        rt->sizeDelta = size;
+        if (parent) rt->anchoredPosition -= Vec2(0, 0);
+        return go;
+    }
+    Ref<Camera> camera_;
+    Ref<GameObject> canvas_;
+};
+
+TEST_F(UiDrawTest, FilledImagesShowTheirFillAmountByMethod) {
+    struct Case {
+        FillMethod method;
+        int origin;
+        float amount;
+        Vec2 centre;
+    };
+    const Case cases[] = {{FillMethod::Horizontal, 0, 0.5f, {16, 48}},
+                          {FillMethod::Vertical, 0, 0.25f, {48, 48}},
+                          {FillMethod::Radial360, 2, 0.75f, {80, 48}},  // from the top, clockwise
+                          {FillMethod::Radial180, 0, 0.5f, {16, 16}},
+                          {FillMethod::Radial90, 0, 0.5f, {48, 16}}};
+    for (const auto& c : cases) {
+        auto img = Element("fill", c.centre, {28, 28})->AddComponent<Image>();
+        img->color = {0.1f, 0.3f, 0.9f, 1};
+        img->type = ImageType::Filled;
+        img->fillMethod = c.method;
+        img->fillOrigin = c.origin;
+        img->SetFillAmount(c.amount);
+    }
+    Frames(1);
+    Picture p = Screenshot();
+    const Color32 blue{26, 77, 230, 255}, white{255, 255, 255, 255};
+    // Horizontal half from the left.
+    EXPECT_TRUE(Near(p.at(6, 48), blue));
+    EXPECT_TRUE(Near(p.at(26, 48), white));
+    // Vertical quarter from the bottom.
+    EXPECT_TRUE(Near(p.at(48, 37), blue));
+    EXPECT_TRUE(Near(p.at(48, 50), white));
+    // Three quarters clockwise from the top: the upper-left quarter stays empty.
+    EXPECT_TRUE(Near(p.at(86, 54), blue));
+    EXPECT_TRUE(Near(p.at(86, 42), blue));
+    EXPECT_TRUE(Near(p.at(74, 42), blue));
+    EXPECT_TRUE(Near(p.at(74, 54), white));
+    // Half of 180 from the bottom edge's middle: the left half.
+    EXPECT_TRUE(Near(p.at(8, 10), blue));
+    EXPECT_TRUE(Near(p.at(24, 10), white));
+    EXPECT_TRUE(MatchesGolden(GoldenDir(), "ui_fill", p));
+}
+
+TEST_F(UiDrawTest, TextIsLaidOutInItsRectangleByItsAlignment) {
+    auto left = Element("left", {48, 48}, {90, 24})->AddComponent<Text>();
+    left->text = "Hello";
+    left->fontSize = 16;
+    left->color = {0, 0, 0, 1};
+    left->alignment = TextAnchor::MiddleLeft;
+    auto centre = Element("centre", {48, 16}, {90, 24})->AddComponent<Text>();
+    centre->text = "Mia";
+    centre->fontSize = 16;
+    centre->color = {0.8f, 0, 0, 1};
+    centre->alignment = TextAnchor::MiddleCenter;
+    Frames(1);
+    Picture p = Screenshot();
+    auto inkColumns = [&](int y0, int y1, int& first, int& last) {
+        first = 1000, last = -1;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < p.width; ++x)
+                if (p.at(x, y).g < 128) first = std::min(first, x), last = std::max(last, x);
+    };
+    int f = 0, l = 0;
+    inkColumns(36, 60, f, l);
+    EXPECT_GE(f, 3);  // starts at the rectangle's left edge
+    EXPECT_LE(f, 6);
+    EXPECT_GT(l, 30);  // five letters of 16 pixels
+    inkColumns(4, 28, f, l);
+    EXPECT_NEAR((f + l) / 2.0, 48, 3);  // centred
+    EXPECT_TRUE(MatchesGolden(GoldenDir(), "ui_text", p, 8, 6));
+}
+
+TEST_F(UiDrawTest, AMaskClipsItsChildrenToItsRectangle) {
+    auto maskGo = Element("mask", {48, 32}, {40, 20});
+    maskGo->AddComponent<Mask>()->showMaskGraphic = false;
+    maskGo->AddComponent<Image>();
+    auto big = Element("big", {20, 10}, {80, 80}, maskGo.get())->AddComponent<Image>();
+    big->color = {0, 0.6f, 0, 1};
+    Frames(1);
+    Picture p = Screenshot();
+    EXPECT_TRUE(Near(p.at(48, 32), {0, 153, 0, 255}));
+    EXPECT_TRUE(Near(p.at(48, 50), {255, 255, 255, 255}));  // above the mask
+    EXPECT_TRUE(Near(p.at(20, 32), {255, 255, 255, 255}));  // left of it
+}
+
+TEST_F(UiDrawTest, TheCanvasDrawsOverTheWorld) {
+    Quad("wall", {0, 0, 2}, "Unlit/Color", {1, 0, 0, 1}, 10);
+    auto img = Element("panel", {48, 32}, {20, 20})->AddComponent<Image>();
+    img->color = {0, 0, 1, 0.5f};
+    Frames(1);
+    Picture p = Screenshot();
+    EXPECT_TRUE(Near(p.at(48, 32), {128, 0, 128, 255}, 3));
+    EXPECT_TRUE(Near(p.at(10, 10), {255, 0, 0, 255}));
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+// glTF models: the content's rocket read into meshes, materials with their base-colour texture and a node
+// tree; a model shown by scene data as child objects; broken and missing files refused with file and reason.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/asset.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/paths.h"
+#include "platform/core/scene_data.h"
+#include "platform/core/transform.h"
+#include "platform/render/model.h"
+#include "platform/render/renderer.h"
+#include "render_fixture.h"
+
+using namespace arbook;
+using namespace arbook::testing;
+
+namespace {
+
+class ModelTest : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        Paths::SetContent(ARBOOK_CONTENT_DIR);
+    }
+};
+
+TEST_F(ModelTest, TheRocketHasItsNodesMeshesAndStripedTexture) {
+    std::string error;
+    auto model = AssetDatabase::Load<Model>("models/Rocket", &error);
+    ASSERT_TRUE(model) << error;
+    ASSERT_EQ(model->roots.size(), 1u);
+    const auto& root = model->nodes[model->roots[0]];
+    EXPECT_EQ(root.name, "Rocket");
+    std::vector<std::string> children;
+    for (int c : root.children) children.push_back(model->nodes[c].name);
+    EXPECT_EQ(children, (std::vector<std::string>{"Body", "Nose", "Window", "Fins"}));
+    const auto& body = model->nodes[root.children[0]];
+    ASSERT_EQ(body.parts.size(), 1u);
+    EXPECT_GT(body.parts[0].mesh->vertexCount(), 50);
+    EXPECT_EQ(body.parts[0].material->shader->name, "Standard");
+    auto tex = std::dynamic_pointer_cast<Texture2D>(body.parts[0].material->mainTexture().Owner());
+    ASSERT_TRUE(tex);
+    EXPECT_EQ(tex->width(), 8);
+    EXPECT_EQ(tex->height(), 64);
+    // The file's top rows (red band at rows 8..11 from the top) are the texture's rows 52..55 from the bottom.
+    EXPECT_EQ(tex->GetPixel32(0, 53), (Color32{230, 40, 40, 255}));
+    EXPECT_EQ(tex->GetPixel32(0, 30), (Color32{245, 245, 240, 255}));
+    const auto& window = model->nodes[root.children[2]];
+    EXPECT_NEAR(window.position.z, -0.152f, 1e-5f);  // mirrored into left-handed space
+    EXPECT_NEAR(window.parts[0].material->color().b, 1.0f, 1e-5f);
+}
+
+TEST_F(ModelTest, SceneDataShowsAModelAsChildObjects) {
+    TempDir content;
+    std::filesystem::create_directories(content.path() / "models");
+    std::filesystem::create_directories(content.path() / "scenes");
+    std::filesystem::copy_file(std::filesystem::path(ARBOOK_CONTENT_DIR) / "models/Rocket.gltf",
+                               content.path() / "models/Rocket.gltf");
+    std::ofstream(content.path() / "scenes/M.json") << R"({"format": 1, "scene": "M", "objects": [
+      {"id": "holder", "name": "Holder", "components": [
+        {"type": "ModelInstance", "fields": {"model": {"asset": "models/Rocket"}}}]}]})";
+    Paths::SetContent(content.path());
+    const bool loaded = Engine::Get().LoadSceneNow("M");
+    Paths::SetContent(ARBOOK_CONTENT_DIR);
+    ASSERT_TRUE(loaded) << Log::Entries().back().text;
+    auto holder = GameObject::Find("Holder");
+    ASSERT_TRUE(holder);
+    ASSERT_EQ(holder->transform()->childCount(), 1);
+    Transform* rocket = holder->transform()->GetChild(0);
+    EXPECT_EQ(rocket->gameObject()->name, "Rocket");
+    EXPECT_EQ(rocket->childCount(), 4);
+    auto fins = GameObject::Find("Holder/Rocket/Fins");
+    ASSERT_TRUE(fins);
+    EXPECT_EQ(fins->transform()->childCount(), 3);
+    auto nose = GameObject::Find("Holder/Rocket/Nose");
+    ASSERT_TRUE(nose);
+    EXPECT_TRUE(nose->GetComponent<MeshRenderer>());
+    EXPECT_NEAR(nose->transform()->localPosition().y, 0.7f, 1e-5f);
+}
+
+TEST_F(ModelTest, BrokenAndMissingFilesAreRefusedWithTheFileAndReason) {
+    TempDir dir;
+    struct Case {
+        const char* file;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"garbage.gltf", "this is no model", "not a glTF 2.0 model"},
+        {"empty.glb", "", "the file is empty"},
+        {"nonodes.gltf", R"({"asset": {"version": "2.0"}})", "no nodes"},
+        {"badindex.gltf",
+         R"({"asset": {"version": "2.0"}, "nodes": [{"mesh": 0}], "meshes": [{"primitives": [{"attributes": {"POSITION": 7}}]}]})",
+         ""},
+    };
+    for (const auto& c : cases) {
+        const auto path = dir.path() / c.file;
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        std::string error;
+        EXPECT_FALSE(Model::LoadFile(path.string(), error)) << c.file;
+        EXPECT_NE(error.find(path.string()), std::string::npos) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    std::string error;
+    EXPECT_FALSE(AssetDatabase::Load<Model>("models/NoSuchModel", &error));
+    EXPECT_NE(error.find("NoSuchModel.gltf: no such model file"), std::string::npos) << error;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModelTest, ANodePlacedByAMatrixGetsItsPlacementMirroredIntoTheEngineSpace) {
+    TempDir dir;
+    const auto path = dir.path() / "matrix.gltf";
+    // Moved by (1, 2, 3) and scaled by 2, as a column-major matrix.
+    std::ofstream(path) << R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],
+        "nodes": [{"name": "Placed", "matrix": [2,0,0,0, 0,2,0,0, 0,0,2,0, 1,2,3,1]}]})";
+    std::string error;
+    auto model = Model::LoadFile(path.string(), error);
+    ASSERT_TRUE(model) << error;
+    const auto& n = model->nodes[0];
+    EXPECT_NEAR(n.position.x, 1, 1e-5f);
+    EXPECT_NEAR(n.position.y, 2, 1e-5f);
+    EXPECT_NEAR(n.position.z, -3, 1e-5f);
+    EXPECT_NEAR(n.scale.x, 2, 1e-5f);
+    EXPECT_NEAR(n.scale.z, 2, 1e-5f);
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""Writes the content's glTF 2.0 models (content/models/*.gltf), with buffers and images inline.
+
+Rocket: a toy rocket for the AR pages: a striped body (a base-colour texture), a red nose cone, a round
+blue window and three fins, each its own node under "Rocket".
+"""
+import base64
+import json
+import math
+import struct
+import sys
+import zlib
+from pathlib import Path
+
+
+def png(width, height, rows):
+    """An 8-bit RGBA PNG; rows top first, each a list of (r, g, b, a)."""
+    raw = b"".join(b"\0" + bytes(c for px in row for c in px) for row in rows)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+class Builder:
+    def __init__(self):
+        self.blob = bytearray()
+        self.views, self.accessors, self.meshes, self.materials = [], [], [], []
+        self.nodes, self.images, self.textures = [], [], []
+
+    def _add(self, data, target, kind, ctype, count, minmax=None):
+        while len(self.blob) % 4:
+            self.blob.append(0)
+        self.views.append({"buffer": 0, "byteOffset": len(self.blob), "byteLength": len(data), "target": target})
+        self.blob.extend(data)
+        acc = {"bufferView": len(self.views) - 1, "componentType": ctype, "count": count, "type": kind}
+        if minmax:
+            acc["min"], acc["max"] = minmax
+        self.accessors.append(acc)
+        return len(self.accessors) - 1
+
+    def mesh(self, name, positions, normals, uvs, indices, material):
+        mins = [min(p[i] for p in positions) for i in range(3)]
+        maxs = [max(p[i] for p in positions) for i in range(3)]
+        pos = self._add(b"".join(struct.pack("<3f", *p) for p in positions), 34962, "VEC3", 5126, len(positions),
+                        (mins, maxs))
+        nor = self._add(b"".join(struct.pack("<3f", *n) for n in normals), 34962, "VEC3", 5126, len(normals))
+        tex = self._add(b"".join(struct.pack("<2f", *t) for t in uvs), 34962, "VEC2", 5126, len(uvs))
+        idx = self._add(b"".join(struct.pack("<H", i) for i in indices), 34963, "SCALAR", 5123, len(indices))
+        self.meshes.append({"name": name, "primitives": [{"attributes": {"POSITION": pos, "NORMAL": nor, "TEXCOORD_0": tex},
+                                                          "indices": idx, "material": material}]})
+        return len(self.meshes) - 1
+
+    def material(self, name, color, texture=None):
+        pbr = {"baseColorFactor": color, "metallicFactor": 0.0, "roughnessFactor": 0.8}
+        if texture is not None:
+            pbr["baseColorTexture"] = {"index": texture}
+        self.materials.append({"name": name, "pbrMetallicRoughness": pbr})
+        return len(self.materials) - 1
+
+    def texture(self, name, png_bytes):
+        self.images.append({"name": name, "uri": "data:image/png;base64," + base64.b64encode(png_bytes).decode()})
+        self.textures.append({"source": len(self.images) - 1})
+        return len(self.textures) - 1
+
+    def node(self, name, mesh=None, translation=None, rotation=None, scale=None, children=None):
+        n = {"name": name}
+        if mesh is not None:
+            n["mesh"] = mesh
+        for key, value in (("translation", translation), ("rotation", rotation), ("scale", scale),
+                           ("children", children)):
+            if value:
+                n[key] = value
+        self.nodes.append(n)
+        return len(self.nodes) - 1
+
+    def write(self, path, roots):
+        doc = {"asset": {"version": "2.0", "generator": "arbook tools/make_models.py"},
+               "scene": 0, "scenes": [{"nodes": roots}], "nodes": self.nodes, "meshes": self.meshes,
+               "materials": self.materials, "accessors": self.accessors, "bufferViews": self.views,
+               "buffers": [{"byteLength": len(self.blob),
+                            "uri": "data:application/octet-stream;base64," + base64.b64encode(bytes(self.blob)).decode()}]}
+        if self.images:
+            doc["images"], doc["textures"] = self.images, self.textures
+            doc["samplers"] = [{}]
+            for t in doc["textures"]:
+                t["sampler"] = 0
+        Path(path).write_text(json.dumps(doc, indent=1) + "\n")
+
+
+def lathe(profile, segments=24):
+    """A surface of revolution around Y from (radius, y) points; u around, v along the profile."""
+    pos, nor, uv, idx = [], [], [], []
+    for j, (r, y) in enumerate(profile):
+        # Normal from the profile's slope.
+        a = profile[max(j - 1, 0)]
+        b = profile[min(j + 1, len(profile) - 1)]
+        dr, dy = b[0] - a[0], b[1] - a[1]
+        nr, ny = dy, -dr
+        ln = math.hypot(nr, ny) or 1
+        nr, ny = nr / ln, ny / ln
+        for i in range(segments + 1):
+            t = 2 * math.pi * i / segments
+            c, s = math.cos(t), math.sin(t)
+            pos.append((r * c, y, r * s))
+            nor.append((nr * c, ny, nr * s))
+            uv.append((i / segments, 1 - j / (len(profile) - 1)))
+    ring = segments + 1
+    for j in range(len(profile) - 1):
+        for i in range(segments):
+            a, b = j * ring + i, j * ring + i + 1
+            c, d = a + ring, b + ring
+            idx += [a, c, b, b, c, d]
+    return pos, nor, uv, idx
+
+
+def fin():
+    """A flat triangular fin in the XY plane, both faces."""
+    p = [(0.0, 0.0, 0.0), (0.16, -0.05, 0.0), (0.0, 0.22, 0.0)]
+    pos = p + p
+    nor = [(0, 0, 1)] * 3 + [(0, 0, -1)] * 3
+    uv = [(0, 0), (1, 0), (0, 1)] * 2
+    return pos, nor, uv, [0, 1, 2, 3, 5, 4]
+
+
+def disc(radius, segments=20):
+    pos, nor, uv, idx = [(0.0, 0.0, 0.0)], [(0, 0, 1)], [(0.5, 0.5)], []
+    for i in range(segments + 1):
+        t = 2 * math.pi * i / segments
+        pos.append((radius * math.cos(t), radius * math.sin(t), 0.0))
+        nor.append((0, 0, 1))
+        uv.append((0.5 + 0.5 * math.cos(t), 0.5 + 0.5 * math.sin(t)))
+    for i in range(1, segments + 1):
+        idx += [0, i, i + 1]
+    return pos, nor, uv, idx
+
+
+def rocket(path):
+    b = Builder()
+    # White body with two red bands.
+    rows = [[(230, 40, 40, 255) if 8 <= y < 12 or 44 <= y < 48 else (245, 245, 240, 255) for _ in range(8)]
+            for y in range(64)]
+    stripes = b.texture("RocketStripes", png(8, 64, rows))
+    body_mat = b.material("RocketBody", [1, 1, 1, 1], stripes)
+    red = b.material("RocketRed", [0.9, 0.15, 0.12, 1])
+    blue = b.material("RocketWindow", [0.25, 0.6, 1.0, 1])
+    body = b.mesh("Body", *lathe([(0.0, 0.0), (0.13, 0.0), (0.15, 0.1), (0.15, 0.55), (0.12, 0.7)]), body_mat)
+    nose = b.mesh("Nose", *lathe([(0.12, 0.0), (0.09, 0.1), (0.04, 0.18), (0.0, 0.22)]), red)
+    fin_mesh = b.mesh("Fin", *fin(), red)
+    window = b.mesh("Window", *disc(0.06), blue)
+    fins = []
+    for k in range(3):
+        angle = 2 * math.pi * k / 3
+        # Each fin stands out from the body, turned about Y.
+        q = [0, math.sin(angle / 2), 0, math.cos(angle / 2)]
+        fins.append(b.node(f"Fin {k + 1}", fin_mesh, translation=[0.14 * math.cos(angle), 0.05, -0.14 * math.sin(angle)],
+                           rotation=q))
+    fin_group = b.node("Fins", children=fins)
+    n_body = b.node("Body", body)
+    n_nose = b.node("Nose", nose, translation=[0, 0.7, 0])
+    n_window = b.node("Window", window, translation=[0, 0.42, 0.152])
+    root = b.node("Rocket", children=[n_body, n_nose, n_window, fin_group])
+    b.write(path, [root])
+
+
+if __name__ == "__main__":
+    out = Path(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent / "content" / "models")
+    out.mkdir(parents=True, exist_ok=True)
+    rocket(out / "Rocket.gltf")
+    print("wrote", out / "Rocket.gltf")
