@@ -28,6 +28,8 @@
 #include "platform/render/gl/gl_backend.h"
 #include "platform/render/rendering.h"
 #include "platform/render/screenshots.h"
+#include "platform/video/ffmpeg_decoder.h"
+#include "platform/video/screen_recorder.h"
 
 namespace arbook::app {
 namespace {
@@ -104,14 +106,18 @@ int RunPlay(const PlayOptions& o) {
         backends.tracker = std::make_unique<ImageTrackerBackend>(/*lockstep=*/o.headless);
         Log::Info("Camera: " + o.camera + " (pages are recognised in its frames)");
     }
-    if (!o.shots.empty()) {
+    if (!o.shots.empty() || !o.record.empty()) {
         // Pictures need real pixels: OpenGL ES on a headless context, or a clear error (never black frames).
+        const char* what = o.shots.empty() ? "--record: " : "--shots: ";
         std::string error;
         auto gles = gl::GlRenderBackend::Create(error);
-        if (!gles) return Fail("--shots: " + error);
+        if (!gles) return Fail(what + error);
         Log::Info("Rendering with " + gles->description());
         backends.render = std::move(gles);
-        if (!Screenshots::Start(o.shots, o.shotEvery, error)) return Fail("--shots: " + error);
+        // What is drawn should show the clips' own pictures: decoded for real, in step with game time.
+        if (o.headless) backends.video = [] { return std::make_unique<FfmpegVideoDecoder>(/*lockstep=*/true); };
+        if (!o.shots.empty() && !Screenshots::Start(o.shots, o.shotEvery, error)) return Fail("--shots: " + error);
+        if (!o.record.empty() && !ScreenRecorder::Start(o.record, error)) return Fail("--record: " + error);
     }
     // On a display the run gets a window, and the window needs pixels: OpenGL ES draws them. The context comes
     // first: made after the window, the driver refuses to make it current.
@@ -151,6 +157,10 @@ int RunPlay(const PlayOptions& o) {
         if (!Screenshots::WriteScreen(std::filesystem::path(o.shots) / "last.png", error))
             Log::Error("Shot \"last\" not written: " + error);
         Screenshots::Stop();
+    }
+    if (!o.record.empty()) {
+        std::string error;
+        if (!ScreenRecorder::Stop(error)) Log::Error("Recording not finished: " + error);
     }
     Rendering::SetBackend(nullptr);
     if (script.Remaining() > 0)
