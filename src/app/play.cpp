@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/backend_bundle.h"
+#include "app/desktop_controls.h"
 #include "app/host.h"
 #include "app/play_script.h"
 #include "app/registration.h"
@@ -148,6 +149,8 @@ int RunPlay(const PlayOptions& o) {
     ho.targetFps = o.fps;
     Host host(ho, std::move(window));
     host.SetBeforeFrame([&script](float gameTime) { script.RunDue(gameTime); });
+    DesktopControls controls;
+    host.SetEventFilter([&controls](const WindowEvent& e) { return controls.Handle(e); });
 
     if (!engine.LoadSceneNow(scene)) return Fail("scene \"" + scene + "\" did not load (see the log)");
     host.Run();
