@@ -28,6 +28,7 @@
 #include "platform/device/sdl_window.h"
 #include "platform/render/gl/gl_backend.h"
 #include "platform/render/rendering.h"
+#include "platform/render/png_codec.h"
 #include "platform/render/screenshots.h"
 #include "platform/video/ffmpeg_decoder.h"
 #include "platform/video/screen_recorder.h"
@@ -65,6 +66,22 @@ bool WriteDump(const std::string& path) {
 }
 
 }  // namespace
+
+// What the window itself showed last, as a picture (to compare with the screen's).
+static void WriteWindowShot(const SdlWindow& window, const std::filesystem::path& file) {
+    std::vector<Color32> pixels;
+    int w = 0, h = 0;
+    if (!window.ShownFrame(pixels, w, h)) {
+        Log::Error("Shot \"window\" not written: the window kept no frame");
+        return;
+    }
+    for (auto& p : pixels) p.a = 255;
+    auto bytes = png::Encode(w, h, pixels);
+    std::ofstream f(file, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (f) Log::Info("Shot \"window\" written: " + file.string());
+    else Log::Error("Shot \"window\" not written: cannot write \"" + file.string() + "\"");
+}
 
 int RunPlay(const PlayOptions& o) {
     if (o.dt <= 0 || o.dt > 1) return Fail("--dt must be in (0, 1] seconds");
@@ -135,6 +152,8 @@ int RunPlay(const PlayOptions& o) {
         if (!sdl) return Fail(why);
         Screen::SetSize(sdl->width(), sdl->height());
         Log::Info("Window " + std::to_string(sdl->width()) + " x " + std::to_string(sdl->height()) + " (SDL2)");
+        // With pictures asked for, the window's own last frame is kept too (window.png beside last.png).
+        if (!o.shots.empty()) sdl->KeepShownFrame(true);
         window = std::move(sdl);
     } else if (!o.headless) {
         Log::Info("No display for a window: running in real time without a window");
@@ -159,6 +178,7 @@ int RunPlay(const PlayOptions& o) {
         std::string error;
         if (!Screenshots::WriteScreen(std::filesystem::path(o.shots) / "last.png", error))
             Log::Error("Shot \"last\" not written: " + error);
+        if (auto* sdl = dynamic_cast<SdlWindow*>(&host.window())) WriteWindowShot(*sdl, std::filesystem::path(o.shots) / "window.png");
         Screenshots::Stop();
     }
     if (!o.record.empty()) {
