@@ -1,7 +1,9 @@
 #include "platform/video/ffmpeg_decoder.h"
 
 #include <cmath>
+#include <cstdio>
 
+#include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "platform/video/video_clip.h"
 
@@ -25,7 +27,15 @@ bool FfmpegVideoDecoder::Open(const VideoClip& clip, std::string& error) {
         error = "the clip names no file";
         return false;
     }
-    return OpenFile(Paths::Content() / clip.file, error);
+    if (!OpenFile(Paths::Content() / clip.file, error)) return false;
+    // The player keeps the sidecar's length (its end and loops); a file of another length is worth a word.
+    const double fileLength = reader_.duration();
+    if (fileLength > 0 && std::fabs(fileLength - clip.length) > 1.0 / rate_ + 1e-3) {
+        char text[96];
+        std::snprintf(text, sizeof text, "the description says %.3g s, the file is %.3g s long", clip.length, fileLength);
+        Log::Warning("Video clip \"" + clip.path + "\": " + text);
+    }
+    return true;
 }
 
 bool FfmpegVideoDecoder::OpenFile(const std::filesystem::path& file, std::string& error) {

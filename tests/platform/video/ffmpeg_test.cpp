@@ -103,6 +103,14 @@ TEST_F(FfmpegVideo, PlayerShowsTheDecodedFrameOfItsTimeLoopsAndStops) {
     player->Stop();
     EXPECT_EQ(player->externalTexture()->pixels(), nullptr);
     EXPECT_EQ(Log::Count(LogLevel::Error, "Video clip", true), 0);
+    EXPECT_EQ(Log::Count(LogLevel::Warning, "Video clip", true), 0);
+    // A description whose length is not the file's is said once, when the clip opens.
+    Write("video/long.json", R"({"format": 1, "file": "video/count.mp4", "length": 4.0, "width": 64, "height": 48})");
+    auto other = MakePlayer("video/long");
+    other->Prepare();
+    Frames(1, 0.05f);
+    EXPECT_TRUE(other->isPrepared());
+    EXPECT_TRUE(Log::Contains("Video clip \"video/long\": the description says 4 s, the file is 1 s long"));
 }
 
 TEST_F(FfmpegVideo, MissingOrBrokenClipsAreClearErrorsAndThePlayerStops) {
