@@ -15,12 +15,6 @@
 namespace arbook {
 namespace {
 
-bool UnderAnotherCanvas(const Canvas& canvas) {
-    for (Transform* t = canvas.gameObject()->transform()->parent(); t; t = t->parent())
-        if (auto c = t->gameObject()->GetComponent<Canvas>(); c && c->isActiveAndEnabled()) return true;
-    return false;
-}
-
 bool Contains(const Rect& r, const Vec2& p) {
     return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height;
 }
