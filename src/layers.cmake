@@ -20,7 +20,7 @@ arbook_folder(platform/terrain    platform/physics platform/render)
 arbook_folder(platform/particles  platform/physics platform/render)
 arbook_folder(platform/video      platform/audio platform/render)
 arbook_folder(platform/device     platform/render)
-arbook_folder(platform/ui         platform/render platform/tweens)
+arbook_folder(platform/ui         platform/device platform/tweens)
 arbook_folder(platform/tracker    platform/device)
 
 arbook_folder(interaction  platform/physics platform/ui)

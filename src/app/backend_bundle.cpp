@@ -1,5 +1,7 @@
 #include "app/backend_bundle.h"
 
+#include "platform/audio/openal_output.h"
+#include "platform/core/log.h"
 #include "platform/device/application.h"
 #include "platform/device/camera_devices.h"
 #include "platform/render/rendering.h"
@@ -7,6 +9,7 @@
 #include "platform/tracker/scripted_backend.h"
 #include "platform/tracker/tracker.h"
 #include "platform/tracker/tracker_camera.h"
+#include "platform/video/ffmpeg_decoder.h"
 
 namespace arbook::app {
 
@@ -23,13 +26,23 @@ BackendBundle BackendBundle::Headless() {
 }
 
 BackendBundle BackendBundle::Desktop() {
-    // Stand-ins until the desktop's renderer, sound, decoder, webcam and image tracker land.
+    // Stand-ins until the desktop's renderer and webcam land.
     BackendBundle b = Headless();
     b.name = "desktop";
     // The tracker reads the first camera device, the same feed camera textures play.
     b.trackerFrames = nullptr;
     b.trackerDevice = "";
     b.urls = std::make_unique<SystemUrlOpener>();
+    // Clips decoded by FFmpeg on a worker; the frame never waits for it.
+    b.video = [] { return std::make_unique<FfmpegVideoDecoder>(/*lockstep=*/false); };
+    // Sound through OpenAL Soft: the sound card, or without one the loopback mixer (same voices, same timing).
+    std::string error;
+    if (auto sound = OpenAlOutput::OpenBest(error)) {
+        Log::Info("Sound: OpenAL device \"" + sound->deviceName() + "\"");
+        b.audio = std::move(sound);
+    } else {
+        Log::Warning("No sound: " + error);
+    }
     return b;
 }
 

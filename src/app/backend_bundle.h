@@ -4,9 +4,10 @@
 // the tracker camera's source and the recognition backend. Nothing else picks a backend.
 //   Headless(): the deterministic test set (recording renderer, silent output, synthetic decoder, synthetic
 //               cameras, still tracker frames, scripted tracker).
-//   Desktop():  the set for a desktop run. Until real backends land it holds the same stand-ins, except that
-//               the tracker reads the first camera device (shared with camera textures) and web addresses go
-//               to the desktop's opener.
+//   Desktop():  the set for a desktop run: sound through OpenAL Soft (the sound card, else its loopback
+//               mixer), clips decoded by FFmpeg, the tracker reading the first camera device (shared with
+//               camera textures) and web addresses going to the desktop's opener; the other backends are
+//               still the stand-ins.
 #include <memory>
 #include <string>
 

@@ -16,6 +16,7 @@
 #include "app/play.h"
 #include "app/registration.h"
 #include "platform/core/engine.h"
+#include "platform/video/screen_recorder.h"
 
 namespace arbook::app {
 namespace {
@@ -115,6 +116,13 @@ int RunDemo(int argc, char** argv) {
     const std::string data = (std::filesystem::path(out) / "data").string();
     std::filesystem::remove_all(data, ec);
     if (int rc = SetUpAccounts(content, data); rc != 0) return rc;
+    // One video of the whole tour, leg after leg.
+    const auto video = std::filesystem::path(out) / "tour.mp4";
+    std::string recordError;
+    if (!ScreenRecorder::Start(video, recordError)) {
+        std::fprintf(stderr, "arbook demo: no video: %s\n", recordError.c_str());
+        return 2;
+    }
     int leg = 0;
     std::vector<SheetEntry> sheet;
     for (const Leg& l : kLegs) {
@@ -129,16 +137,19 @@ int RunDemo(int argc, char** argv) {
         o.seconds = l.seconds;
         o.dt = l.dt;
         o.script = (std::filesystem::path(content) / "scripts" / l.script).string();
-        const std::string leg = l.dump ? std::string(l.dump) : std::string(l.scene);
         o.dump = (std::filesystem::path(out) / ((l.dump ? std::string(l.dump) : std::string(l.scene) + "-dump") + ".json")).string();
-        const auto shots = std::filesystem::path(out) / "shots" / leg;
+        const std::string legName = l.dump ? std::string(l.dump).substr(0, std::string(l.dump).rfind("-dump")) : l.scene;
+        const auto shots = std::filesystem::path(out) / "shots" / legName;
         std::filesystem::remove_all(shots, ec);
         o.shots = shots.string();
         int rc = RunPlay(o);
         // Each leg starts from a fresh app, as if launched anew.
         Engine::Reset();
         ResetAllStatics();
-        if (rc != 0) return rc;
+        if (rc != 0) {
+            ScreenRecorder::Stop(recordError);
+            return rc;
+        }
         std::printf("== final state in %s, pictures in %s\n", o.dump.c_str(), o.shots.c_str());
         for (auto& e : ShotsOf(o.script, shots)) {
             if (std::filesystem::exists(e.picture, ec)) sheet.push_back(std::move(e));
@@ -152,6 +163,13 @@ int RunDemo(int argc, char** argv) {
             Admin({"--data", data, "--content", content, "list-progress", email}, "");
         }
     }
+    const int recorded = ScreenRecorder::framesWritten();
+    if (!ScreenRecorder::Stop(recordError)) {
+        std::fprintf(stderr, "arbook demo: the video is not complete: %s\n", recordError.c_str());
+        return 2;
+    }
+    std::printf("\n== arbook demo: the tour's video %s (%d frames, %d fps)\n", video.string().c_str(), recorded,
+                ScreenRecorder::kFps);
     const auto contact = std::filesystem::path(out) / "contact.png";
     std::string error;
     if (!WriteContactSheet(sheet, contact, error)) {

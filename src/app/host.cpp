@@ -38,6 +38,7 @@ void Host::PumpEvents() {
     WindowEvent e;
     while (window_->PollEvent(e)) {
         if (e.type == WindowEventType::Quit) quit_ = true;
+        if (eventFilter_ && eventFilter_(e)) continue;
         ApplyWindowEvent(e);
     }
 }

@@ -36,6 +36,8 @@ public:
     void SetClock(Clock clock, Sleep sleep);
     // Called before each frame's step with the game time (timed script input).
     void SetBeforeFrame(std::function<void(float gameTime)> fn) { beforeFrame_ = std::move(fn); }
+    // Sees every window event first (the desktop's stand-ins for the phone); true: the event is used up.
+    void SetEventFilter(std::function<bool(const WindowEvent&)> fn) { eventFilter_ = std::move(fn); }
 
     // Run the loop; returns the number of frames run.
     int Run();
@@ -54,6 +56,7 @@ private:
     Clock clock_;
     Sleep sleep_;
     std::function<void(float)> beforeFrame_;
+    std::function<bool(const WindowEvent&)> eventFilter_;
     bool quit_ = false;
     std::vector<float> steps_;
 };

@@ -8,9 +8,11 @@
 
 #include "accounts/cloud_calls.h"
 #include "app/backend_bundle.h"
+#include "app/desktop_controls.h"
 #include "app/host.h"
 #include "app/play_script.h"
 #include "app/registration.h"
+#include "platform/audio/audio_mixer.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
@@ -27,7 +29,10 @@
 #include "platform/device/sdl_window.h"
 #include "platform/render/gl/gl_backend.h"
 #include "platform/render/rendering.h"
+#include "platform/render/png_codec.h"
 #include "platform/render/screenshots.h"
+#include "platform/video/ffmpeg_decoder.h"
+#include "platform/video/screen_recorder.h"
 
 namespace arbook::app {
 namespace {
@@ -62,6 +67,22 @@ bool WriteDump(const std::string& path) {
 }
 
 }  // namespace
+
+// What the window itself showed last, as a picture (to compare with the screen's).
+static void WriteWindowShot(const SdlWindow& window, const std::filesystem::path& file) {
+    std::vector<Color32> pixels;
+    int w = 0, h = 0;
+    if (!window.ShownFrame(pixels, w, h)) {
+        Log::Error("Shot \"window\" not written: the window kept no frame");
+        return;
+    }
+    for (auto& p : pixels) p.a = 255;
+    auto bytes = png::Encode(w, h, pixels);
+    std::ofstream f(file, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (f) Log::Info("Shot \"window\" written: " + file.string());
+    else Log::Error("Shot \"window\" not written: cannot write \"" + file.string() + "\"");
+}
 
 int RunPlay(const PlayOptions& o) {
     if (o.dt <= 0 || o.dt > 1) return Fail("--dt must be in (0, 1] seconds");
@@ -105,14 +126,18 @@ int RunPlay(const PlayOptions& o) {
         backends.tracker = std::make_unique<ImageTrackerBackend>(/*lockstep=*/o.headless);
         Log::Info("Camera: " + o.camera + " (pages are recognised in its frames)");
     }
-    if (!o.shots.empty()) {
+    if (!o.shots.empty() || !o.record.empty()) {
         // Pictures need real pixels: OpenGL ES on a headless context, or a clear error (never black frames).
+        const char* what = o.shots.empty() ? "--record: " : "--shots: ";
         std::string error;
         auto gles = gl::GlRenderBackend::Create(error);
-        if (!gles) return Fail("--shots: " + error);
+        if (!gles) return Fail(what + error);
         Log::Info("Rendering with " + gles->description());
         backends.render = std::move(gles);
-        if (!Screenshots::Start(o.shots, o.shotEvery, error)) return Fail("--shots: " + error);
+        // What is drawn should show the clips' own pictures: decoded for real, in step with game time.
+        if (o.headless) backends.video = [] { return std::make_unique<FfmpegVideoDecoder>(/*lockstep=*/true); };
+        if (!o.shots.empty() && !Screenshots::Start(o.shots, o.shotEvery, error)) return Fail("--shots: " + error);
+        if (!o.record.empty() && !ScreenRecorder::Start(o.record, error)) return Fail("--record: " + error);
     }
     // On a display the run gets a window, and the window needs pixels: OpenGL ES draws them. The context comes
     // first: made after the window, the driver refuses to make it current.
@@ -129,6 +154,8 @@ int RunPlay(const PlayOptions& o) {
         if (!sdl) return Fail(why);
         Screen::SetSize(sdl->width(), sdl->height());
         Log::Info("Window " + std::to_string(sdl->width()) + " x " + std::to_string(sdl->height()) + " (SDL2)");
+        // With pictures asked for, the window's own last frame is kept too (window.png beside last.png).
+        if (!o.shots.empty()) sdl->KeepShownFrame(true);
         window = std::move(sdl);
     } else if (!o.headless) {
         Log::Info("No display for a window: running in real time without a window");
@@ -143,6 +170,8 @@ int RunPlay(const PlayOptions& o) {
     ho.targetFps = o.fps;
     Host host(ho, std::move(window));
     host.SetBeforeFrame([&script](float gameTime) { script.RunDue(gameTime); });
+    DesktopControls controls;
+    host.SetEventFilter([&controls](const WindowEvent& e) { return controls.Handle(e); });
 
     if (!engine.LoadSceneNow(scene)) return Fail("scene \"" + scene + "\" did not load (see the log)");
     host.Run();
@@ -151,7 +180,12 @@ int RunPlay(const PlayOptions& o) {
         std::string error;
         if (!Screenshots::WriteScreen(std::filesystem::path(o.shots) / "last.png", error))
             Log::Error("Shot \"last\" not written: " + error);
+        if (auto* sdl = dynamic_cast<SdlWindow*>(&host.window())) WriteWindowShot(*sdl, std::filesystem::path(o.shots) / "window.png");
         Screenshots::Stop();
+    }
+    if (!o.record.empty()) {
+        std::string error;
+        if (!ScreenRecorder::Stop(error)) Log::Error("Recording not finished: " + error);
     }
     Rendering::SetBackend(nullptr);
     if (script.Remaining() > 0)
@@ -162,6 +196,9 @@ int RunPlay(const PlayOptions& o) {
     // Cloud workers and the tracker's worker stop before the process's statics go.
     cloud::App::DestroyAll();
     Tracker::Instance().SetBackend(nullptr);
+    // The sound device closes before the process's statics go.
+    AudioMixer::Get().Clear();
+    AudioMixer::Get().SetOutput(nullptr);
     if (!dumped) return Fail("cannot write the dump \"" + o.dump + "\"");
     return 0;
 }

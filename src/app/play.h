@@ -21,6 +21,7 @@ struct PlayOptions {
     std::string dump;
     std::string shots;
     int shotEvery = 0;  // 0: only the shot actions and the last frame
+    std::string record;  // an .mp4 of the screen (FFmpeg); empty: none
     bool quiet = false;
     bool stamp = false;  // each log line starts with the frame and the game time
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/backend_bundle.h"
+#include "app/desktop_controls.h"
 #include "app/host.h"
 #include "platform/core/screen.h"
 #include "platform/core/time.h"
@@ -12,6 +13,7 @@
 #include "platform/tracker/tracker_camera.h"
 #include "support/app_fixture.h"
 #include "support/run_arbook.h"
+#include "vr/xr_helper.h"
 
 namespace arbook::testing {
 namespace {
@@ -52,6 +54,47 @@ TEST_F(HostTest, HeadlessRunsFixedStepsAndPumpsTheWindowsEvents) {
     EXPECT_NEAR(Time::time, 1.0f, 1e-4f);
     EXPECT_EQ(Screen::width(), 800);
     EXPECT_FLOAT_EQ(seen[1], 0.05f);
+}
+
+// The mouse and keys on a desktop window: a drag turns the gyroscope, V steps the viewing mode, Escape is
+// the back action; a click still reaches Input as a press.
+TEST_F(HostTest, DesktopControlsStandInForThePhone) {
+    HostOptions o;
+    o.frames = 3;
+    auto window = std::make_unique<NullWindow>(800, 600);
+    NullWindow* w = window.get();
+    w->Push(Event(WindowEventType::PointerDown, {100, 100}));
+    w->Push(Event(WindowEventType::PointerMoved, {140, 100}));  // 40 px right: 10 degrees of yaw
+    w->Push(Event(WindowEventType::PointerMoved, {140, 60}));   // 40 px down: 10 degrees looking down
+    WindowEvent key = Event(WindowEventType::KeyDown);
+    key.key = "V";
+    w->Push(key);
+    key.key = "Escape";
+    w->Push(key);
+    Host host(o, std::move(window));
+    app::DesktopControls controls;
+    host.SetEventFilter([&](const WindowEvent& e) { return controls.Handle(e); });
+    XRHelper::SetViewingMode(ViewingMode::FullScreen);
+    Input::gyro().SetEnabled(true);
+    host.SetBeforeFrame([&](float) {
+        if (Time::frameCount == 0) {
+            EXPECT_TRUE(Input::GetMouseButton(0));
+        }
+    });
+    host.Run();
+    EXPECT_FLOAT_EQ(controls.yaw(), 10);
+    EXPECT_FLOAT_EQ(controls.pitch(), 10);
+    const Quat expected = math::Euler(Vec3(10, 10, 0));
+    EXPECT_NEAR(std::abs(glm::dot(Input::gyro().attitude(), expected)), 1.0f, 1e-5f);
+    EXPECT_EQ(XRHelper::CurrentViewingMode(), ViewingMode::Headset);
+    EXPECT_TRUE(Log::Contains("Viewing mode: headset"));
+    EXPECT_TRUE(Log::Contains("Back: nothing to go back from here"));
+    // Round the modes and keep the pitch within bounds.
+    app::DesktopControls::NextViewingMode();
+    app::DesktopControls::NextViewingMode();
+    EXPECT_EQ(XRHelper::CurrentViewingMode(), ViewingMode::FullScreen);
+    controls.Handle(Event(WindowEventType::PointerMoved, {140, -2000}));
+    EXPECT_FLOAT_EQ(controls.pitch(), app::DesktopControls::kMaxPitch);
 }
 
 TEST_F(HostTest, RealTimeStepsByTheClockCapsAStallPacesAndStopsOnQuit) {

@@ -1,6 +1,7 @@
 // `arbook play` and `arbook demo` as a user runs them.
 #include <gtest/gtest.h>
 
+#include "platform/video/ffmpeg_clip.h"
 #include "support/engine_fixture.h"
 #include "support/run_arbook.h"
 
@@ -127,6 +128,37 @@ TEST(Demo, RunsHeadlessAndWritesItsState) {
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "shots/ARTest/ar-model.png"));
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "shots/Login/login-fields.png"));
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "contact.png"));
+    // The tour's video: every leg, at the recorder's rate of game time.
+    arbook::FfmpegClipReader video;
+    std::string error;
+    ASSERT_TRUE(video.Open(dir.path() / "tour.mp4", error)) << error;
+    EXPECT_EQ(video.width(), 960);
+    EXPECT_NEAR(video.duration(), 3 + 2.5 + 10 + 15, 0.2);
+    EXPECT_TRUE(r.Has("== arbook demo: the tour's video")) << r.output;
+}
+
+// --record: the screen as a video, with the scene's video clip decoded for real (the showcase plays one).
+TEST(Play, RecordWritesTheScreenAsAVideo) {
+    TempDir dir;
+    const auto file = dir.path() / "run.mp4";
+    auto r = RunArbook({"play", "--content", ARBOOK_CONTENT_DIR, "--scene", "Showcase", "--headless", "--seconds", "1",
+                        "--data", dir.path().string(), "--record", file.string()});
+    if (r.exitCode == 2 && r.Has("no OpenGL ES")) GTEST_SKIP() << "no OpenGL ES through EGL here for the pictures";
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(r.Has("[info] Recorded 25 frames (1 s) into " + file.string())) << r.output;
+    EXPECT_FALSE(r.Has("cannot be played")) << r.output;
+    arbook::FfmpegClipReader video;
+    std::string error;
+    ASSERT_TRUE(video.Open(file, error)) << error;
+    arbook::SharedPixels pixels;
+    double t = 0;
+    int frames = 0;
+    while (video.Next(pixels, t, error)) ++frames;
+    EXPECT_EQ(frames, 25);
+    auto bad = RunArbook({"play", "--content", ARBOOK_CONTENT_DIR, "--scene", "Showcase", "--headless", "--seconds", "1",
+                          "--data", dir.path().string(), "--record", (dir.path() / "run.avi").string()});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_TRUE(bad.Has("a recording is an .mp4 file")) << bad.output;
 }
 
 }  // namespace

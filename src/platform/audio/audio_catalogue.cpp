@@ -1,8 +1,13 @@
 #include "platform/audio/audio_catalogue.h"
 
+#include <cmath>
+#include <cstdio>
 #include <set>
 
 #include "platform/audio/media_description.h"
+#include "platform/audio/sound_file.h"
+#include "platform/core/log.h"
+#include "platform/core/paths.h"
 
 namespace arbook {
 
@@ -28,8 +33,11 @@ bool AudioCatalogue::Parse(const std::string& text, const std::string& file, Aud
                 media::OnlyKeys(cv, c, {"file", "length"});
                 AudioClipInfo clip;
                 media::ReadKey(cv, c, "file", clip.file, true);
-                media::ReadKey(cv, c, "length", clip.length, true);
-                if (!(clip.length > 0)) c.At("length").Fail("a length in seconds above 0", cv["length"]);
+                // The length is optional: loading from content takes it from the file.
+                if (cv.contains("length")) {
+                    media::ReadKey(cv, c, "length", clip.length, true);
+                    if (!(clip.length > 0)) c.At("length").Fail("a length in seconds above 0", cv["length"]);
+                }
                 item.clips.push_back(std::move(clip));
             });
             media::ReadKey(v, at, "volume", item.volume);
@@ -47,7 +55,31 @@ bool AudioCatalogue::Parse(const std::string& text, const std::string& file, Aud
 bool AudioCatalogue::LoadFromContent(AudioCatalogue& out, std::string& error) {
     std::string text;
     if (!media::ReadContentText(kContentPath, text, error)) return false;
-    return Parse(text, kContentPath, out, error);
+    if (!Parse(text, kContentPath, out, error)) return false;
+    out.TakeLengthsFromFiles(Paths::Content());
+    return true;
+}
+
+void AudioCatalogue::TakeLengthsFromFiles(const std::filesystem::path& root) {
+    for (auto& item : items_)
+        for (auto& clip : item.clips) {
+            SoundFileInfo info;
+            std::string error;
+            if (!ProbeSoundFile(root / clip.file, info, error)) {
+                Log::Warning("Audio clip \"" + clip.file + "\" of \"" + item.name + "\" cannot be read: " + error +
+                             (clip.length > 0 ? "; using the catalogue's length" : ""));
+                continue;
+            }
+            const float fileLength = static_cast<float>(info.length);
+            if (clip.length > 0 && std::fabs(clip.length - fileLength) > kLengthTolerance) {
+                char text[160];
+                std::snprintf(text, sizeof text, "the catalogue says %.3g s, the file is %.3g s long", clip.length,
+                              fileLength);
+                Log::Warning("Audio clip \"" + clip.file + "\" of \"" + item.name + "\": " + text +
+                             "; using the file's length");
+            }
+            clip.length = fileLength;
+        }
 }
 
 const AudioItem* AudioCatalogue::Find(const std::string& name) const {

@@ -113,6 +113,7 @@ void AudioMixer::Advance(float dt) {
                 StopNow(i);
                 break;
             }
+    output_->FrameAdvanced(dt);
 }
 
 void AudioMixer::Clear() {

@@ -51,6 +51,9 @@ public:
     // Once per frame for every sounding voice, after it advanced (time, gain, pitch, position).
     virtual void VoiceUpdated(const AudioVoice&) {}
     virtual void VoiceStopped(const AudioVoice&) {}
+    // Once per frame after every voice advanced by `dt` seconds of game time (a device without a clock of its
+    // own, such as a loopback mixer, renders that much sound here).
+    virtual void FrameAdvanced(float /*dt*/) {}
 };
 
 class AudioMixer {

@@ -4,8 +4,11 @@
 namespace arbook {
 
 enum class ServiceOrder : int {
-    // Step 5 and earlier hand-overs: finished packaged-file reads first, so anything below sees them.
-    kDeviceFileReads = 0,
+    // Step 5: a press and release of the pointer over a button clicks it first, so this frame's
+    // routines and tweens see the click.
+    kPointerClicks = 0,
+    // Earlier hand-overs: finished packaged-file reads, so anything below sees them.
+    kDeviceFileReads,
     // Tracker data that finished loading in the background.
     kTrackerUtility,
     // Media clocks, ahead of routines and tweens: a routine waiting for a sound, video, timeline or
@@ -22,6 +25,7 @@ enum class ServiceOrder : int {
     // Step 8: cameras render, then the frame's pictures are taken from what they drew.
     kRender,
     kScreenshots,
+    kScreenRecording,
     // Step 9, after end-of-frame routines: the input's per-frame state is cleared.
     kDeviceFrame,
     // Step 9, last: the account code's cloud answers.

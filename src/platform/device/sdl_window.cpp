@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/render/rendering.h"
@@ -134,8 +135,31 @@ void SdlWindow::Present() {
         SDL_SetRenderDrawColor(R(renderer_), 0, 0, 0, 255);
         SDL_RenderClear(R(renderer_));
     }
+    if (keepShown_) {
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(R(renderer_), &ow, &oh);
+        std::vector<Color32> rows(static_cast<std::size_t>(ow) * oh);
+        if (ow > 0 && oh > 0 &&
+            SDL_RenderReadPixels(R(renderer_), nullptr, SDL_PIXELFORMAT_ABGR8888, rows.data(), ow * 4) == 0) {
+            // The window's rows go down from the top; the screen's go up from the bottom.
+            shown_.resize(rows.size());
+            for (int y = 0; y < oh; ++y)
+                std::copy_n(rows.begin() + static_cast<std::ptrdiff_t>(y) * ow, ow,
+                            shown_.begin() + static_cast<std::ptrdiff_t>(oh - 1 - y) * ow);
+            shownW_ = ow;
+            shownH_ = oh;
+        }
+    }
     SDL_RenderPresent(R(renderer_));
     ++presents_;
+}
+
+bool SdlWindow::ShownFrame(std::vector<Color32>& pixels, int& width, int& height) const {
+    if (shown_.empty()) return false;
+    pixels = shown_;
+    width = shownW_;
+    height = shownH_;
+    return true;
 }
 
 }  // namespace arbook

@@ -5,8 +5,10 @@
 // (the screen follows the window's drawable size).
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/device/platform_window.h"
+#include "platform/render/color32.h"
 
 namespace arbook {
 
@@ -25,6 +27,10 @@ public:
     bool PollEvent(WindowEvent& out) override;
     void Present() override;
     int presents() const { return presents_; }
+    // Keep a copy of what each Present shows, read back from the window (a screenshot of the window itself).
+    void KeepShownFrame(bool on) { keepShown_ = on; }
+    // The last frame shown while keeping: rows from the bottom, as the screen's pixels; false when none.
+    bool ShownFrame(std::vector<Color32>& pixels, int& width, int& height) const;
 
 private:
     SdlWindow() = default;
@@ -34,6 +40,9 @@ private:
     int textureW_ = 0, textureH_ = 0;
     int width_ = 0, height_ = 0;
     int presents_ = 0;
+    bool keepShown_ = false;
+    std::vector<Color32> shown_;
+    int shownW_ = 0, shownH_ = 0;
 };
 
 }  // namespace arbook

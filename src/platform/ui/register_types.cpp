@@ -11,6 +11,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/mask.h"
+#include "platform/ui/pointer_clicks.h"
 #include "platform/ui/ui_draw.h"
 #include "platform/ui/text.h"
 
@@ -137,6 +138,7 @@ void RegisterUiTypes(Registry& registry) {
         .Method("SetAspectRatio", &AspectRatioFitter::SetAspectRatio);
     RegisterUiScriptActions();
     InstallUiDrawSource();
+    PointerClicks::Install();
 }
 
 void ResetUiStatics() {}

@@ -52,12 +52,6 @@ bool DrawsOn(const Canvas& canvas, Camera& camera, bool overlay) {
     return false;
 }
 
-bool UnderAnotherCanvas(const Canvas& canvas) {
-    for (Transform* t = canvas.transform()->parent(); t; t = t->parent())
-        if (auto c = t->gameObject()->GetComponent<Canvas>(); c && c->isActiveAndEnabled()) return true;
-    return false;
-}
-
 class UiWalk {
 public:
     UiWalk(Canvas& canvas, Camera& camera, std::vector<DrawItem>& out) : canvas_(canvas), camera_(camera), out_(out) {}
@@ -166,6 +160,13 @@ Canvas::~Canvas() { listed_.Leave(this); }
 const std::vector<Canvas*>& Canvas::Enabled() { return Listed(); }
 
 Rect ScreenRectOf(const RectTransform& rect) { return LayoutRect(rect); }
+
+bool UnderAnotherCanvas(const Canvas& canvas) {
+    for (Transform* t = canvas.transform()->parent(); t; t = t->parent())
+        if (auto c = t->gameObject()->GetComponent<Canvas>(); c && c->isActiveAndEnabled()) return true;
+    return false;
+}
+
 
 void InstallUiDrawSource() {
     static UiDrawSource source;

@@ -13,11 +13,14 @@
 
 namespace arbook {
 
+class Canvas;
 class RectTransform;
 
 // Add the UI's draw source to the render step (RegisterUiTypes does).
 void InstallUiDrawSource();
 // The element's rectangle in screen pixels (bottom-left origin) on a screen-space canvas.
 Rect ScreenRectOf(const RectTransform& rect);
+// Whether an enabled canvas above this one holds it (then it is part of that canvas, not a root).
+bool UnderAnotherCanvas(const Canvas& canvas);
 
 }  // namespace arbook

@@ -2,8 +2,8 @@
 // What a video player shows, and the decoder behind it.
 //
 // The test backend (the default) is synthetic: it opens any clip and reports frame numbers and sizes,
-// without pixels. A real backend (frames decoded from the clip's file) plugs in with SetVideoDecoderFactory
-// and fills VideoFrame::pixels; the player shows them through its external texture, which the rendering
+// without pixels. The real backend (FFmpeg, ffmpeg_decoder.h) plugs in with SetVideoDecoderFactory and fills
+// VideoFrame::pixels; the player shows them through its external texture, which the rendering
 // backend uploads only when the decoder handed a new buffer (a decoder keeps the buffer of a frame it has
 // already decoded).
 #include <cstdint>
@@ -34,6 +34,8 @@ public:
     virtual bool Open(const VideoClip& clip, std::string& error) = 0;
     // Fill `frame` with the picture at `seconds` into the clip.
     virtual void Decode(double seconds, VideoFrame& frame) = 0;
+    // Why the clip stopped decoding after it opened (a broken stream); empty while it is well.
+    virtual std::string failure() const { return {}; }
 };
 
 using VideoDecoderFactory = std::function<std::unique_ptr<VideoDecoder>()>;

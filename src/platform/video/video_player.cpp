@@ -81,6 +81,13 @@ bool VideoPlayer::Open() {
 void VideoPlayer::ShowFrame() {
     if (!decoder_ || !frame_) return;
     decoder_->Decode(time_, *frame_);
+    std::string failure = decoder_->failure();
+    if (!failure.empty()) {
+        // A clip that breaks while playing ends the play, and says why, instead of holding its last frame.
+        Log::Error("Video clip \"" + clip_->path + "\" cannot be played: " + failure);
+        Stop();
+        return;
+    }
     output_->SetPixels(frame_->pixels);  // the same buffer again changes nothing
 }
 
@@ -111,6 +118,7 @@ void VideoPlayer::Advance(float dt) {
         playing_ = false;
     }
     ShowFrame();
+    if (!prepared_) return;  // the clip broke at its end
     loopPointReached.Invoke();
 }
 

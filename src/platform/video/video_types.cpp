@@ -1,6 +1,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
 #include "platform/video/register_types.h"
+#include "platform/video/screen_recorder.h"
 #include "platform/video/video_clip.h"
 #include "platform/video/video_decoder.h"
 #include "platform/video/video_player.h"
@@ -20,6 +21,7 @@ void RegisterVideoTypes(Registry& registry) {
         .Method("Stop", &VideoPlayer::Stop);
     AssetDatabase::RegisterLoader<VideoClip>(&VideoClip::Load);
     Engine::Get().AddService(&VideoService::Get(), ServiceOrder::kVideo);
+    ScreenRecorder::Install();
 }
 
 void ResetVideoStatics() {

@@ -9,6 +9,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/script_actions.h"
 #include "platform/core/screen.h"
+#include "platform/device/input.h"
 #include "platform/render/register_types.h"
 #include "platform/render/render_fixture.h"
 #include "platform/ui/aspect_ratio_fitter.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/dropdown.h"
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/pointer_clicks.h"
 #include "platform/ui/text.h"
 
 using namespace arbook;
@@ -93,6 +95,42 @@ TEST_F(UiTest, AButtonRunsItsClickListOnlyWhenItCanBePressed) {
     EXPECT_EQ(listened, 1);
     EXPECT_FALSE(RunAction({{"do", "press"}, {"object", "label"}}, error));
     EXPECT_NE(error.find("has no Button"), std::string::npos);
+}
+
+// A press and release of the pointer over a button clicks the topmost one there; sliding off, or pressing
+// a button that cannot be pressed, clicks nothing.
+TEST_F(UiTest, PointerClicksPressTheTopmostButtonUnderThePointer) {
+    Screen::SetSize(800, 600);
+    Engine::Get().RegisterSceneText("Clicks", R"({"format": 1, "scene": "Clicks", "objects": [
+        {"id": "c", "name": "canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [
+          {"id": "low", "name": "low", "components": [{"type": "RectTransform", "fields": {"sizeDelta": [200, 100]}},
+            {"type": "Button"}]},
+          {"id": "top", "name": "top", "components": [{"type": "RectTransform", "fields": {"sizeDelta": [50, 50]}},
+            {"type": "Button"}]}]}]})");
+    ASSERT_TRUE(Engine::Get().LoadSceneNow("Clicks"));
+    auto low = GameObject::Find("low")->GetComponent<Button>();
+    auto top = GameObject::Find("top")->GetComponent<Button>();
+    int lows = 0, tops = 0;
+    low->onClick.AddListener([&] { ++lows; });
+    top->onClick.AddListener([&] { ++tops; });
+    auto click = [](Vec2 down, Vec2 up) {
+        Input::SetPointer(down, true);
+        Engine::Get().Step(0.02f);
+        Input::SetPointer(up, false);
+        Engine::Get().Step(0.02f);
+    };
+    EXPECT_EQ(PointerClicks::ButtonAt({400, 300}), top.get());
+    click({400, 300}, {400, 300});  // the centre: both, the later one is on top
+    click({320, 300}, {320, 300});  // only the wide one
+    EXPECT_EQ(tops, 1);
+    EXPECT_EQ(lows, 1);
+    click({400, 300}, {320, 300});  // slid off onto another button
+    click({10, 10}, {10, 10});      // nothing there
+    top->interactable = false;
+    click({400, 300}, {400, 300});  // the one below takes it
+    EXPECT_EQ(tops, 1);
+    EXPECT_EQ(lows, 2);
+    EXPECT_EQ(PointerClicks::ButtonAt({10, 10}), nullptr);
 }
 
 TEST_F(UiTest, InputFieldTextChangesShowAndNotify) {

@@ -7,6 +7,7 @@
 #include "platform/core/paths.h"
 #include "platform/video/register_types.h"
 #include "platform/video/video_player.h"
+#include "player_fixture.h"
 #include "support/engine_fixture.h"
 
 using namespace arbook;
@@ -27,14 +28,7 @@ protected:
         ResetVideoStatics();
         ContentTest::TearDown();
     }
-    Ref<VideoPlayer> MakePlayer(const std::string& clip) {
-        auto go = GameObject::Create("screen");
-        auto p = go->AddComponent<VideoPlayer>();
-        std::string error;
-        p->SetClip(AssetDatabase::Load<VideoClip>(clip, &error));
-        EXPECT_TRUE(p->clip()) << error;
-        return p;
-    }
+    Ref<VideoPlayer> MakePlayer(const std::string& clip) { return MakeVideoPlayer(clip); }
 };
 
 class FailingDecoder : public VideoDecoder {
