@@ -84,32 +84,44 @@ struct Fixture {
     }
 };
 
-void BM_PlainSqliteUpsert1KB(benchmark::State& state) {
-    auto file = Dir() / "plain.sqlite";
+// A plain SQLite table of 1 KB texts with the store's durability (WAL, synchronous=FULL, a commit per write).
+struct PlainUpsert {
     sqlite3* db = nullptr;
-    sqlite3_open(file.c_str(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
-                     "CREATE TABLE IF NOT EXISTS docs(id TEXT PRIMARY KEY, body TEXT NOT NULL);",
-                 nullptr, nullptr, nullptr);
     sqlite3_stmt* upsert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO docs(id, body) VALUES(?1, ?2) ON CONFLICT(id) DO UPDATE SET body = excluded.body",
-                       -1, &upsert, nullptr);
     std::string body = Body1K();
-    std::int64_t i = 0;
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        std::string id = "doc" + std::to_string(i % kDocuments);
+    explicit PlainUpsert(const std::string& file) {
+        auto path = Dir() / file;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                         "CREATE TABLE IF NOT EXISTS docs(id TEXT PRIMARY KEY, body TEXT NOT NULL);",
+                     nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(db, "INSERT INTO docs(id, body) VALUES(?1, ?2) ON CONFLICT(id) DO UPDATE SET body = excluded.body",
+                           -1, &upsert, nullptr);
+    }
+    ~PlainUpsert() {
+        sqlite3_finalize(upsert);
+        sqlite3_close(db);
+    }
+    bool Write(const std::string& id, std::int64_t i) {
         body[0] = static_cast<char>('a' + i % 26);
         sqlite3_bind_text(upsert, 1, id.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(upsert, 2, body.data(), static_cast<int>(body.size()), SQLITE_STATIC);
-        if (sqlite3_step(upsert) != SQLITE_DONE) state.SkipWithError("upsert failed");
+        const bool ok = sqlite3_step(upsert) == SQLITE_DONE;
         sqlite3_reset(upsert);
+        return ok;
+    }
+};
+
+void BM_PlainSqliteUpsert1KB(benchmark::State& state) {
+    PlainUpsert plain("plain.sqlite");
+    std::int64_t i = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        if (!plain.Write("doc" + std::to_string(i % kDocuments), i)) state.SkipWithError("upsert failed");
         ++i;
     }
     g_plainRate = RateOf(start, i);
     state.SetItemsProcessed(state.iterations());
-    sqlite3_finalize(upsert);
-    sqlite3_close(db);
 }
 BENCHMARK(BM_PlainSqliteUpsert1KB)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -136,26 +148,13 @@ BENCHMARK(BM_MergeWrite1KB)->Unit(benchmark::kMicrosecond)->UseRealTime();
 void BM_MergeVsPlainInterleaved(benchmark::State& state) {
     static Fixture f("interleaved.sqlite");
     auto docs = Documents(f.uid);
-    auto file = Dir() / "interleaved-plain.sqlite";
-    sqlite3* db = nullptr;
-    sqlite3_open(file.c_str(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
-                     "CREATE TABLE IF NOT EXISTS docs(id TEXT PRIMARY KEY, body TEXT NOT NULL);",
-                 nullptr, nullptr, nullptr);
-    sqlite3_stmt* upsert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO docs(id, body) VALUES(?1, ?2) ON CONFLICT(id) DO UPDATE SET body = excluded.body",
-                       -1, &upsert, nullptr);
-    std::string body = Body1K();
+    PlainUpsert upsert("interleaved-plain.sqlite");
     std::int64_t i = 0;
     std::chrono::steady_clock::duration plain{}, merge{};
     for (auto _ : state) {
         std::string id = "doc" + std::to_string(i % kDocuments);
-        body[0] = static_cast<char>('a' + i % 26);
         auto t0 = std::chrono::steady_clock::now();
-        sqlite3_bind_text(upsert, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(upsert, 2, body.data(), static_cast<int>(body.size()), SQLITE_STATIC);
-        if (sqlite3_step(upsert) != SQLITE_DONE) state.SkipWithError("upsert failed");
-        sqlite3_reset(upsert);
+        if (!upsert.Write(id, i)) state.SkipWithError("upsert failed");
         auto t1 = std::chrono::steady_clock::now();
         auto& doc = docs[i % kDocuments];
         doc["Saved"] = i;
@@ -170,8 +169,6 @@ void BM_MergeVsPlainInterleaved(benchmark::State& state) {
     state.counters["merge_us"] = std::chrono::duration<double, std::micro>(merge).count() / n;
     if (merge.count() > 0) state.counters["merge_vs_plain"] = std::chrono::duration<double>(plain).count() /
                                                               std::chrono::duration<double>(merge).count();
-    sqlite3_finalize(upsert);
-    sqlite3_close(db);
 }
 BENCHMARK(BM_MergeVsPlainInterleaved)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
 
