@@ -29,5 +29,6 @@ arbook_folder(ar           interaction vr accounts platform/particles platform/t
 arbook_folder(shell        vr platform/tracker)
 arbook_folder(effects      ar)
 arbook_folder(worlds       effects platform/animation)
+arbook_folder(capture      ar)
 
 arbook_top_folder(app)
