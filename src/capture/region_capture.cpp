@@ -7,6 +7,7 @@
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
+#include "platform/render/model.h"
 #include "platform/render/shader.h"
 #include "platform/tracker/camera_background.h"
 
@@ -259,7 +260,7 @@ void CameraBackgroundPlane::Fit() {
     auto renderer = gameObject()->GetComponent<MeshRenderer>();
     if (background && background->TextureCreated() && renderer) {
         auto material = renderer->sharedMaterial();
-        if (!material) {
+        if (!material || !material->shader || material->shader->name != "AR/CameraBackground") {
             material = Material::New(Shader::Find("AR/CameraBackground"));
             material->name = gameObject()->name;
             renderer->SetSharedMaterial(material);
@@ -280,6 +281,17 @@ void CameraBackgroundPlane::Fit() {
     t->SetLocalPosition({0, 0, distance});
     t->SetLocalRotation(math::Identity());
     t->SetLocalScale({w, h, 1});
+}
+
+void CaptureReceiver::Awake() {
+    if (!regionCapture) {
+        Log::Error("CaptureReceiver on \"" + gameObject()->name + "\" has no region capture");
+        return;
+    }
+    if (auto model = GetComponent<ModelInstance>()) model->Build();
+    auto& targets = regionCapture->renderersToTarget;
+    for (const auto& r : gameObject()->GetComponentsInChildren<MeshRenderer>(true))
+        if (std::find(targets.begin(), targets.end(), Ref<Renderer>(r)) == targets.end()) targets.push_back(r);
 }
 
 }  // namespace arbook

@@ -101,4 +101,14 @@ public:
     void Fit();
 };
 
+// Hands a model's renderers to a region capture: a model shown through a ModelInstance makes its renderers
+// when it wakes, so scene data cannot name them; this adds every renderer below its object (inactive ones
+// too) to the capture's renderersToTarget.
+class CaptureReceiver : public Behaviour {
+public:
+    Ref<RegionCapture> regionCapture;
+
+    void Awake() override;
+};
+
 }  // namespace arbook
