@@ -6,6 +6,7 @@
 
 #include "platform/audio/audio_toolkit.h"
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/core/transform.h"
 #include "platform/device/gallery_saver.h"
 #include "platform/device/input.h"
@@ -188,6 +189,15 @@ void PhotoBoothManager::OpenOverlayMenu() {
 void PhotoBoothManager::SetOverlay(const Ref<Sprite>& sprite) {
     if (overlayImage) overlayImage->sprite = sprite;
     if (overlayMenu) overlayMenu->SetActive(false);
+}
+
+void PhotoBoothManager::SetOverlayOf(const Ref<GameObject>& choice) {
+    auto image = choice ? choice->GetComponent<Image>() : Ref<Image>();
+    if (!image) {
+        Log::Error("PhotoBoothManager: the overlay choice has no image to show");
+        return;
+    }
+    SetOverlay(image->sprite);
 }
 
 // ---- PhotoBoothOverlay ----

@@ -74,6 +74,9 @@ public:
     void SavePhoto();
     void OpenOverlayMenu();
     void SetOverlay(const Ref<Sprite>& sprite);
+    // A chooser button's form of SetOverlay (scene data passes objects, not pictures): the sprite of the
+    // image on that object.
+    void SetOverlayOf(const Ref<GameObject>& choice);
 
     void Start() override;
 };

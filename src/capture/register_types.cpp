@@ -83,7 +83,8 @@ void RegisterCaptureTypes(Registry& r) {
         .Method("RetakePhoto", &PhotoBoothManager::RetakePhoto)
         .Method("SavePhoto", &PhotoBoothManager::SavePhoto)
         .Method("OpenOverlayMenu", &PhotoBoothManager::OpenOverlayMenu)
-        .Method("SetOverlay", &PhotoBoothManager::SetOverlay);
+        .Method("SetOverlay", &PhotoBoothManager::SetOverlay)
+        .Method("SetOverlayOf", &PhotoBoothManager::SetOverlayOf);
     r.Class<PhotoBoothOverlay, Behaviour>("PhotoBoothOverlay")
         .Field("dragOffset", &PhotoBoothOverlay::dragOffset)
         .Field("mainCamera", &PhotoBoothOverlay::mainCamera)
