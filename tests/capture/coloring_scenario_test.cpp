@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "support/engine_fixture.h"
 #include "support/run_arbook.h"
@@ -15,8 +16,11 @@ namespace {
 TEST(ColoringScenario, TheColoredPagesAreCapturedOntoTheirModelsAndTheStepsRecorded) {
     TempDir dir;
     const std::string data = (dir.path() / "data").string(), shots = (dir.path() / "shots").string();
+    std::filesystem::create_directories(std::filesystem::path(data) / "cloud");
+    std::ofstream(std::filesystem::path(data) / "cloud" / "settings.json")
+        << R"({"Store": {"TestOnlyFastPasswordHashing": true}})";
     auto admin = [&](std::vector<std::string> args, const std::string& input = "") {
-        args.insert(args.begin(), {"admin", "--data", data});
+        args.insert(args.begin(), {"admin", "--data", data, "--content", ARBOOK_CONTENT_DIR});
         return RunArbook(args, input);
     };
     ASSERT_EQ(admin({"create-parent", "parent@example.com"}, "demo password 1\n").exitCode, 0);
