@@ -212,13 +212,18 @@ TEST_F(PhotoBoothTest, APhotoIsSavedIntoTheAlbumUnderTheNumberedName) {
     EXPECT_TRUE(std::filesystem::exists(pictures.path() / "My Album" / "image 1.png"));
 }
 
-TEST_F(CaptureTest, PinchingTheOverlayHoldsItsScaleWithinLimits) {
-    auto overlay = GameObject::Create("Overlay")->AddComponent<PhotoBoothOverlay>();
+// Two fingers down 100 pixels apart, then the second moves to `to`, a frame each.
+void PinchOpen(Vec2 to) {
     Input::SetTouch(0, {100, 100}, TouchPhase::Began);
     Input::SetTouch(1, {200, 100}, TouchPhase::Began);
-    Frames(1);
-    Input::SetTouch(1, {1200, 100}, TouchPhase::Moved);
-    Frames(1);
+    Engine::Get().Step(0.02f);
+    Input::SetTouch(1, to, TouchPhase::Moved);
+    Engine::Get().Step(0.02f);
+}
+
+TEST_F(CaptureTest, PinchingTheOverlayHoldsItsScaleWithinLimits) {
+    auto overlay = GameObject::Create("Overlay")->AddComponent<PhotoBoothOverlay>();
+    PinchOpen({1200, 100});
     EXPECT_EQ(overlay->transform()->localScale(), Vec3(3, 3, 1));
     EXPECT_FLOAT_EQ(overlay->orthoZoomSpeed, 0.015f);
     Input::SetTouch(1, {101, 100}, TouchPhase::Moved);
@@ -228,11 +233,7 @@ TEST_F(CaptureTest, PinchingTheOverlayHoldsItsScaleWithinLimits) {
 
 TEST_F(CaptureTest, PinchZoomStaysWithinTheCamerasZoomRange) {
     auto pinch = GameObject::Create("Zoom")->AddComponent<PinchZoom>();
-    Input::SetTouch(0, {100, 100}, TouchPhase::Began);
-    Input::SetTouch(1, {200, 100}, TouchPhase::Began);
-    Frames(1);
-    Input::SetTouch(1, {5000, 100}, TouchPhase::Moved);
-    Frames(1);
+    PinchOpen({5000, 100});
     const float max = TrackerCamera::Instance().GetMaxZoom();
     EXPECT_FLOAT_EQ(pinch->CurrentCameraZoom, max);
     EXPECT_FLOAT_EQ(TrackerCamera::Instance().GetZoom(), max);
