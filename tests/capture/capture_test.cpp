@@ -257,3 +257,37 @@ TEST_F(CaptureTest, RecordingReportsItIsNotAvailableOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CaptureTest, TheCameraViewSwitchesFacingAndTheScissorsWiggleUntilDisabled) {
+    CameraDevices::Synthetic()->SetCameras({{"Back", false, 64, 48, 90, false, ""}, {"Front", true, 64, 48, 0, false, ""}});
+    auto go = GameObject::Create("View");
+    auto image = go->AddComponent<RawImage>();
+    auto view = go->AddComponent<cameraTest>();
+    view->background = image;
+    Frames(2);
+    ASSERT_TRUE(view->camAvailable);
+    EXPECT_EQ(view->cameraTexture->deviceName, "Back");
+    EXPECT_EQ(image->texture, view->cameraTexture);
+    EXPECT_NEAR(go->transform()->localEulerAngles().z, 270, 1e-3f);  // -90: the feed turned upright
+    view->switchCamera();
+    EXPECT_EQ(view->cameraTexture->deviceName, "Front");
+    EXPECT_EQ(Log::Count(LogLevel::Info, "Using front cam"), 1);
+    EXPECT_EQ(go->transform()->localScale(), Vec3(-1, 1, 1));
+
+    auto scissors = GameObject::Create("Scissors");
+    scissors->AddComponent<scissorControl>();
+    Seconds(0.5f);
+    const float half = scissors->transform()->localEulerAngles().z;
+    EXPECT_GT(half, 300.0f);  // on its way to -25
+    EXPECT_LT(half, 359.0f);
+    Seconds(1.0f);  // there and half way back
+    EXPECT_NEAR(scissors->transform()->localEulerAngles().z, 360 - 12.5f, 1.0f);
+    scissors->GetComponent<scissorControl>()->SetEnabled(false);
+    EXPECT_EQ(scissors->transform()->rotation(), math::Identity());
+    Seconds(0.5f);
+    EXPECT_EQ(scissors->transform()->rotation(), math::Identity());
+}
+
+}  // namespace
