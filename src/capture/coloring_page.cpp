@@ -60,10 +60,19 @@ void InteractiveColoringPage::ClickedBehavior() {
 }
 
 Routine InteractiveColoringPage::CaptureRoutine() {
+    // Live rendering pauses for the single capture, which would be ignored beside it.
+    const bool live = live_ && regionCapture && regionCapture->isRenderingTexture;
+    if (live) regionCapture->StopRenderingToTexture();
     if (renderCamera) renderCamera->SetEnabled(true);
     co_await EndOfFrame{};
     if (regionCapture) regionCapture->RenderSingleFrame();
-    if (renderCamera) renderCamera->SetEnabled(false);
+    if (!live) {
+        if (renderCamera) renderCamera->SetEnabled(false);
+        co_return;
+    }
+    Until captured([capture = regionCapture] { return !capture || !capture->isRenderingTexture; });
+    co_await captured;
+    if (live_ && regionCapture) regionCapture->BeginRenderingToTexture();
 }
 
 Routine InteractiveColoringPage::DelayedExperience() {
@@ -96,16 +105,27 @@ void ColoringExperience::Start() {
     if (coloringPage) coloringPage->pageManager = Ref<ColoringExperience>(this);
 }
 
+void ColoringExperience::SetLiveRendering(bool on) {
+    if (!liveColoring || !coloringPage || !coloringPage->regionCapture) return;
+    InteractiveColoringPage& page = *coloringPage;
+    page.live_ = on;
+    if (page.renderCamera) page.renderCamera->SetEnabled(on);
+    if (on && !page.regionCapture->isRenderingTexture) page.regionCapture->BeginRenderingToTexture();
+    if (!on && page.regionCapture->isRenderingTexture) page.regionCapture->StopRenderingToTexture();
+}
+
 void ColoringExperience::TurnOnExperienceBehavior() {
     page_items::ShowReticle(true);
     if (!coloringPage) return;
     coloringPage->gameObject()->SetActive(true);
     if (coloringPage->outline) coloringPage->outline->SetActive(true);
     coloringPage->SetIsTriggered(false);
+    SetLiveRendering(true);
 }
 
 void ColoringExperience::TurnOffExperienceBehavior() {
     page_items::ShowReticle(false);
+    SetLiveRendering(false);
     if (coloringPage) coloringPage->gameObject()->SetActive(false);
 }
 

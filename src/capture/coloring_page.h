@@ -37,6 +37,8 @@ protected:
     void ClickedBehavior() override;
 
 private:
+    friend class ColoringExperience;
+    bool live_ = false;  // the live rendering is on: a capture pauses it and starts it again
     Routine CaptureRoutine();
     Routine DelayedExperience();
 };
@@ -44,6 +46,12 @@ private:
 class ColoringExperience : public PageExperience {
 public:
     Ref<InteractiveColoringPage> coloringPage;
+    // Live coloring: while the page is on, the region renders every frame, so a shown model wears the
+    // child's strokes as they are drawn (a click still saves one capture).
+    bool liveColoring = false;
+
+    // Live rendering on or off (nothing unless liveColoring).
+    void SetLiveRendering(bool on);
 
     void Start() override;
 

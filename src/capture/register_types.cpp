@@ -57,7 +57,9 @@ void RegisterCaptureTypes(Registry& r) {
         .Method("SetFinished", &InteractiveColoringPage::SetFinished)
         .Method("TurnOffTarget", &InteractiveColoringPage::TurnOffTarget)
         .Method("TargetLost", &InteractiveColoringPage::TargetLost);
-    r.Class<ColoringExperience, PageExperience>("ColoringExperience").Field("coloringPage", &ColoringExperience::coloringPage);
+    r.Class<ColoringExperience, PageExperience>("ColoringExperience")
+        .Field("coloringPage", &ColoringExperience::coloringPage)
+        .Field("liveColoring", &ColoringExperience::liveColoring);
 
     r.Class<BetterPhotoBooth, Behaviour>("BetterPhotoBooth")
         .Field("albumName", &BetterPhotoBooth::albumName)

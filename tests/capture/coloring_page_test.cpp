@@ -79,3 +79,33 @@ TEST_F(ColoringPage, LosingThePageDuringThePopInHidesAtOnceYetTheExperienceRunsW
 }
 
 }  // namespace
+
+namespace {
+
+// The rocket page colors live: its region renders while the page is on, a click saves one capture and
+// goes on rendering, a loss stops it.
+TEST_F(ColoringPage, ALiveColoringPageRendersWhileOnAndStillSavesAClicksCapture) {
+    Pages().HidePage("ColoringHouse");
+    Pages().ShowPage("ColoringRocket", math::TRS({0, 0, 0.45f}, math::Euler(-90, 0, 0), Vec3(1)));
+    Seconds(1.0f);
+    auto capture = Comp<RegionCapture>("coloringRocketRegion");
+    auto rocket = Comp<InteractiveColoringPage>("coloringRocketDrawing");
+    ASSERT_TRUE(capture->isRenderingTexture);
+    EXPECT_TRUE(capture->renderCamera->isActiveAndEnabled());
+    EXPECT_FALSE(RegionCapture::savedTexture);
+    rocket->Clicked();
+    Frames(4);
+    EXPECT_TRUE(RegionCapture::savedTexture);
+    EXPECT_TRUE(capture->isRenderingTexture);  // live again after the single capture
+    EXPECT_TRUE(capture->renderCamera->isActiveAndEnabled());
+    // The shown rocket wears the live texture from the next tick on.
+    Seconds(0.2f);
+    ASSERT_FALSE(capture->renderersToTarget.empty());
+    for (const auto& r : capture->renderersToTarget) EXPECT_EQ(r->material()->mainTexture(), capture->renderTexture);
+    Pages().HidePage("ColoringRocket");
+    Frames(2);
+    EXPECT_FALSE(capture->isRenderingTexture);
+    EXPECT_FALSE(capture->renderCamera->gameObject()->activeSelf());
+}
+
+}  // namespace
