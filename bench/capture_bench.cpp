@@ -1,7 +1,7 @@
 // Coloring page capture on the OpenGL ES backend (llvmpipe): a page filmed at 1280 x 960 and tilted, its
 // drawing captured into a 512 x 512 texture as a single capture does it (the region's texture coordinates,
 // the render camera's draw and the read-back into the saved texture), and the per-render texture-coordinate
-// update alone. Each capture is read back before the clock stops, so the time includes the GPU's work.
+// update alone, and what live coloring adds to a frame. Each capture is read back before the clock stops, so the time includes the GPU's work.
 #include <benchmark/benchmark.h>
 
 #include "../tools/coloring_art.h"
@@ -78,6 +78,27 @@ void BM_Capture512(benchmark::State& st) {
     st.counters["height"] = capture.textureResolutionY;
 }
 BENCHMARK(BM_Capture512)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// What live coloring adds to a frame: the region's texture coordinates and the render camera's draw into the
+// 512 x 512 target (finished by reading one pixel back), no read-back of the capture.
+void BM_LiveColoringFrame(benchmark::State& st) {
+    Setup s;
+    if (!s.ok) {
+        st.SkipWithError(s.error.c_str());
+        return;
+    }
+    RegionCapture& capture = *s.rig.capture;
+    capture.BeginRenderingToTexture();
+    capture.renderCamera->orthographicSize = capture.renderCamera->transform()->lossyScale().y * 5;
+    std::vector<Color32> px;
+    for (auto _ : st) {
+        capture.MeshUpdate();
+        capture.renderCamera->Render();
+        Rendering::Backend().ReadPixels(capture.renderTexture.get(), {0, 0, 1, 1}, px);
+    }
+    capture.StopRenderingToTexture();
+}
+BENCHMARK(BM_LiveColoringFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_RegionUvUpdate(benchmark::State& st) {
     Setup s;
