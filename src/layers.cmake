@@ -30,7 +30,7 @@ arbook_folder(ar           interaction vr accounts platform/particles platform/t
 arbook_folder(shell        vr platform/tracker)
 arbook_folder(effects      ar)
 arbook_folder(video360     ar)
-arbook_folder(capture      platform/render)
+arbook_folder(capture      ar)
 arbook_folder(worlds       effects capture platform/animation platform/terrain)
 
 arbook_top_folder(app)

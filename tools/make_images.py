@@ -114,6 +114,27 @@ def reticle(path):
     c.save(path)
 
 
+def crown_overlay(path):
+    """A photo booth overlay: a golden crown with jewels, on transparency."""
+    c = Canvas(256, 160, (0, 0, 0, 0))
+    c.polygon([(20, 150), (20, 40), (70, 95), (128, 20), (186, 95), (236, 40), (236, 150)], (250, 200, 40, 255))
+    c.rect(20, 125, 236, 150, (230, 160, 30, 255))
+    for x, col in ((60, (220, 40, 60, 255)), (128, (60, 120, 230, 255)), (196, (40, 180, 90, 255))):
+        c.circle(x, 137, 9, col)
+    for x, y in ((20, 40), (128, 20), (236, 40)):
+        c.circle(x, y, 10, (255, 240, 160, 255))
+    c.save(path)
+
+
+def stars_overlay(path):
+    """A photo booth overlay: a ring of bright stars, on transparency."""
+    c = Canvas(256, 256, (0, 0, 0, 0))
+    for k in range(10):
+        a = 2 * math.pi * k / 10
+        c.star(128 + 100 * math.cos(a), 128 + 100 * math.sin(a), 22, (255, 220, 60, 255) if k % 2 else (255, 140, 200, 255))
+    c.save(path)
+
+
 if __name__ == "__main__":
     out = Path(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent / "content" / "images")
     out.mkdir(parents=True, exist_ok=True)
@@ -123,4 +144,7 @@ if __name__ == "__main__":
     icon(out / "ChoiceSkip.png", (240, 150, 40, 255), "skip")
     icon(out / "BackButton.png", (90, 110, 200, 255), "back")
     reticle(out / "Reticle.png")
+    (out / "booth").mkdir(exist_ok=True)
+    crown_overlay(out / "booth" / "Crown.png")
+    stars_overlay(out / "booth" / "Stars.png")
     print("wrote pictures into", out)

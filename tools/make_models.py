@@ -3,6 +3,11 @@
 
 Rocket: a toy rocket for the AR pages: a striped body (a base-colour texture), a red nose cone, a round
 blue window and three fins, each its own node under "Rocket".
+
+House: the house of the house coloring page (tools/coloring_art.h) as a model that wears the captured
+drawing: every face's texture coordinates point into the part of the drawing it is (walls, roof, door,
+tree crown, trunk). Its own texture is a
+plain paper colour until a capture replaces it.
 """
 import base64
 import json
@@ -165,8 +170,99 @@ def rocket(path):
     b.write(path, [root])
 
 
+def drawing_uv(x, y):
+    """A point of the 640 x 640 drawing (pixels from its top left) as a glTF texture coordinate (origin top
+    left; the loader turns it into the engine's bottom-left one, where the capture's lower left is 0, 0)."""
+    return (x / 640.0, y / 640.0)
+
+
+def box(size, centre, face_uvs):
+    """A box; face_uvs maps 'front', 'back', 'side', 'top' to a drawing rectangle (x0, y0, x1, y1)."""
+    sx, sy, sz = size
+    cx, cy, cz = centre
+    pos, nor, uv, idx = [], [], [], []
+    # Each face: normal, two edge axes (right, up) and which rectangle it wears. The front is glTF's +Z, which
+    # the loader mirrors to the engine's -Z (the viewer's side).
+    faces = [((0, 0, 1), (1, 0, 0), (0, 1, 0), "front"), ((0, 0, -1), (-1, 0, 0), (0, 1, 0), "back"),
+             ((1, 0, 0), (0, 0, 1), (0, 1, 0), "side"), ((-1, 0, 0), (0, 0, -1), (0, 1, 0), "side"),
+             ((0, 1, 0), (1, 0, 0), (0, 0, 1), "top"), ((0, -1, 0), (1, 0, 0), (0, 0, -1), "top")]
+    half = (sx / 2, sy / 2, sz / 2)
+    for n, r, u, key in faces:
+        x0, y0, x1, y1 = face_uvs[key]
+        base = len(pos)
+        for a, b in ((-1, -1), (1, -1), (-1, 1), (1, 1)):
+            p = [cx + n[i] * half[i] + r[i] * a * half[i] + u[i] * b * half[i] for i in range(3)]
+            pos.append(tuple(p))
+            nor.append(n)
+            uv.append(drawing_uv(x0 + (a + 1) / 2 * (x1 - x0), y1 + (b + 1) / 2 * (y0 - y1)))
+        # Wound as the engine's quads are (front faces clockwise seen from outside).
+        idx += [base, base + 2, base + 1, base + 2, base + 3, base + 1]
+    return pos, nor, uv, idx
+
+
+def roof(width, height, depth, base_y):
+    """A gable roof along Z: two slopes and two gable ends, the ends wearing the drawn roof triangle."""
+    w, h, d = width / 2, height, depth / 2
+    a, b, c = drawing_uv(130, 300), drawing_uv(420, 300), drawing_uv(275, 170)
+    slope = (drawing_uv(200, 280), drawing_uv(350, 280), drawing_uv(200, 240), drawing_uv(350, 240))
+    pos, nor, uv, idx = [], [], [], []
+
+    def tri(p, n, t):
+        base = len(pos)
+        pos.extend(p)
+        nor.extend([n] * 3)
+        uv.extend(t)
+        idx.extend([base, base + 1, base + 2])
+
+    for z, n in ((-d, (0, 0, -1)), (d, (0, 0, 1))):
+        pts = [(-w, base_y, z), (w, base_y, z), (0, base_y + h, z)]
+        tri(pts if z < 0 else [pts[1], pts[0], pts[2]], n, [a, b, c] if z < 0 else [b, a, c])
+    for sx in (-1, 1):
+        ln = math.hypot(w, h)
+        n = (sx * h / ln, w / ln, 0)
+        p0, p1 = (sx * w, base_y, -d), (sx * w, base_y, d)
+        p2, p3 = (0, base_y + h, -d), (0, base_y + h, d)
+        base = len(pos)
+        pos.extend([p0, p1, p2, p3])
+        nor.extend([n] * 4)
+        uv.extend(slope)
+        idx.extend([base, base + 2, base + 1, base + 2, base + 3, base + 1] if sx < 0 else
+                   [base, base + 1, base + 2, base + 2, base + 1, base + 3])
+    return pos, nor, uv, idx
+
+
+def house(path):
+    b = Builder()
+    paper = b.texture("Paper", png(2, 2, [[(250, 240, 225, 255)] * 2] * 2))
+    mat = b.material("Drawing", [1, 1, 1, 1], paper)
+    walls = b.mesh("Walls", *box((0.5, 0.44, 0.4), (0, 0.22, 0), {
+        "front": (150, 300, 400, 520), "back": (160, 310, 235, 390), "side": (320, 310, 390, 390),
+        "top": (160, 310, 230, 380)}), mat)
+    door = b.mesh("Door", *box((0.14, 0.24, 0.02), (0, 0.12, 0.205), {
+        "front": (240, 400, 310, 520), "back": (245, 405, 305, 515), "side": (245, 405, 305, 515),
+        "top": (245, 405, 305, 515)}), mat)
+    window = b.mesh("Window", *box((0.09, 0.09, 0.02), (-0.14, 0.29, 0.205), {
+        "front": (180, 330, 225, 375), "back": (185, 335, 220, 370), "side": (185, 335, 220, 370),
+        "top": (185, 335, 220, 370)}), mat)
+    roof_mesh = b.mesh("Roof", *roof(0.58, 0.26, 0.44, 0.44), mat)
+    trunk = b.mesh("Trunk", *box((0.08, 0.28, 0.08), (0, 0.14, 0), {
+        "front": (470, 380, 510, 520), "back": (472, 385, 508, 515), "side": (472, 385, 508, 515),
+        "top": (472, 385, 508, 515)}), mat)
+    crown_pos, crown_nor, crown_uv, crown_idx = lathe([(0.0, 0.0), (0.1, 0.03), (0.16, 0.16), (0.1, 0.29), (0.0, 0.32)])
+    # The crown wears the drawn crown's middle: around it u, up it v, inside the green circle.
+    crown_uv = [drawing_uv(450 + 80 * u, 370 - 80 * v) for u, v in crown_uv]
+    crown = b.mesh("Crown", crown_pos, crown_nor, crown_uv, crown_idx, mat)
+    n_tree = b.node("Tree", children=[b.node("Trunk", trunk), b.node("Crown", crown, translation=[0, 0.24, 0])],
+                    translation=[0.45, 0, 0])
+    root = b.node("House", children=[b.node("Walls", walls), b.node("Door", door), b.node("Window", window),
+                                     b.node("Roof", roof_mesh), n_tree])
+    b.write(path, [root])
+
+
 if __name__ == "__main__":
     out = Path(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent / "content" / "models")
     out.mkdir(parents=True, exist_ok=True)
     rocket(out / "Rocket.gltf")
     print("wrote", out / "Rocket.gltf")
+    house(out / "House.gltf")
+    print("wrote", out / "House.gltf")

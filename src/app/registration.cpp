@@ -2,6 +2,7 @@
 
 #include "accounts/register_types.h"
 #include "ar/register_types.h"
+#include "capture/register_types.h"
 #include "effects/register_types.h"
 #include "interaction/register_types.h"
 #include "platform/core/diagnostics.h"
@@ -57,6 +58,7 @@ void RegisterAllTypes() {
     RegisterEffectsTypes(r);
     RegisterShellTypes(r);
     RegisterWorldsTypes(r);
+    RegisterCaptureTypes(r);
 }
 
 void ResetAllStatics() {
@@ -82,6 +84,7 @@ void ResetAllStatics() {
     ResetEffectsStatics();
     ResetShellStatics();
     ResetWorldsStatics();
+    ResetCaptureStatics();
 }
 
 }  // namespace arbook::app
