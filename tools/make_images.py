@@ -114,6 +114,310 @@ def reticle(path):
     c.save(path)
 
 
+# ---- the printed pictures of the other AR pages (small: 210 x 297, a quarter of the test pages) ----
+
+PAPER = (252, 246, 230, 255)
+NIGHT = (30, 40, 110, 255)
+WHITE = (255, 255, 255, 255)
+
+
+def framed(sky, ground=None, ground_y=220):
+    """A page with a paper border, a sky and optionally a ground from ground_y down."""
+    c = Canvas(210, 297, PAPER)
+    c.rect(10, 10, 200, 287, sky)
+    if ground:
+        c.rect(10, ground_y, 200, 287, ground)
+    return c
+
+
+def stars(c, points, color=(255, 230, 90, 255)):
+    for x, y, r in points:
+        c.star(x, y, r, color)
+
+
+def portal_ring(c, cx, cy, r, inner):
+    """A glowing portal: rings of light around a window into the world (inner colour)."""
+    c.circle(cx, cy, r, inner)
+    c.ring(cx, cy, r, r + 6, (170, 90, 230, 255))
+    c.ring(cx, cy, r + 6, r + 10, (120, 220, 255, 255))
+
+
+def tree(c, x, y, s=1.0):
+    c.rect(x - 3 * s, y - 30 * s, x + 3 * s, y, (110, 70, 40, 255))
+    c.polygon([(x - 28 * s, y - 30 * s), (x + 28 * s, y - 30 * s), (x + 18 * s, y - 40 * s), (x - 18 * s, y - 40 * s)],
+              (60, 140, 60, 255))
+
+
+def elephant(c, x, y, s=1.0, color=(150, 150, 160, 255)):
+    c.circle(x, y, 22 * s, color)
+    c.circle(x + 24 * s, y - 8 * s, 13 * s, color)
+    c.rect(x + 31 * s, y - 6 * s, x + 37 * s, y + 22 * s, color)
+    for dx in (-14, -4, 6, 14):
+        c.rect(x + dx * s, y + 10 * s, x + (dx + 7) * s, y + 30 * s, color)
+    c.circle(x + 27 * s, y - 11 * s, 2 * s, (30, 30, 30, 255))
+
+
+def page_portal(path, inner, scene):
+    """A portal page: the world seen through a round window (clipped to it) in a ring of light."""
+    c = framed(NIGHT)
+    stars(c, [(35, 40, 6), (170, 35, 5), (40, 250, 5), (175, 255, 6), (100, 270, 4)])
+    window = Canvas(c.w, c.h, inner)
+    scene(window)
+    cx, cy, r = 105, 120, 55
+    for y in range(c.h):
+        for x in range(c.w):
+            if (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 <= r * r:
+                c.px[y][x] = window.px[y][x]
+    c.ring(cx, cy, r - 1, r + 6, (170, 90, 230, 255))
+    c.ring(cx, cy, r + 6, r + 10, (120, 220, 255, 255))
+    c.save(path)
+
+
+def safari_window(c):
+    c.rect(50, 125, 160, 175, (200, 170, 90, 255))
+    c.circle(130, 95, 14, (255, 200, 60, 255))
+    elephant(c, 90, 135, 0.8)
+    tree(c, 140, 150, 0.7)
+
+
+def cave_window(c):
+    for x in range(62, 150, 16):
+        c.polygon([(x, 68), (x + 10, 68), (x + 5, 68 + 22 + (x * 7) % 18)], (190, 180, 165, 255))
+    c.rect(55, 150, 155, 175, (90, 80, 70, 255))
+    c.circle(105, 135, 5, (120, 200, 255, 255))
+
+
+def earth_window(c):
+    globe(c, 105, 120, 40)
+
+
+def test_world_window(c):
+    c.rect(50, 125, 160, 175, (80, 170, 90, 255))
+    c.rect(88, 100, 122, 130, (240, 140, 60, 255))
+
+
+def lab_window(c):
+    c.rect(60, 90, 150, 150, (40, 40, 50, 255))
+    c.rect(66, 96, 144, 144, (120, 200, 255, 255))
+    c.polygon([(96, 105), (96, 135), (122, 120)], WHITE)
+
+
+def globe(c, cx, cy, r):
+    c.circle(cx, cy, r, (40, 110, 220, 255))
+    green = (70, 170, 80, 255)
+    c.circle(cx - r * 0.35, cy - r * 0.25, r * 0.38, green)
+    c.circle(cx + r * 0.35, cy + r * 0.3, r * 0.3, green)
+    c.circle(cx + r * 0.1, cy - r * 0.55, r * 0.2, green)
+    c.shape(lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r and y < cy - r * 0.8, (cx - r, cy - r, cx + r, cy),
+            WHITE)
+
+
+def page_models(path):
+    """Models: a planet, a rocket and a moon above their three markers."""
+    c = framed(NIGHT)
+    stars(c, [(30, 40, 5), (180, 50, 6), (100, 30, 4), (30, 270, 5), (180, 265, 5)])
+    c.circle(42, 120, 24, (240, 140, 60, 255))
+    c.ring(42, 120, 30, 34, (255, 210, 150, 255))
+    c.rect(97, 95, 113, 140, (245, 245, 240, 255))
+    c.polygon([(97, 95), (113, 95), (105, 78)], (230, 40, 40, 255))
+    c.circle(168, 120, 22, (200, 200, 205, 255))
+    c.circle(162, 114, 6, (160, 160, 170, 255))
+    c.save(path)
+
+
+def page_videos(path):
+    """Videos: two screens and a portal below them."""
+    c = framed((250, 220, 120, 255))
+    for x0 in (20, 126):
+        c.rect(x0, 100, x0 + 64, 150, (40, 40, 50, 255))
+        c.polygon([(x0 + 26, 112), (x0 + 26, 138), (x0 + 44, 125)], WHITE)
+        for k in range(4):
+            c.rect(x0 + 4 + k * 16, 154, x0 + 12 + k * 16, 160, (40, 40, 50, 255))
+    portal_ring(c, 105, 230, 22, (80, 170, 90, 255))
+    c.save(path)
+
+
+def page_audio(path):
+    """Sounds: a drum, a bell, a red and a blue button in a row."""
+    c = framed((170, 220, 250, 255))
+    c.rect(10, 200, 200, 287, (250, 235, 200, 255))
+    c.rect(14, 170, 46, 196, (200, 60, 50, 255))
+    c.ring(30, 170, 14, 16, (250, 250, 250, 255))
+    c.polygon([(62, 196), (90, 196), (84, 170), (68, 170)], (240, 190, 40, 255))
+    c.circle(76, 198, 4, (240, 190, 40, 255))
+    c.circle(130, 185, 16, (220, 40, 40, 255))
+    c.circle(180, 185, 16, (40, 80, 220, 255))
+    for k, h in enumerate([20, 34, 26, 40, 30]):
+        c.rect(40 + k * 28, 90 - h, 52 + k * 28, 90, (90, 110, 200, 255))
+    c.save(path)
+
+
+def page_popups(path):
+    """Pop-ups: a tree and an animal beside each other, a show button below."""
+    c = framed((150, 210, 250, 255), (110, 190, 90, 255), 170)
+    tree(c, 45, 170, 1.2)
+    elephant(c, 150, 145, 1.0)
+    c.circle(105, 230, 18, (240, 150, 40, 255))
+    c.polygon([(99, 220), (99, 240), (115, 230)], WHITE)
+    c.save(path)
+
+
+def page_science(path):
+    """Science: an atom and a professor with glasses."""
+    c = framed((235, 240, 250, 255))
+    for a in range(3):
+        t = a * math.pi / 3
+        ct, st = math.cos(t), math.sin(t)
+        c.shape(lambda x, y, ct=ct, st=st: 0.75 <= (((x - 80) * ct + (y - 110) * st) / 50) ** 2 +
+                (((y - 110) * ct - (x - 80) * st) / 18) ** 2 <= 1.0, (25, 55, 135, 165), (60, 90, 200, 255))
+    c.circle(80, 110, 9, (220, 60, 60, 255))
+    c.rect(140, 170, 180, 250, (250, 250, 250, 255))
+    c.circle(160, 155, 17, (240, 200, 170, 255))
+    c.ring(153, 155, 4, 6, (30, 30, 30, 255))
+    c.ring(167, 155, 4, 6, (30, 30, 30, 255))
+    c.save(path)
+
+
+def page_planet(path):
+    c = framed((10, 15, 50, 255))
+    stars(c, [(30, 40, 5), (180, 50, 6), (40, 200, 4), (175, 190, 5)])
+    globe(c, 105, 120, 55)
+    c.save(path)
+
+
+def page_solar(path):
+    """The solar system: a sun, two orbits, a small planet and a ringed one."""
+    c = framed((10, 15, 50, 255))
+    c.ring(105, 120, 43, 45, (200, 200, 230, 255))
+    c.ring(105, 120, 83, 85, (200, 200, 230, 255))
+    c.circle(105, 120, 24, (255, 200, 50, 255))
+    c.circle(148, 120, 8, (200, 120, 90, 255))
+    c.circle(22, 120, 11, (230, 190, 120, 255))
+    c.ring(22, 120, 14, 16, (255, 230, 180, 255))
+    c.save(path)
+
+
+def page_topography(path):
+    """Topography: a mountain's height lines beside a valley."""
+    c = framed((240, 235, 210, 255))
+    for k, col in enumerate([(120, 170, 90), (160, 180, 100), (190, 170, 110), (170, 130, 90), (240, 240, 240)]):
+        r = 60 - k * 11
+        c.circle(70, 130, r, col + (255,))
+    c.polygon([(120, 190), (200, 150), (200, 200), (140, 230)], (90, 150, 220, 255))
+    c.save(path)
+
+
+def page_video360(path):
+    """360 videos: two round windows, a savanna and a reef."""
+    c = framed((20, 40, 90, 255))
+    c.circle(60, 110, 38, (200, 170, 90, 255))
+    c.circle(60, 100, 10, (255, 210, 70, 255))
+    tree(c, 70, 130, 0.6)
+    c.circle(150, 110, 38, (40, 120, 200, 255))
+    c.circle(140, 115, 7, (250, 140, 40, 255))
+    c.circle(160, 98, 5, (250, 220, 60, 255))
+    for cx in (60, 150):
+        c.ring(cx, 110, 38, 42, WHITE)
+    c.save(path)
+
+
+def page_test(path, sky, sun):
+    c = framed(sky, (90, 170, 90, 255), 210)
+    c.circle(150, 70, 24, sun)
+    tree(c, 60, 210, 1.2)
+    c.save(path)
+
+
+def portal_icon(path, inner):
+    """The portal drawn over its page once it opens: a ring of light with a soft window (transparent outside)."""
+    c = Canvas(128, 128, (0, 0, 0, 0))
+    c.circle(64, 64, 60, (170, 90, 230, 255))
+    c.circle(64, 64, 52, (120, 220, 255, 255))
+    c.circle(64, 64, 46, inner)
+    c.save(path)
+
+
+def button_icon(path, color):
+    c = Canvas(64, 64, (0, 0, 0, 0))
+    c.circle(32, 32, 30, (40, 30, 20, 255))
+    c.circle(32, 32, 26, color)
+    c.circle(26, 26, 8, (255, 255, 255, 110))
+    c.save(path)
+
+
+def popup_title(path):
+    """The pop-up page's title banner: a ribbon with three stars."""
+    c = Canvas(192, 48, (0, 0, 0, 0))
+    c.polygon([(0, 8), (192, 8), (180, 24), (192, 40), (0, 40), (12, 24)], (230, 80, 60, 255))
+    c.rect(18, 12, 174, 36, (250, 200, 70, 255))
+    for x in (60, 96, 132):
+        c.star(x, 24, 10, (255, 255, 255, 255))
+    c.save(path)
+
+
+PAGE_PICTURES = {
+    # picture name: how it is drawn; tools/make_page_visuals.py puts each on its page's print
+    "Page3": lambda p: page_test(p, (150, 200, 250, 255), (255, 200, 50, 255)),
+    "Page4": lambda p: page_test(p, (250, 170, 120, 255), (240, 90, 60, 255)),
+    "PortalPage": lambda p: page_portal(p, (150, 210, 250, 255), test_world_window),
+    "LabPortalPage": lambda p: page_portal(p, (200, 230, 250, 255), lab_window),
+    "SafariPortalPage": lambda p: page_portal(p, (150, 210, 250, 255), safari_window),
+    "CavePortalPage": lambda p: page_portal(p, (50, 45, 50, 255), cave_window),
+    "GlobePage": lambda p: page_portal(p, (5, 10, 30, 255), earth_window),
+    "ModelPage": page_models,
+    "VideoPage": page_videos,
+    "AudioPage": page_audio,
+    "PopupPage": page_popups,
+    "SciencePage": page_science,
+    "PlanetPage": page_planet,
+    "SolarSystemPage": page_solar,
+    "TopographyPage": page_topography,
+    "Video360Page": page_video360,
+}
+
+
+def gradient(path, top, bottom, height=32):
+    """A sky from its top colour (zenith) to its bottom colour (horizon and below), for a sky dome."""
+    c = Canvas(2, height, top + (255,))
+    for y in range(height):
+        t = min(1.0, y / (height * 0.55))
+        col = tuple(round(top[i] * (1 - t) + bottom[i] * t) for i in range(3)) + (255,)
+        c.rect(0, y, 2, y + 1, col)
+    c.save(path)
+
+
+SKIES = {
+    # sky dome picture: zenith, horizon
+    "SkyDay": ((70, 130, 220), (200, 225, 250)),
+    "SkySafari": ((80, 150, 230), (250, 215, 150)),
+    "SkyCave": ((25, 20, 20), (70, 60, 55)),
+    "SkySpace": ((2, 3, 12), (15, 20, 50)),
+    "SkyLab": ((210, 215, 225), (240, 240, 245)),
+}
+
+
+def video_placeholder(path):
+    """Shown on a video screen until its clip has a picture."""
+    c = Canvas(160, 90, (30, 35, 60, 255))
+    c.rect(6, 6, 154, 84, (50, 70, 120, 255))
+    c.circle(80, 45, 26, (255, 255, 255, 255))
+    c.polygon([(72, 32), (72, 58), (94, 45)], (50, 70, 120, 255))
+    c.save(path)
+
+
+def panorama_placeholder(path):
+    """A placeholder 360 picture (equirectangular): sky, a horizon of hills, grass, until the clip plays."""
+    c = Canvas(128, 64, (110, 170, 240, 255))
+    c.rect(0, 36, 128, 64, (110, 180, 90, 255))
+    for x, h in ((10, 8), (40, 12), (75, 7), (105, 10)):
+        c.circle(x, 38, h, (80, 140, 80, 255))
+    c.circle(64, 14, 6, (255, 220, 80, 255))
+    for x in (20, 90):
+        c.rect(x - 1, 28, x + 1, 36, (110, 70, 40, 255))
+        c.circle(x, 27, 4, (60, 140, 60, 255))
+    c.save(path)
+
+
 if __name__ == "__main__":
     out = Path(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent / "content" / "images")
     out.mkdir(parents=True, exist_ok=True)
@@ -123,4 +427,18 @@ if __name__ == "__main__":
     icon(out / "ChoiceSkip.png", (240, 150, 40, 255), "skip")
     icon(out / "BackButton.png", (90, 110, 200, 255), "back")
     reticle(out / "Reticle.png")
+    prints = out / "prints"
+    prints.mkdir(exist_ok=True)
+    for name, draw in PAGE_PICTURES.items():
+        draw(prints / (name + ".png"))
+    popup_title(out / "PopupTitle.png")
+    portal_icon(out / "Portal.png", (90, 40, 160, 200))
+    button_icon(out / "ButtonRed.png", (220, 40, 40, 255))
+    button_icon(out / "ButtonBlue.png", (40, 80, 220, 255))
+    skies = out / "sky"
+    skies.mkdir(exist_ok=True)
+    for name, (top, bottom) in SKIES.items():
+        gradient(skies / (name + ".png"), top, bottom)
+    video_placeholder(out / "VideoPlaceholder.png")
+    panorama_placeholder(out / "Panorama360.png")
     print("wrote pictures into", out)

@@ -12,9 +12,6 @@
 namespace arbook {
 
 void Video360SceneManager::Start() {
-    if (player)
-        if (auto sphere = player->gameObject()->GetComponent<Renderer>())
-            sphere->material()->SetMainTexture(player->externalTexture());
     Ref<Video360SceneManager> self(this);
     vr_scene::AfterFadeIn([self] {
         if (!self) return;
@@ -36,6 +33,9 @@ Routine Video360SceneManager::PlayVideo() {
         co_await prepared;
         // A refused clip has logged its error; the back button may have stopped the preparation.
         if (player && player->isPrepared() && !backBtnTriggered) {
+            // The sphere keeps its own picture until the clip has one to show in its place.
+            if (auto sphere = player->gameObject()->GetComponent<Renderer>())
+                sphere->material()->SetMainTexture(player->externalTexture());
             player->Play();
             While playing([this] { return player && player->isPlaying(); });
             co_await playing;
