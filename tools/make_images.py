@@ -157,49 +157,52 @@ def elephant(c, x, y, s=1.0, color=(150, 150, 160, 255)):
     c.circle(x + 27 * s, y - 11 * s, 2 * s, (30, 30, 30, 255))
 
 
+# Page pictures are 1 px per mm of the printed page: a part at (x, y) metres from the page's centre is
+# drawn at (105 + 1000 x, 148.5 - 1000 y), under its marker.
+
 def page_portal(path, inner, scene):
     """A portal page: the world seen through a round window (clipped to it) in a ring of light."""
     c = framed(NIGHT)
-    stars(c, [(35, 40, 6), (170, 35, 5), (40, 250, 5), (175, 255, 6), (100, 270, 4)])
+    stars(c, [(35, 40, 6), (170, 35, 5), (40, 250, 5), (175, 255, 6), (100, 270, 4), (60, 190, 4), (160, 200, 5)])
     window = Canvas(c.w, c.h, inner)
     scene(window)
-    cx, cy, r = 105, 120, 55
+    cx, cy, r = 105, 98, 45
     for y in range(c.h):
         for x in range(c.w):
             if (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 <= r * r:
                 c.px[y][x] = window.px[y][x]
-    c.ring(cx, cy, r - 1, r + 6, (170, 90, 230, 255))
-    c.ring(cx, cy, r + 6, r + 10, (120, 220, 255, 255))
+    c.ring(cx, cy, r - 1, r + 5, (170, 90, 230, 255))
+    c.ring(cx, cy, r + 5, r + 9, (120, 220, 255, 255))
     c.save(path)
 
 
 def safari_window(c):
-    c.rect(50, 125, 160, 175, (200, 170, 90, 255))
-    c.circle(130, 95, 14, (255, 200, 60, 255))
-    elephant(c, 90, 135, 0.8)
-    tree(c, 140, 150, 0.7)
+    c.rect(50, 105, 160, 145, (200, 170, 90, 255))
+    c.circle(128, 75, 11, (255, 200, 60, 255))
+    elephant(c, 90, 110, 0.7)
+    tree(c, 138, 125, 0.6)
 
 
 def cave_window(c):
-    for x in range(62, 150, 16):
-        c.polygon([(x, 68), (x + 10, 68), (x + 5, 68 + 22 + (x * 7) % 18)], (190, 180, 165, 255))
-    c.rect(55, 150, 155, 175, (90, 80, 70, 255))
-    c.circle(105, 135, 5, (120, 200, 255, 255))
+    for x in range(62, 150, 14):
+        c.polygon([(x, 52), (x + 9, 52), (x + 4, 52 + 18 + (x * 7) % 16)], (190, 180, 165, 255))
+    c.rect(55, 125, 155, 145, (90, 80, 70, 255))
+    c.circle(105, 112, 5, (120, 200, 255, 255))
 
 
 def earth_window(c):
-    globe(c, 105, 120, 40)
+    globe(c, 105, 98, 32)
 
 
 def test_world_window(c):
-    c.rect(50, 125, 160, 175, (80, 170, 90, 255))
-    c.rect(88, 100, 122, 130, (240, 140, 60, 255))
+    c.rect(50, 105, 160, 145, (80, 170, 90, 255))
+    c.rect(90, 82, 120, 108, (240, 140, 60, 255))
 
 
 def lab_window(c):
-    c.rect(60, 90, 150, 150, (40, 40, 50, 255))
-    c.rect(66, 96, 144, 144, (120, 200, 255, 255))
-    c.polygon([(96, 105), (96, 135), (122, 120)], WHITE)
+    c.rect(65, 72, 145, 122, (40, 40, 50, 255))
+    c.rect(70, 77, 140, 117, (120, 200, 255, 255))
+    c.polygon([(96, 84), (96, 110), (118, 97)], WHITE)
 
 
 def globe(c, cx, cy, r):
@@ -213,52 +216,57 @@ def globe(c, cx, cy, r):
 
 
 def page_models(path):
-    """Models: a planet, a rocket and a moon above their three markers."""
+    """Models: a planet, a rocket and a moon at their three markers."""
     c = framed(NIGHT)
-    stars(c, [(30, 40, 5), (180, 50, 6), (100, 30, 4), (30, 270, 5), (180, 265, 5)])
-    c.circle(42, 120, 24, (240, 140, 60, 255))
-    c.ring(42, 120, 30, 34, (255, 210, 150, 255))
-    c.rect(97, 95, 113, 140, (245, 245, 240, 255))
-    c.polygon([(97, 95), (113, 95), (105, 78)], (230, 40, 40, 255))
-    c.circle(168, 120, 22, (200, 200, 205, 255))
-    c.circle(162, 114, 6, (160, 160, 170, 255))
+    stars(c, [(30, 40, 5), (180, 50, 6), (100, 30, 4), (30, 270, 5), (180, 265, 5), (105, 220, 6)])
+    c.circle(45, 148, 17, (240, 140, 60, 255))
+    c.ring(45, 148, 21, 24, (255, 210, 150, 255))
+    c.rect(99, 135, 111, 166, (245, 245, 240, 255))
+    c.polygon([(99, 135), (111, 135), (105, 122)], (230, 40, 40, 255))
+    c.polygon([(99, 158), (99, 168), (93, 168)], (230, 40, 40, 255))
+    c.polygon([(111, 158), (111, 168), (117, 168)], (230, 40, 40, 255))
+    c.circle(165, 148, 17, (200, 200, 205, 255))
+    c.circle(160, 143, 5, (160, 160, 170, 255))
     c.save(path)
 
 
 def page_videos(path):
     """Videos: two screens and a portal below them."""
     c = framed((250, 220, 120, 255))
-    for x0 in (20, 126):
-        c.rect(x0, 100, x0 + 64, 150, (40, 40, 50, 255))
-        c.polygon([(x0 + 26, 112), (x0 + 26, 138), (x0 + 44, 125)], WHITE)
+    for cx in (45, 165):
+        c.rect(cx - 38, 106, cx + 38, 150, (40, 40, 50, 255))
+        c.polygon([(cx - 8, 116), (cx - 8, 140), (cx + 12, 128)], WHITE)
         for k in range(4):
-            c.rect(x0 + 4 + k * 16, 154, x0 + 12 + k * 16, 160, (40, 40, 50, 255))
-    portal_ring(c, 105, 230, 22, (80, 170, 90, 255))
+            c.rect(cx - 34 + k * 18, 154, cx - 26 + k * 18, 160, (40, 40, 50, 255))
+    c.circle(105, 228, 22, (150, 210, 250, 255))
+    c.shape(lambda x, y: (x - 105) ** 2 + (y - 228) ** 2 <= 484 and y > 232, (83, 232, 127, 250), (80, 170, 90, 255))
+    c.ring(105, 228, 22, 27, (170, 90, 230, 255))
+    c.ring(105, 228, 27, 30, (120, 220, 255, 255))
     c.save(path)
 
 
 def page_audio(path):
     """Sounds: a drum, a bell, a red and a blue button in a row."""
     c = framed((170, 220, 250, 255))
-    c.rect(10, 200, 200, 287, (250, 235, 200, 255))
-    c.rect(14, 170, 46, 196, (200, 60, 50, 255))
-    c.ring(30, 170, 14, 16, (250, 250, 250, 255))
-    c.polygon([(62, 196), (90, 196), (84, 170), (68, 170)], (240, 190, 40, 255))
-    c.circle(76, 198, 4, (240, 190, 40, 255))
-    c.circle(130, 185, 16, (220, 40, 40, 255))
-    c.circle(180, 185, 16, (40, 80, 220, 255))
+    c.rect(10, 220, 200, 287, (250, 235, 200, 255))
+    c.rect(14, 188, 40, 210, (200, 60, 50, 255))
+    c.ring(27, 188, 12, 14, (250, 250, 250, 255))
+    c.polygon([(63, 210), (87, 210), (82, 186), (68, 186)], (240, 190, 40, 255))
+    c.circle(75, 212, 4, (240, 190, 40, 255))
+    c.circle(135, 198, 15, (220, 40, 40, 255))
+    c.circle(185, 198, 13, (40, 80, 220, 255))
     for k, h in enumerate([20, 34, 26, 40, 30]):
-        c.rect(40 + k * 28, 90 - h, 52 + k * 28, 90, (90, 110, 200, 255))
+        c.rect(40 + k * 28, 110 - h, 52 + k * 28, 110, (90, 110, 200, 255))
     c.save(path)
 
 
 def page_popups(path):
     """Pop-ups: a tree and an animal beside each other, a show button below."""
     c = framed((150, 210, 250, 255), (110, 190, 90, 255), 170)
-    tree(c, 45, 170, 1.2)
-    elephant(c, 150, 145, 1.0)
-    c.circle(105, 230, 18, (240, 150, 40, 255))
-    c.polygon([(99, 220), (99, 240), (115, 230)], WHITE)
+    tree(c, 45, 170, 1.1)
+    elephant(c, 158, 150, 0.8)
+    c.circle(105, 228, 18, (240, 150, 40, 255))
+    c.polygon([(99, 218), (99, 238), (115, 228)], WHITE)
     c.save(path)
 
 
@@ -268,56 +276,63 @@ def page_science(path):
     for a in range(3):
         t = a * math.pi / 3
         ct, st = math.cos(t), math.sin(t)
-        c.shape(lambda x, y, ct=ct, st=st: 0.75 <= (((x - 80) * ct + (y - 110) * st) / 50) ** 2 +
-                (((y - 110) * ct - (x - 80) * st) / 18) ** 2 <= 1.0, (25, 55, 135, 165), (60, 90, 200, 255))
-    c.circle(80, 110, 9, (220, 60, 60, 255))
-    c.rect(140, 170, 180, 250, (250, 250, 250, 255))
-    c.circle(160, 155, 17, (240, 200, 170, 255))
-    c.ring(153, 155, 4, 6, (30, 30, 30, 255))
-    c.ring(167, 155, 4, 6, (30, 30, 30, 255))
+        c.shape(lambda x, y, ct=ct, st=st: 0.75 <= (((x - 90) * ct + (y - 90) * st) / 50) ** 2 +
+                (((y - 90) * ct - (x - 90) * st) / 18) ** 2 <= 1.0, (35, 35, 145, 145), (60, 90, 200, 255))
+    c.circle(90, 90, 9, (220, 60, 60, 255))
+    c.circle(55, 198, 18, (250, 200, 70, 255))
+    c.polygon([(49, 188), (49, 208), (65, 198)], WHITE)
+    c.rect(158, 235, 192, 285, (250, 250, 250, 255))
+    c.circle(175, 222, 14, (240, 200, 170, 255))
+    c.ring(169, 222, 3, 5, (30, 30, 30, 255))
+    c.ring(181, 222, 3, 5, (30, 30, 30, 255))
     c.save(path)
 
 
 def page_planet(path):
     c = framed((10, 15, 50, 255))
-    stars(c, [(30, 40, 5), (180, 50, 6), (40, 200, 4), (175, 190, 5)])
-    globe(c, 105, 120, 55)
+    stars(c, [(30, 40, 5), (180, 50, 6), (40, 200, 4), (175, 190, 5), (30, 265, 4), (180, 265, 5)])
+    globe(c, 105, 128, 45)
+    c.circle(105, 228, 18, (240, 150, 40, 255))
+    c.polygon([(99, 218), (99, 238), (115, 228)], WHITE)
     c.save(path)
 
 
 def page_solar(path):
-    """The solar system: a sun, two orbits, a small planet and a ringed one."""
+    """The solar system: a sun, two orbits, a small planet and a ringed one; a tour button below."""
     c = framed((10, 15, 50, 255))
-    c.ring(105, 120, 43, 45, (200, 200, 230, 255))
-    c.ring(105, 120, 83, 85, (200, 200, 230, 255))
-    c.circle(105, 120, 24, (255, 200, 50, 255))
-    c.circle(148, 120, 8, (200, 120, 90, 255))
-    c.circle(22, 120, 11, (230, 190, 120, 255))
-    c.ring(22, 120, 14, 16, (255, 230, 180, 255))
+    c.ring(105, 118, 39, 41, (200, 200, 230, 255))
+    c.ring(105, 118, 79, 81, (200, 200, 230, 255))
+    c.circle(105, 118, 20, (255, 200, 50, 255))
+    c.circle(145, 118, 8, (200, 120, 90, 255))
+    c.circle(25, 118, 10, (230, 190, 120, 255))
+    c.ring(25, 118, 13, 15, (255, 230, 180, 255))
+    c.circle(105, 248, 18, (240, 150, 40, 255))
+    c.polygon([(99, 238), (99, 258), (115, 248)], WHITE)
     c.save(path)
 
 
 def page_topography(path):
-    """Topography: a mountain's height lines beside a valley."""
+    """Topography: a mountain's height lines beside a valley's river."""
     c = framed((240, 235, 210, 255))
     for k, col in enumerate([(120, 170, 90), (160, 180, 100), (190, 170, 110), (170, 130, 90), (240, 240, 240)]):
-        r = 60 - k * 11
-        c.circle(70, 130, r, col + (255,))
-    c.polygon([(120, 190), (200, 150), (200, 200), (140, 230)], (90, 150, 220, 255))
+        c.circle(65, 128, 40 - k * 8, col + (255,))
+    c.rect(115, 118, 175, 178, (150, 200, 120, 255))
+    c.polygon([(140, 118), (150, 118), (155, 178), (135, 178)], (90, 150, 220, 255))
     c.save(path)
 
 
 def page_video360(path):
     """360 videos: two round windows, a savanna and a reef."""
     c = framed((20, 40, 90, 255))
-    c.circle(60, 110, 38, (200, 170, 90, 255))
-    c.circle(60, 100, 10, (255, 210, 70, 255))
-    tree(c, 70, 130, 0.6)
-    c.circle(150, 110, 38, (40, 120, 200, 255))
-    c.circle(140, 115, 7, (250, 140, 40, 255))
-    c.circle(160, 98, 5, (250, 220, 60, 255))
-    for cx in (60, 150):
-        c.ring(cx, 110, 38, 42, WHITE)
+    c.circle(55, 98, 25, (200, 170, 90, 255))
+    c.shape(lambda x, y: (x - 55) ** 2 + (y - 98) ** 2 <= 625 and y < 98, (30, 73, 80, 98), (150, 210, 250, 255))
+    c.circle(62, 88, 6, (255, 210, 70, 255))
+    tree(c, 50, 110, 0.45)
+    c.circle(155, 98, 25, (40, 120, 200, 255))
+    c.circle(148, 102, 6, (250, 140, 40, 255))
+    c.circle(162, 92, 4, (250, 220, 60, 255))
+    for cx in (55, 155):
+        c.ring(cx, 98, 25, 28, WHITE)
     c.save(path)
 
 
@@ -325,6 +340,15 @@ def page_test(path, sky, sun):
     c = framed(sky, (90, 170, 90, 255), 210)
     c.circle(150, 70, 24, sun)
     tree(c, 60, 210, 1.2)
+    c.save(path)
+
+
+def marker(path):
+    """A page part's marker: a yellow ring with a dark edge around a clear middle, the picture shows through."""
+    c = Canvas(64, 64, (0, 0, 0, 0))
+    c.ring(32, 32, 22, 31, (60, 40, 10, 200))
+    c.ring(32, 32, 24, 29, (255, 215, 50, 255))
+    c.circle(32, 32, 22, (255, 240, 150, 40))
     c.save(path)
 
 
@@ -391,9 +415,26 @@ SKIES = {
     "SkyDay": ((70, 130, 220), (200, 225, 250)),
     "SkySafari": ((80, 150, 230), (250, 215, 150)),
     "SkyCave": ((25, 20, 20), (70, 60, 55)),
-    "SkySpace": ((2, 3, 12), (15, 20, 50)),
     "SkyLab": ((210, 215, 225), (240, 240, 245)),
 }
+
+
+def starry(path, top, bottom, w=512, h=256, count=260):
+    """The space sky: the gradient with stars sprinkled over it (the same every run)."""
+    c = Canvas(w, h, top + (255,))
+    for y in range(h):
+        t = y / (h - 1)
+        col = tuple(round(top[i] * (1 - t) + bottom[i] * t) for i in range(3)) + (255,)
+        c.px[y] = [list(col) for _ in range(w)]
+    seed = 12345
+    for _ in range(count):
+        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+        x = seed % w
+        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+        y = h // 8 + seed % (h * 3 // 4)  # not at the poles, where the dome squeezes them
+        bright = 170 + seed % 86
+        c.px[y][x] = [bright, bright, min(255, bright + 20), 255]
+    c.save(path)
 
 
 def video_placeholder(path):
@@ -432,6 +473,7 @@ if __name__ == "__main__":
     for name, draw in PAGE_PICTURES.items():
         draw(prints / (name + ".png"))
     popup_title(out / "PopupTitle.png")
+    marker(out / "Marker.png")
     portal_icon(out / "Portal.png", (90, 40, 160, 200))
     button_icon(out / "ButtonRed.png", (220, 40, 40, 255))
     button_icon(out / "ButtonBlue.png", (40, 80, 220, 255))
@@ -439,6 +481,7 @@ if __name__ == "__main__":
     skies.mkdir(exist_ok=True)
     for name, (top, bottom) in SKIES.items():
         gradient(skies / (name + ".png"), top, bottom)
+    starry(skies / "SkyStars.png", (2, 3, 12), (12, 16, 45))
     video_placeholder(out / "VideoPlaceholder.png")
     panorama_placeholder(out / "Panorama360.png")
     print("wrote pictures into", out)

@@ -46,6 +46,8 @@ EXTRA_MODELS = {
     "popupNaturePanel": ("Rock", [0, 0.015, -0.01], 0.035, None),
 }
 NEW_MATERIALS = {
+    # every page part's marker: a ring the printed picture shows through
+    "Marker": {"shader": "Unlit/Transparent", "textures": {"_MainTex": "images/Marker"}},
     "Portal": {"shader": "Unlit/Transparent", "textures": {"_MainTex": "images/Portal"}},
     "PopupTitle": {"shader": "Unlit/Transparent", "textures": {"_MainTex": "images/PopupTitle"}},
     "ButtonRed": {"shader": "Unlit/Transparent", "textures": {"_MainTex": "images/ButtonRed"}},

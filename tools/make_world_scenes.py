@@ -234,21 +234,7 @@ def earth():
     globe = objects[-2]
     globe["components"][1]["enabled"] = False  # the globe model (sea, lands, poles) stands in for the ball
     globe["children"] = [env.model("globeLook", "Planet", "Planet", [0, 0, 0], 1)]
-    stars = [env.shape("earthStar%d" % (i + 1), "Star", "Sphere", "Star", p, [0.5, 0.5, 0.5])
-             for i, p in enumerate(star_points(80))]
-    return world("EarthVR", objects, [0.01, 0.01, 0.05, 1], [env.sky("earth", "SkySpace")] + stars)
-
-
-def star_points(n):
-    """Points spread over a far sphere (a golden-angle spiral), the same every run."""
-    import math
-    pts = []
-    for i in range(n):
-        y = 1 - 2 * (i + 0.5) / n
-        r = math.sqrt(1 - y * y)
-        a = i * 2.399963
-        pts.append([round(60 * r * math.cos(a), 2), round(60 * y, 2), round(60 * r * math.sin(a), 2)])
-    return pts
+    return world("EarthVR", objects, [0.01, 0.01, 0.05, 1], [env.sky("earth", "SkyStars")])
 
 
 # ---- the portal pages of the AR test scene ----

@@ -13,7 +13,7 @@ MATERIALS = {
     "SkyDay": {"shader": "Unlit/Texture", "textures": {"_MainTex": "images/sky/SkyDay"}},
     "SkySafari": {"shader": "Unlit/Texture", "textures": {"_MainTex": "images/sky/SkySafari"}},
     "SkyCave": {"shader": "Unlit/Texture", "textures": {"_MainTex": "images/sky/SkyCave"}},
-    "SkySpace": {"shader": "Unlit/Texture", "textures": {"_MainTex": "images/sky/SkySpace"}},
+    "SkyStars": {"shader": "Unlit/Texture", "textures": {"_MainTex": "images/sky/SkyStars"}},
     "SkyLab": {"shader": "Unlit/Texture", "textures": {"_MainTex": "images/sky/SkyLab"}},
     "Grass": {"shader": "Standard", "colors": {"_Color": [0.35, 0.65, 0.3, 1]}},
     "TreeTrunk": {"shader": "Standard", "colors": {"_Color": [0.45, 0.3, 0.18, 1]}},

@@ -20,6 +20,14 @@ void Video360SceneManager::Start() {
     });
 }
 
+void Video360SceneManager::Update() {
+    // The sphere keeps its own picture until the clip has a decoded one to show in its place.
+    if (showsVideo_ || !player || !player->externalTexture() || !player->externalTexture()->pixels()) return;
+    if (auto sphere = player->gameObject()->GetComponent<Renderer>())
+        sphere->material()->SetMainTexture(player->externalTexture());
+    showsVideo_ = true;
+}
+
 Routine Video360SceneManager::PlayVideo() {
     bool watched = false;
     if (!player) {
@@ -33,9 +41,6 @@ Routine Video360SceneManager::PlayVideo() {
         co_await prepared;
         // A refused clip has logged its error; the back button may have stopped the preparation.
         if (player && player->isPrepared() && !backBtnTriggered) {
-            // The sphere keeps its own picture until the clip has one to show in its place.
-            if (auto sphere = player->gameObject()->GetComponent<Renderer>())
-                sphere->material()->SetMainTexture(player->externalTexture());
             player->Play();
             While playing([this] { return player && player->isPlaying(); });
             co_await playing;
