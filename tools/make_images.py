@@ -215,6 +215,12 @@ def globe(c, cx, cy, r):
             WHITE)
 
 
+def play_button(c, cx, cy, color=(240, 150, 40, 255)):
+    """A round button with a play triangle: where the child looks to start something on the page."""
+    c.circle(cx, cy, 18, color)
+    c.polygon([(cx - 6, cy - 10), (cx - 6, cy + 10), (cx + 10, cy)], WHITE)
+
+
 def page_models(path):
     """Models: a planet, a rocket and a moon at their three markers."""
     c = framed(NIGHT)
@@ -265,8 +271,7 @@ def page_popups(path):
     c = framed((150, 210, 250, 255), (110, 190, 90, 255), 170)
     tree(c, 45, 170, 1.1)
     elephant(c, 158, 150, 0.8)
-    c.circle(105, 228, 18, (240, 150, 40, 255))
-    c.polygon([(99, 218), (99, 238), (115, 228)], WHITE)
+    play_button(c, 105, 228)
     c.save(path)
 
 
@@ -279,8 +284,7 @@ def page_science(path):
         c.shape(lambda x, y, ct=ct, st=st: 0.75 <= (((x - 90) * ct + (y - 90) * st) / 50) ** 2 +
                 (((y - 90) * ct - (x - 90) * st) / 18) ** 2 <= 1.0, (35, 35, 145, 145), (60, 90, 200, 255))
     c.circle(90, 90, 9, (220, 60, 60, 255))
-    c.circle(55, 198, 18, (250, 200, 70, 255))
-    c.polygon([(49, 188), (49, 208), (65, 198)], WHITE)
+    play_button(c, 55, 198, (250, 200, 70, 255))
     c.rect(158, 235, 192, 285, (250, 250, 250, 255))
     c.circle(175, 222, 14, (240, 200, 170, 255))
     c.ring(169, 222, 3, 5, (30, 30, 30, 255))
@@ -292,8 +296,7 @@ def page_planet(path):
     c = framed((10, 15, 50, 255))
     stars(c, [(30, 40, 5), (180, 50, 6), (40, 200, 4), (175, 190, 5), (30, 265, 4), (180, 265, 5)])
     globe(c, 105, 128, 45)
-    c.circle(105, 228, 18, (240, 150, 40, 255))
-    c.polygon([(99, 218), (99, 238), (115, 228)], WHITE)
+    play_button(c, 105, 228)
     c.save(path)
 
 
@@ -306,8 +309,7 @@ def page_solar(path):
     c.circle(145, 118, 8, (200, 120, 90, 255))
     c.circle(25, 118, 10, (230, 190, 120, 255))
     c.ring(25, 118, 13, 15, (255, 230, 180, 255))
-    c.circle(105, 248, 18, (240, 150, 40, 255))
-    c.polygon([(99, 238), (99, 258), (115, 248)], WHITE)
+    play_button(c, 105, 248)
     c.save(path)
 
 
@@ -355,8 +357,8 @@ def marker(path):
 def portal_icon(path, inner):
     """The portal drawn over its page once it opens: a ring of light with a soft window (transparent outside)."""
     c = Canvas(128, 128, (0, 0, 0, 0))
-    c.circle(64, 64, 60, (170, 90, 230, 255))
-    c.circle(64, 64, 52, (120, 220, 255, 255))
+    c.ring(64, 64, 52, 60, (170, 90, 230, 255))
+    c.ring(64, 64, 46, 52, (120, 220, 255, 255))
     c.circle(64, 64, 46, inner)
     c.save(path)
 
@@ -447,15 +449,15 @@ def video_placeholder(path):
 
 
 def panorama_placeholder(path):
-    """A placeholder 360 picture (equirectangular): sky, a horizon of hills, grass, until the clip plays."""
-    c = Canvas(128, 64, (110, 170, 240, 255))
-    c.rect(0, 36, 128, 64, (110, 180, 90, 255))
-    for x, h in ((10, 8), (40, 12), (75, 7), (105, 10)):
-        c.circle(x, 38, h, (80, 140, 80, 255))
-    c.circle(64, 14, 6, (255, 220, 80, 255))
-    for x in (20, 90):
-        c.rect(x - 1, 28, x + 1, 36, (110, 70, 40, 255))
-        c.circle(x, 27, 4, (60, 140, 60, 255))
+    """A placeholder 360 picture (equirectangular): sky, a horizon of hills, trees, until the clip plays."""
+    c = Canvas(256, 128, (110, 170, 240, 255))
+    c.rect(0, 72, 256, 128, (110, 180, 90, 255))
+    for x, h in ((20, 16), (80, 24), (150, 14), (210, 20)):
+        c.circle(x, 76, h, (80, 140, 80, 255))
+    c.circle(128, 28, 10, (255, 220, 80, 255))
+    for x in (40, 110, 180, 235):
+        c.rect(x - 2, 58, x + 2, 74, (110, 70, 40, 255))
+        c.circle(x, 55, 7, (60, 140, 60, 255))
     c.save(path)
 
 
@@ -474,7 +476,7 @@ if __name__ == "__main__":
         draw(prints / (name + ".png"))
     popup_title(out / "PopupTitle.png")
     marker(out / "Marker.png")
-    portal_icon(out / "Portal.png", (90, 40, 160, 200))
+    portal_icon(out / "Portal.png", (120, 60, 200, 60))
     button_icon(out / "ButtonRed.png", (220, 40, 40, 255))
     button_icon(out / "ButtonBlue.png", (40, 80, 220, 255))
     skies = out / "sky"
