@@ -8,6 +8,9 @@ House: the house of the house coloring page (tools/coloring_art.h) as a model th
 drawing: every face's texture coordinates point into the part of the drawing it is (walls, roof, door,
 tree crown, trunk). Its own texture is a
 plain paper colour until a capture replaces it.
+Planet: a globe with a sea, green lands and white poles (a base-colour texture).
+Elephant: a grey toy elephant from rounded parts (body, head, trunk, ears, four legs).
+Rock: a lumpy grey stone.
 """
 import base64
 import json
@@ -257,12 +260,74 @@ def house(path):
     root = b.node("House", children=[b.node("Walls", walls), b.node("Door", door), b.node("Window", window),
                                      b.node("Roof", roof_mesh), n_tree])
     b.write(path, [root])
+def sphere_profile(radius, rings=12, bumps=None):
+    """The (radius, y) profile of a sphere from its bottom to its top; bumps(j) scales ring j."""
+    out = []
+    for j in range(rings + 1):
+        a = -math.pi / 2 + math.pi * j / rings
+        k = bumps(j) if bumps and 0 < j < rings else 1.0
+        out.append((max(radius * math.cos(a) * k, 0.0) if 0 < j < rings else 0.0, radius * math.sin(a) * k))
+    return out
+
+
+def planet(path):
+    b = Builder()
+    w, h = 32, 16
+    rows = []
+    for y in range(h):
+        row = []
+        for x in range(w):
+            if y < 2 or y >= h - 2:
+                row.append((245, 250, 255, 255))
+            elif (math.sin(x * 0.55) + math.cos(y * 0.9 + x * 0.2)) > 0.6:
+                row.append((70, 165, 75, 255))
+            else:
+                row.append((40, 105, 215, 255))
+        rows.append(row)
+    skin = b.texture("PlanetSurface", png(w, h, rows))
+    mat = b.material("PlanetSurface", [1, 1, 1, 1], skin)
+    mesh = b.mesh("Globe", *lathe(sphere_profile(0.5), 24), mat)
+    b.write(path, [b.node("Planet", mesh)])
+
+
+def elephant(path):
+    b = Builder()
+    grey = b.material("ElephantSkin", [0.58, 0.58, 0.63, 1])
+    dark = b.material("ElephantEye", [0.08, 0.08, 0.1, 1])
+    ball = b.mesh("Ball", *lathe(sphere_profile(0.5, 10), 16), grey)
+    eye = b.mesh("Eye", *lathe(sphere_profile(0.5, 6), 10), dark)
+    leg = b.mesh("Leg", *lathe([(0.0, 0.0), (0.1, 0.0), (0.1, 0.35), (0.0, 0.35)], 12), grey)
+    trunk = b.mesh("Trunk", *lathe([(0.0, -0.45), (0.05, -0.45), (0.06, -0.2), (0.08, 0.0), (0.0, 0.0)], 12), grey)
+    ear = b.mesh("Ear", *disc(0.17), grey)
+    parts = [b.node("Body", ball, translation=[0, 0.55, 0], scale=[0.9, 0.6, 0.55]),
+             b.node("Head", ball, translation=[0, 0.75, 0.45], scale=[0.42, 0.42, 0.42]),
+             b.node("Trunk", trunk, translation=[0, 0.7, 0.62]),
+             b.node("Left Eye", eye, translation=[-0.12, 0.82, 0.63], scale=[0.05, 0.05, 0.05]),
+             b.node("Right Eye", eye, translation=[0.12, 0.82, 0.63], scale=[0.05, 0.05, 0.05])]
+    for side, x in (("Left", -1), ("Right", 1)):
+        # Ears face the front, turned a little out.
+        parts.append(b.node(side + " Ear", ear, translation=[0.2 * x, 0.8, 0.4],
+                            rotation=[0, math.sin(x * 0.3), 0, math.cos(0.3)]))
+    for name, x, z in (("Front Left Leg", -0.22, 0.15), ("Front Right Leg", 0.22, 0.15),
+                       ("Back Left Leg", -0.22, -0.15), ("Back Right Leg", 0.22, -0.15)):
+        parts.append(b.node(name, leg, translation=[x, 0.0, z]))
+    b.write(path, [b.node("Elephant", children=parts)])
+
+
+def rock(path):
+    b = Builder()
+    stone = b.material("Stone", [0.5, 0.47, 0.44, 1])
+    lumps = [1.0, 0.85, 1.1, 0.9, 1.05, 0.8, 1.0, 0.95, 1.1, 0.9]
+    mesh = b.mesh("Stone", *lathe(sphere_profile(0.5, 9, lambda j: lumps[j]), 7), stone)
+    b.write(path, [b.node("Rock", mesh, scale=[1.0, 0.6, 0.8])])
+
+
+MODELS = {"Rocket": rocket, "House": house, "Planet": planet, "Elephant": elephant, "Rock": rock}
 
 
 if __name__ == "__main__":
     out = Path(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent / "content" / "models")
     out.mkdir(parents=True, exist_ok=True)
-    rocket(out / "Rocket.gltf")
-    print("wrote", out / "Rocket.gltf")
-    house(out / "House.gltf")
-    print("wrote", out / "House.gltf")
+    for name, make in MODELS.items():
+        make(out / (name + ".gltf"))
+        print("wrote", out / (name + ".gltf"))

@@ -6,6 +6,10 @@ script and screens. Run it again after changing the VR test scene's pieces."""
 import copy
 import json
 import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import vr_environment as env  # noqa: E402
 
 CONTENT = os.path.join(os.path.dirname(__file__), "..", "content")
 SHARED = ("ScreenFade", "StereoVRHelper", "Head", "Reticle", "VrBackButton", "VRWarning")
@@ -40,6 +44,25 @@ def screen(obj_id, name, clip, position, scale, extra=()):
         *extra]}
 
 
+def room(prefix, clear, objects, extra=()):
+    """A light room around the child: lab sky, floor, three walls and what else the scene stands there."""
+    env.set_clear_colour(objects, clear)
+    walls = [env.shape(prefix + "Wall" + n, "Wall", "Cube", "Wall", p, sc) for n, p, sc in [
+        ("Front", [0, 1.5, 6], [14, 6, 0.2]), ("Left", [-7, 1.5, 0], [0.2, 6, 12]),
+        ("Right", [7, 1.5, 0], [0.2, 6, 12])]]
+    objects += [env.sky(prefix, "SkyLab"), env.ground(prefix, "Floor", -1.2, 1.4)] + walls + list(extra)
+
+
+def lab_benches(prefix):
+    out = []
+    for i, x in enumerate((-3.5, 3.5)):
+        n = str(i + 1)
+        out.append(env.shape(prefix + "Bench" + n, "Bench", "Cube", "Bench", [x, -0.75, 3], [2.2, 0.9, 1]))
+        out.append(env.shape(prefix + "Flask" + n, "Flask", "Sphere", "Planet", [x - 0.4, -0.1, 3], [0.35, 0.4, 0.35]))
+        out.append(env.shape(prefix + "Jar" + n, "Jar", "Cube", "Twinkle", [x + 0.5, -0.1, 3], [0.25, 0.4, 0.25]))
+    return out
+
+
 def write(name, objects):
     path = os.path.join(CONTENT, "scenes", name + ".json")
     with open(path, "w") as f:
@@ -53,7 +76,8 @@ def video_360():
     objects.append({"id": "sphere360", "name": "VideoSphere", "scale": [-20, 20, 20], "components": [
         {"type": "VideoPlayer"},
         {"type": "MeshFilter", "fields": {"mesh": {"asset": "primitives/Sphere"}}},
-        {"type": "MeshRenderer", "fields": {"materials": [{"asset": "materials/VideoScreen"}]}}]})
+        {"type": "MeshRenderer", "fields": {"materials": [{"asset": "materials/Panorama360"}]}}]})
+    env.set_clear_colour(objects, [0.4, 0.6, 0.9, 1])
     objects.append({"id": "manager360", "name": "Video360", "components": [
         {"type": "Video360SceneManager", "fields": {"player": ref("sphere360", "VideoPlayer"), "mainScene": "ARTest"}}]})
     write("360Video", objects)
@@ -61,11 +85,14 @@ def video_360():
 
 def lab():
     objects = shared_pieces(False)
-    objects.append(screen("labScreen", "LabScreen", "video/Lab", [0, 1.5, 3], [3.2, 1.8, 1],
+    # The billboard turns the screen's +Z to the child, so its quad is seen from behind: mirrored in X,
+    # the picture reads the right way round.
+    objects.append(screen("labScreen", "LabScreen", "video/Lab", [0, 1.5, 3], [-3.2, 1.8, 1],
                           [{"type": "videoBillboard"}]))
     objects.append({"id": "lab", "name": "Lab", "components": [
         {"type": "LabVRExperience", "fields": {"videoPlayer": ref("labScreen", "VideoPlayer"), "arScene": "ARTest"}},
         {"type": "LabExperience"}]})
+    room("lab", [0.85, 0.87, 0.9, 1], objects, lab_benches("lab"))
     write("LabVR", objects)
 
 
@@ -82,6 +109,7 @@ def lab_timeline():
                          "arg": "Lab: welcome to the lab"}]}}},
         {"type": "LogMessage"},
         {"type": "LabExperience"}]})
+    room("labTimeline", [0.85, 0.87, 0.9, 1], objects, lab_benches("labTimeline"))
     write("LabTimelineVR", objects)
 
 
@@ -108,10 +136,13 @@ def video_room():
         {"type": "VideoPlayerUI", "fields": {"OnPlayComplete": [
             {"object": "roomWelcome", "component": "LogMessage", "method": "Say", "arg": "Video room: welcome played"}]}},
         {"type": "LogMessage"}]})
+    room("room", [0.2, 0.2, 0.3, 1], objects)
     write("VRVideoRoom", objects)
 
 
 if __name__ == "__main__":
+    env.write_materials()
+    env.dress_vr_test()
     video_360()
     lab()
     lab_timeline()

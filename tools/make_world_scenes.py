@@ -9,6 +9,10 @@ its tracking manager; running this again replaces them in place."""
 import copy
 import json
 import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import vr_environment as env  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 SCENES = os.path.join(ROOT, "scenes")
@@ -70,8 +74,12 @@ def rig():
     return [copy.deepcopy(by_id[i]) for i in RIG_IDS]
 
 
-def world(scene, objects):
-    return {"format": 1, "scene": scene, "objects": rig() + objects}
+def world(scene, objects, clear, surroundings):
+    """A world: the shared rig (its cameras cleared to the sky's colour), its own objects, then what
+    surrounds the child (sky dome, ground, scenery)."""
+    pieces = rig()
+    env.set_clear_colour(pieces, clear)
+    return {"format": 1, "scene": scene, "objects": pieces + objects + surroundings}
 
 
 # ---- the safari ----
@@ -112,8 +120,33 @@ def safari():
                  animalAnimation=ref(oid, "Animation"), idleAnimationClip=asset("animations/AnimalIdle"),
                  activeAnimationClips=[asset("animations/" + c) for c in clips]),
             # The last active clip's event: the animal has been shown, the world counts as seen.
-            comp("SaveStagedStep")]))
-    return world("SafariVR", objects)
+            comp("SaveStagedStep")], children=animal_looks(oid)))
+    for o in objects:
+        if o["id"] == "elephant":
+            o["components"][1]["enabled"] = False  # the elephant model below stands in for the box
+    scenery = [env.sky("safari", "SkySafari"),
+               env.shape("safariSun", "Sun", "Sphere", "SunGlow", [-30, 40, 90], [8, 8, 8]),
+               env.tree("safariTree1", [-7, -1.2, 9], 2.6), env.tree("safariTree2", [8, -1.2, 10], 3.2),
+               env.tree("safariTree3", [-12, -1.2, -4], 2.8),
+               env.model("safariRock1", "Rock", "Rock", [2, -1.0, 7], 1.2),
+               env.model("safariRock2", "Rock", "Rock", [-2.5, -1.1, 3.5], 0.6)]
+    return world("SafariVR", objects, [0.98, 0.85, 0.6, 1], scenery)
+
+
+def animal_looks(oid):
+    """What makes each box or ball an animal a child knows (children of the animal, in its units)."""
+    if oid == "elephant":
+        return [env.model("elephantLook", "Elephant", "Elephant", [0, -1.2, 0], 2.2)]
+    if oid == "lion":
+        return [env.shape("lionMane", "Mane", "Sphere", "TreeTrunk", [0, 0.15, -0.2], [1.15, 1.15, 0.6]),
+                env.shape("lionHead", "Head", "Sphere", "Lion", [0, 0.2, -0.55], [0.55, 0.55, 0.55]),
+                env.shape("lionTail", "Tail", "Cube", "Lion", [0, 0, 0.7], [0.1, 0.1, 0.6])]
+    if oid == "giraffe":
+        return [env.shape("giraffeNeck", "Neck", "Cube", "Giraffe", [0, 1.3, -0.3], [0.3, 1.8, 0.3]),
+                env.shape("giraffeHead", "Head", "Cube", "Giraffe", [0, 2.25, -0.5], [0.35, 0.35, 0.6]),
+                env.shape("giraffeLegL", "Leg", "Cube", "Giraffe", [-0.3, -1.0, 0], [0.15, 1.2, 0.15]),
+                env.shape("giraffeLegR", "Leg", "Cube", "Giraffe", [0.3, -1.0, 0], [0.15, 1.2, 0.15])]
+    return []
 
 
 # ---- the cave ----
@@ -167,7 +200,21 @@ def cave():
     objects.append(model("caveFloor", "CaveFloor", "Plane", "CaveRock", [0, -1.2, 0], [3, 1, 3], components=[
         comp("BoxCollider", size=[10, 0.1, 10]), comp("CaveVRDrip")]))
     objects.append(model("caveRoof", "CaveRoof", "Plane", "CaveRock", [0, 3.4, 0], [3, 1, 3]))
-    return world("CaveVR", objects)
+    walls = [env.shape("caveWall" + n, "Wall", "Cube", "CaveWall", p, sc) for n, p, sc in [
+        ("Front", [0, 1, 9], [30, 6, 1]), ("Back", [0, 1, -9], [30, 6, 1]),
+        ("Left", [-9, 1, 0], [1, 6, 30]), ("Right", [9, 1, 0], [1, 6, 30])]]
+    rocks = [env.model("caveRock%d" % (i + 1), "Rock", "Rock", p, sc) for i, (p, sc) in enumerate([
+        ([-3, -1.0, 5], 1.4), ([3.5, -1.0, 4.5], 1.0), ([0.8, -1.1, 6], 0.7), ([-5, -0.9, 1], 1.8)])]
+    # Old stalactites hanging from the roof, stalagmites rising to meet them, crystals glinting in the walls.
+    hanging = [env.model("caveHanging%d" % (i + 1), "Stalactite", "Rock", p, [0.5, 3.2, 0.5]) for i, p in
+               enumerate([[-3, 3.4, 6], [-1, 3.4, 7.5], [2, 3.4, 6.5], [4, 3.4, 5], [-5, 3.4, 3], [5.5, 3.4, 2]])]
+    rising = [env.model("caveRising%d" % (i + 1), "Stalagmite", "Rock", p, [0.7, 2.4, 0.7]) for i, p in
+              enumerate([[-2.2, -1.2, 6.5], [2.6, -1.2, 7], [5, -1.2, 4.5]])]
+    crystals = [env.shape("caveCrystal%d" % (i + 1), "Crystal", "Sphere", "Crystal", p, [0.25, 0.25, 0.25]) for i, p in
+                enumerate([[-4, 1.5, 8.5], [-3.6, 1.2, 8.5], [3, 0.5, 8.5], [6, 2, 8.5], [-8.5, 0.8, 4], [8.5, 1.4, 5]])]
+    pool = env.shape("cavePool", "Pool", "Sphere", "Pool", [0.5, -1.2, 3.2], [2.2, 0.05, 1.4])
+    return world("CaveVR", objects, [0.1, 0.08, 0.07, 1],
+                 [env.sky("cave", "SkyCave")] + walls + rocks + hanging + rising + crystals + [pool])
 
 
 # ---- the Earth ----
@@ -184,7 +231,10 @@ def earth():
     objects.append(model("globe", "Globe", "Sphere", "Planet", [0, 0.3, 4], [2, 2, 2], components=[
         comp("Animation", clip=asset("animations/GlobeTurn"), playAutomatically=True)]))
     objects.append(model("moon", "Moon", "Sphere", "Moon", [2.2, 1.2, 5], [0.5, 0.5, 0.5]))
-    return world("EarthVR", objects)
+    globe = objects[-2]
+    globe["components"][1]["enabled"] = False  # the globe model (sea, lands, poles) stands in for the ball
+    globe["children"] = [env.model("globeLook", "Planet", "Planet", [0, 0, 0], 1)]
+    return world("EarthVR", objects, [0.01, 0.01, 0.05, 1], [env.sky("earth", "SkyStars")])
 
 
 # ---- the portal pages of the AR test scene ----
@@ -251,10 +301,18 @@ def globe_popups(page):
     handler["onTargetLost"] = [call(pid, "GlobeEnvironmentPopup", "TrackingLost")]
 
 
+def place(items, item, key="id"):
+    """Replaces the item with the same key where it stands (other pages keep their order), else appends it."""
+    for i, existing in enumerate(items):
+        if existing.get(key) == item[key]:
+            items[i] = item
+            return
+    items.append(item)
+
+
 def portal_pages():
     ar = read(AR_SCENE)
     mine = {p[0] for p in PAGES}
-    ar["objects"] = [o for o in ar["objects"] if o.get("id") not in mine]
     template = find(ar["objects"], "vrPortalPage")
     for pid, name, scene, exp, step, intro in PAGES:
         page = copy.deepcopy(template)
@@ -276,14 +334,16 @@ def portal_pages():
         recorder["stepNum"] = step
         if scene == "EarthVR":
             globe_popups(page)
-        ar["objects"].append(page)
+        place(ar["objects"], page)
     tracking = component(find(ar["objects"], "tracking"), "ImageTargetManager")["fields"]["experiences"]
-    tracking[:] = [e for e in tracking if e["ref"] not in mine]
-    tracking += [ref(p[0], "ExperienceControl") for p in PAGES]
+    for p in PAGES:
+        place(tracking, ref(p[0], "ExperienceControl"), key="ref")
     write(AR_SCENE, ar)
 
 
 def main():
+    env.write_materials()
+    env.dress_vr_test()
     write("SafariVR", safari())
     write("CaveVR", cave())
     write("EarthVR", earth())

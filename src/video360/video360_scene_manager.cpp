@@ -12,15 +12,20 @@
 namespace arbook {
 
 void Video360SceneManager::Start() {
-    if (player)
-        if (auto sphere = player->gameObject()->GetComponent<Renderer>())
-            sphere->material()->SetMainTexture(player->externalTexture());
     Ref<Video360SceneManager> self(this);
     vr_scene::AfterFadeIn([self] {
         if (!self) return;
         vr_scene::ShowBackButton(*self, &Video360SceneManager::BackAction);
         self->StartRoutine(self->PlayVideo());
     });
+}
+
+void Video360SceneManager::Update() {
+    // The sphere keeps its own picture until the clip has a decoded one to show in its place.
+    if (showsVideo_ || !player || !player->externalTexture() || !player->externalTexture()->pixels()) return;
+    if (auto sphere = player->gameObject()->GetComponent<Renderer>())
+        sphere->material()->SetMainTexture(player->externalTexture());
+    showsVideo_ = true;
 }
 
 Routine Video360SceneManager::PlayVideo() {

@@ -28,11 +28,13 @@ public:
     void BackAction();
 
     void Start() override;
+    void Update() override;
 
     static void ResetStatics() { video.Reset(); }
 
 private:
     Routine PlayVideo();
+    bool showsVideo_ = false;  // the sphere shows the clip's pictures
 };
 
 }  // namespace arbook
