@@ -1,6 +1,7 @@
 // `arbook play` on a display opens an SDL2 window and draws into it with OpenGL ES; run under a virtual
 // X server (xvfb-run), skipped where there is none.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,12 +16,20 @@ using namespace arbook::testing;
 
 namespace {
 
+// A display number of this process's own: `xvfb-run -a` picks the first free one, and two tests starting at
+// once can pick the same.
+std::string DisplayNumber() {
+    static int next = 0;
+    return "-n " + std::to_string(200 + (::getpid() % 400) * 2 + (next++ % 2));
+}
+
 // Runs `arbook play ARGS` under a virtual X server; the output, and the exit code in `status`.
 std::string RunOnDisplay(const std::string& args, int& status) {
     // Under the leak checker, SDL's D-Bus connection (kept for the process by libdbus) is not ours to free.
     const std::string suppressions = (std::filesystem::path(__FILE__).parent_path() / "lsan_sdl.supp").string();
-    const std::string cmd = "LSAN_OPTIONS=suppressions='" + suppressions + "' xvfb-run -a -s '-screen 0 1280x800x24' '" +
-                            std::string(ARBOOK_BIN) + "' play --content '" + ARBOOK_CONTENT_DIR + "' " + args + " 2>&1";
+    const std::string cmd = "LSAN_OPTIONS=suppressions='" + suppressions + "' xvfb-run " + DisplayNumber() +
+                            " -s '-screen 0 1280x800x24' '" + std::string(ARBOOK_BIN) + "' play --content '" +
+                            ARBOOK_CONTENT_DIR + "' " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     std::string out;
     if (!p) {
@@ -48,7 +57,7 @@ TEST(Window, OnADisplayTheRunDrawsIntoAWindow) {
     // The virtual display wraps the command, so the line is built here rather than by RunArbook.
     // Under the leak checker, SDL's D-Bus connection (kept for the process by libdbus) is not ours to free.
     const std::string suppressions = (std::filesystem::path(__FILE__).parent_path() / "lsan_sdl.supp").string();
-    const std::string cmd = "LSAN_OPTIONS=suppressions='" + suppressions + "' xvfb-run -a -s '-screen 0 1280x800x24' '" +
+    const std::string cmd = "LSAN_OPTIONS=suppressions='" + suppressions + "' xvfb-run " + DisplayNumber() + " -s '-screen 0 1280x800x24' '" +
                             std::string(ARBOOK_BIN) +
                             "' play --content '" + ARBOOK_CONTENT_DIR + "' --scene DrawItems --seconds 0.3 --dump '" +
                             dump + "' --data '" + dir.path().string() + "' 2>&1";
