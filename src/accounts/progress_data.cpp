@@ -44,6 +44,9 @@ const Json* Member(const Json& object, const char* key) {
 }
 
 Json ParseObject(const std::string& text) {
+    nlohmann::json checked;
+    std::string why;
+    if (!ParseJsonChecked(text, checked, why)) throw Invalid{"not valid JSON (" + why + ")"};
     Json j = Json::parse(text, nullptr, false);
     if (j.is_discarded()) throw Invalid{"not valid JSON"};
     if (!j.is_object()) throw Invalid{"not a JSON object"};
