@@ -99,8 +99,8 @@ private:
     std::uint32_t Track() {
         if (stack_.empty()) return out_.lines.AddRoot(Line());
         const Frame& top = stack_.back();
-        const std::string key = top.value.is_object() ? top.key : std::to_string(top.value.size());
-        return out_.lines.AddChild(top.node, key, Line());
+        if (top.value.is_object()) return out_.lines.AddMember(top.node, top.key, Line());
+        return out_.lines.AddItem(top.node, top.value.size(), Line());
     }
     bool Open(json empty) {
         if (stack_.size() >= static_cast<std::size_t>(kMaxJsonDepth)) {
@@ -170,7 +170,7 @@ bool ParseJsonChecked(const std::string& text, nlohmann::json& out, std::string&
 
 // ---- line map ----------------------------------------------------------------------------------
 
-std::string JsonLineMap::ChildKey(std::uint32_t parent, const std::string& key) {
+std::string JsonLineMap::MemberKey(std::uint32_t parent, const std::string& key) {
     std::string k(reinterpret_cast<const char*>(&parent), sizeof parent);
     k += key;
     return k;
@@ -183,11 +183,33 @@ std::uint32_t JsonLineMap::AddRoot(int line) {
     return 0;
 }
 
-std::uint32_t JsonLineMap::AddChild(std::uint32_t parent, const std::string& key, int line) {
+std::uint32_t JsonLineMap::AddMember(std::uint32_t parent, const std::string& key, int line) {
     const auto node = static_cast<std::uint32_t>(data_->lines.size());
     data_->lines.push_back(line);
-    data_->children[ChildKey(parent, key)] = node;
+    data_->members[MemberKey(parent, key)] = node;
     return node;
+}
+
+std::uint32_t JsonLineMap::AddItem(std::uint32_t parent, std::size_t index, int line) {
+    const auto node = static_cast<std::uint32_t>(data_->lines.size());
+    data_->lines.push_back(line);
+    data_->items[(static_cast<std::uint64_t>(parent) << 32) | static_cast<std::uint32_t>(index)] = node;
+    return node;
+}
+
+bool JsonLineMap::Child(std::uint32_t node, const std::string& segment, std::uint32_t& out) const {
+    if (auto it = data_->members.find(MemberKey(node, segment)); it != data_->members.end()) {
+        out = it->second;
+        return true;
+    }
+    if (segment.empty() || segment.size() > 9 || segment.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const auto index = static_cast<std::uint64_t>(std::stoul(segment));
+    if (auto it = data_->items.find((static_cast<std::uint64_t>(node) << 32) | index); it != data_->items.end()) {
+        out = it->second;
+        return true;
+    }
+    return false;
 }
 
 namespace {
@@ -216,12 +238,7 @@ void ForEachSegment(const std::string& pointer, F step) {
 int JsonLineMap::Find(const std::string& pointer) const {
     if (empty()) return 0;
     std::uint32_t node = root_;
-    ForEachSegment(pointer, [&](const std::string& seg) {
-        auto it = data_->children.find(ChildKey(node, seg));
-        if (it == data_->children.end()) return false;
-        node = it->second;
-        return true;
-    });
+    ForEachSegment(pointer, [&](const std::string& seg) { return Child(node, seg, node); });
     return data_->lines[node];
 }
 
@@ -230,12 +247,7 @@ JsonLineMap JsonLineMap::Subtree(const std::string& pointer) const {
     if (empty()) return sub;
     std::uint32_t node = root_;
     bool found = true;
-    ForEachSegment(pointer, [&](const std::string& seg) {
-        auto it = data_->children.find(ChildKey(node, seg));
-        if (it == data_->children.end()) return found = false;
-        node = it->second;
-        return true;
-    });
+    ForEachSegment(pointer, [&](const std::string& seg) { return found = Child(node, seg, node); });
     if (!found) return sub;
     sub.data_ = data_;
     sub.root_ = node;

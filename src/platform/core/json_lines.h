@@ -28,15 +28,20 @@ public:
 
     // Building, in document order: the root first, then each child under an existing node.
     std::uint32_t AddRoot(int line);
-    std::uint32_t AddChild(std::uint32_t parent, const std::string& key, int line);
+    std::uint32_t AddMember(std::uint32_t parent, const std::string& key, int line);
+    std::uint32_t AddItem(std::uint32_t parent, std::size_t index, int line);
 
 private:
     struct Data {
         std::vector<int> lines;  // by node
-        // Four bytes of the parent's node, then the child's key: the child's node.
-        std::unordered_map<std::string, std::uint32_t> children;
+        // Four bytes of the parent's node, then the member's key: the member's node.
+        std::unordered_map<std::string, std::uint32_t> members;
+        // The parent's node in the high 32 bits, the index in the low ones: the item's node.
+        std::unordered_map<std::uint64_t, std::uint32_t> items;
     };
-    static std::string ChildKey(std::uint32_t parent, const std::string& key);
+    static std::string MemberKey(std::uint32_t parent, const std::string& key);
+    // The node below `node` a pointer segment names, or false.
+    bool Child(std::uint32_t node, const std::string& segment, std::uint32_t& out) const;
     std::shared_ptr<Data> data_;
     std::uint32_t root_ = 0;
 };
