@@ -186,7 +186,12 @@ ReadContext ReadContext::At(std::size_t index) const {
 std::string DescribeJson(const nlohmann::json& v) {
     // Raw bytes that are not UTF-8 are shown escaped, and a long value is cut at a character.
     std::string text = v.dump(-1, ' ', false, nlohmann::json::error_handler_t::ignore);
-    if (v.is_string()) text = "\"" + EscapeBytes(v.get<std::string>()) + "\"";
+    if (v.is_string()) {
+        // Appended in steps (GCC 12 -Wstringop-overflow false positive on `"x" + std::string`).
+        text = "\"";
+        text += EscapeBytes(v.get<std::string>());
+        text += '"';
+    }
     if (text.size() > 60) {
         std::size_t cut = 57;
         while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
