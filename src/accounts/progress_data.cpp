@@ -1,9 +1,14 @@
 #include "accounts/progress_data.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/core/json_lines.h"
+#include "platform/core/log.h"
+#include "platform/core/text_escape.h"
 
 namespace arbook {
 
@@ -39,6 +44,9 @@ const Json* Member(const Json& object, const char* key) {
 }
 
 Json ParseObject(const std::string& text) {
+    nlohmann::json checked;
+    std::string why;
+    if (!ParseJsonChecked(text, checked, why)) throw Invalid{"not valid JSON (" + why + ")"};
     Json j = Json::parse(text, nullptr, false);
     if (j.is_discarded()) throw Invalid{"not valid JSON"};
     if (!j.is_object()) throw Invalid{"not a JSON object"};
@@ -126,17 +134,63 @@ std::optional<ExperimentProgressData> ProgressFromJsonText(const std::string& te
     });
 }
 
+// The list is content: what is sound loads, and each doubtful entry is a warning that names it.
 std::optional<ExperimentList> ExperimentListFromJsonText(const std::string& text, std::string* error) {
-    return Decode<ExperimentList>(text, error, [](const Json& j) {
-        ExperimentList list;
-        if (const Json* totals = Member(j, "ExperimentTotals")) {
-            if (!totals->is_object()) throw Invalid{"\"ExperimentTotals\" must be an object"};
-            for (const auto& [name, value] : totals->items())
-                list.ExperimentTotals[name] = ReadInt(value, "\"ExperimentTotals\".\"" + name + "\"");
+    // Duplicate names are only seen while reading (the parsed object keeps the last one).
+    std::vector<std::string> duplicates;
+    std::vector<std::vector<std::string>> keys;
+    nlohmann::json checked;
+    std::string why;
+    if (!ParseJsonChecked(text, checked, why) && why.find("duplicate key") == std::string::npos) {
+        if (error) *error = "not valid JSON (" + why + ")";
+        return std::nullopt;
+    }
+    Json parsed = Json::parse(text, [&](int depth, Json::parse_event_t event, Json& value) {
+        if (event == Json::parse_event_t::object_start) keys.emplace_back();
+        else if (event == Json::parse_event_t::object_end && !keys.empty()) keys.pop_back();
+        else if (event == Json::parse_event_t::key && depth == 2 && !keys.empty()) {
+            const std::string k = value.get<std::string>();
+            if (std::find(keys.back().begin(), keys.back().end(), k) != keys.back().end()) duplicates.push_back(k);
+            keys.back().push_back(k);
         }
-        if (const Json* t = Member(j, "TotalExperiments")) list.TotalExperiments = ReadInt(*t, "\"TotalExperiments\"");
+        return true;
+    }, false);
+    if (parsed.is_discarded() || !parsed.is_object()) {
+        if (error) *error = parsed.is_discarded() ? "not valid JSON" : "not a JSON object";
+        return std::nullopt;
+    }
+    auto warn = [](const std::string& what) { Log::Warning("Experiment list: " + EscapeBytes(what)); };
+    for (const auto& d : duplicates) warn("experiment \"" + d + "\" is listed twice; the last total is used");
+    for (const auto& [key, _] : parsed.items())
+        if (key != "ExperimentTotals" && key != "TotalExperiments")
+            warn("unknown member \"" + key + "\" (known: \"ExperimentTotals\", \"TotalExperiments\")");
+    try {
+        ExperimentList list;
+        std::int64_t sum = 0;
+        if (const Json* totals = Member(parsed, "ExperimentTotals")) {
+            if (!totals->is_object()) throw Invalid{"\"ExperimentTotals\" must be an object"};
+            for (const auto& [name, value] : totals->items()) {
+                const std::int32_t total = ReadInt(value, "\"ExperimentTotals\".\"" + name + "\"");
+                if (total < 0) {
+                    warn("experiment \"" + name + "\" has a negative total " + std::to_string(total) + "; left out");
+                    continue;
+                }
+                list.ExperimentTotals[name] = total;
+                sum += total;
+            }
+        }
+        if (const Json* t = Member(parsed, "TotalExperiments")) {
+            list.TotalExperiments = ReadInt(*t, "\"TotalExperiments\"");
+            if (list.TotalExperiments < 0) throw Invalid{"\"TotalExperiments\" is negative"};
+            if (list.TotalExperiments < sum)
+                warn("\"TotalExperiments\" " + std::to_string(list.TotalExperiments) +
+                     " is below the sum of the experiments' totals, " + std::to_string(sum));
+        }
         return list;
-    });
+    } catch (const Invalid& e) {
+        if (error) *error = e.why;
+        return std::nullopt;
+    }
 }
 
 }  // namespace arbook

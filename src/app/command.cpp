@@ -47,6 +47,8 @@ int Play(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return cli.exit(e) == 0 ? 0 : 2;
     }
+    o.framesGiven = cli.count("--frames") > 0;
+    o.secondsGiven = cli.count("--seconds") > 0;
     return RunPlay(o);
 }
 

@@ -85,9 +85,18 @@ static void WriteWindowShot(const SdlWindow& window, const std::filesystem::path
 }
 
 int RunPlay(const PlayOptions& o) {
-    if (o.dt <= 0 || o.dt > 1) return Fail("--dt must be in (0, 1] seconds");
-    if (o.fps < 0 || o.fps > 1000) return Fail("--fps must be in [0, 1000] frames per second");
-    if (o.frames >= 0 && o.seconds >= 0) return Fail("give --frames or --seconds, not both");
+    // Written so that NaN fails every check.
+    if (!(o.dt > 0 && o.dt <= 1)) return Fail("--dt must be in (0, 1] seconds");
+    if (!(o.fps >= 0 && o.fps <= 1000)) return Fail("--fps must be in [0, 1000] frames per second");
+    const bool framesGiven = o.framesGiven || o.frames != -1;
+    const bool secondsGiven = o.secondsGiven || o.seconds != -1;
+    if (framesGiven && (o.frames < 0 || o.frames > kMaxPlayFrames))
+        return Fail("--frames must be a whole number from 0 to " + std::to_string(kMaxPlayFrames));
+    if (secondsGiven && !(o.seconds >= 0 && o.seconds <= kMaxPlaySeconds))
+        return Fail("--seconds must be from 0 to " + std::to_string(static_cast<int>(kMaxPlaySeconds)));
+    if (framesGiven && secondsGiven) return Fail("give --frames or --seconds, not both");
+    if (!framesGiven && static_cast<double>(secondsGiven ? o.seconds : 10.0f) / o.dt > kMaxPlayFrames)
+        return Fail("--seconds at this --dt is more than " + std::to_string(kMaxPlayFrames) + " frames");
     std::error_code ec;
     if (!std::filesystem::is_directory(o.content, ec)) return Fail("no content folder \"" + o.content + "\"");
     if (!o.mode.empty()) {

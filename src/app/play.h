@@ -11,8 +11,10 @@ struct PlayOptions {
     std::string scene;    // empty: the content's start scene
     std::string mode;     // viewing mode: "fullscreen", "headset", "mixed"; empty: as the app starts (fullscreen)
     bool headless = false;
-    int frames = -1;
-    float seconds = -1;
+    int frames = -1;      // -1: not given
+    float seconds = -1;   // -1: not given (10 s)
+    bool framesGiven = false;   // set by the command line, so "--frames -1" is refused too
+    bool secondsGiven = false;
     float dt = 1.0f / 60.0f;  // headless: seconds per frame
     float fps = 60;           // real time: frames per second the loop paces to (0: as fast as it goes)
     std::string script;
@@ -25,6 +27,10 @@ struct PlayOptions {
     bool quiet = false;
     bool stamp = false;  // each log line starts with the frame and the game time
 };
+
+// A run is at most this many frames and this much game time (a day and a bit).
+inline constexpr int kMaxPlayFrames = 100'000'000;
+inline constexpr float kMaxPlaySeconds = 100'000.0f;
 
 // Exit codes: 0 ran, 2 bad arguments, script or scene.
 int RunPlay(const PlayOptions& options);

@@ -28,16 +28,13 @@ bool PlayScript::Parse(const std::string& text, const std::string& label, std::s
         error = label + ": " + parseError;
         return false;
     }
-    auto lineOf = [&](const std::string& pointer) {
-        auto it = doc.lines.find(pointer);
-        return it == doc.lines.end() ? 0 : it->second;
-    };
+    auto lineOf = [&](const std::string& pointer) { return doc.lines.Find(pointer); };
     auto fail = [&](const std::string& pointer, const std::string& why) {
         error = label + ":" + std::to_string(lineOf(pointer)) + ": " + why;
         return false;
     };
     const auto& root = doc.root;
-    if (!root.is_object() || !root.contains("format") || root["format"] != 1)
+    if (!IsFormatVersion(root, 1))
         return fail("", "a script is {\"format\": 1, \"actions\": [...]}");
     for (auto& [key, _] : root.items())
         if (key != "format" && key != "actions") return fail("/" + key, "unknown key \"" + key + "\" in a script");
@@ -57,6 +54,11 @@ bool PlayScript::Parse(const std::string& text, const std::string& label, std::s
             for (const auto& n : ScriptActions::Names()) known += (known.empty() ? "" : ", ") + n;
             return fail(pointer + "/do", "unknown action \"" + kind + "\" (known: " + known + ")");
         }
+        const auto members = k->Members();
+        for (auto& [member, _] : a.items())
+            if (member != "at" && member != "do" && std::find(members.begin(), members.end(), member) == members.end())
+                return fail(pointer + "/" + member, "unknown member \"" + member + "\" in a \"" + kind + "\" action (" +
+                                                         k->help + ")");
         std::string why;
         if (k->check && !k->check(a, why)) return fail(pointer, "\"" + kind + "\": " + why);
         actions.push_back({a["at"].get<float>(), kind, a, lineOf(pointer)});

@@ -60,7 +60,7 @@ std::vector<Ref<GameObject>> ObjectsOf(const std::vector<Ref<Transform>>& transf
 template <class Self, class Item, void (Item::*setControl)(Self*), bool Item::*running, void (Item::*turnOff)()>
 class ItemExperience : public PageExperience {
 public:
-    void Awake() override { self().Items() = gameObject()->GetComponentsInChildren<Item>(true); }
+    void Awake() override { self().Items() = gameObject()->template GetComponentsInChildren<Item>(true); }
     void Start() override {
         for (const auto& item : self().Items())
             if (item) ((*item).*setControl)(&self());

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "accounts/progress_data.h"
+#include "platform/core/log.h"
 
 using namespace arbook;
 
@@ -86,4 +87,31 @@ TEST(ExperimentListText, ReadsTotalsAndRefusesWrongShapes) {
     EXPECT_EQ(list->TotalExperiments, 8);
     for (const char* bad : {"", R"({"ExperimentTotals":{"E":"2"}})", R"({"TotalExperiments":[8]})", "8"})
         EXPECT_FALSE(ExperimentListFromJsonText(bad)) << bad;
+}
+
+TEST(ExperimentListText, WarnsOfDoubtfulEntriesNamingThemAndLoadsTheRest) {
+    struct Case {
+        const char* text;
+        const char* warning;
+        std::map<std::string, std::int32_t> totals;
+    };
+    const Case cases[] = {
+        {R"({"ExperimentTotal": {"E": 2}, "TotalExperiments": 2})",
+         "Experiment list: unknown member \"ExperimentTotal\" (known: \"ExperimentTotals\", \"TotalExperiments\")", {}},
+        {R"({"ExperimentTotals": {"E": -2, "F": 3}, "TotalExperiments": 3})",
+         "Experiment list: experiment \"E\" has a negative total -2; left out", {{"F", 3}}},
+        {R"({"ExperimentTotals": {"E": 1, "E": 2}, "TotalExperiments": 2})",
+         "Experiment list: experiment \"E\" is listed twice; the last total is used", {{"E", 2}}},
+        {R"({"ExperimentTotals": {"E": 2, "F": 3}, "TotalExperiments": 4})",
+         "Experiment list: \"TotalExperiments\" 4 is below the sum of the experiments' totals, 5", {{"E", 2}, {"F", 3}}},
+    };
+    for (const auto& c : cases) {
+        Log::Clear();
+        auto list = ExperimentListFromJsonText(c.text);
+        ASSERT_TRUE(list) << c.text;
+        EXPECT_EQ(list->ExperimentTotals, c.totals) << c.text;
+        EXPECT_EQ(Log::Count(LogLevel::Warning, c.warning), 1) << c.text;
+        EXPECT_EQ(Log::Entries().size(), 1u) << c.text;
+    }
+    Log::Clear();
 }

@@ -22,7 +22,7 @@ bool ReadDescription(const std::string& text, const std::string& file,
     try {
         const auto& root = doc.root;
         if (!root.is_object()) ctx.Fail("an object {\"format\": 1, ...}", root);
-        if (!root.contains("format") || root["format"] != 1)
+        if (!IsFormatVersion(root, 1))
             ctx.At("format").Fail("\"format\": 1", root.contains("format") ? root["format"] : nlohmann::json());
         read(root, ctx);
     } catch (const SceneDataError& e) {

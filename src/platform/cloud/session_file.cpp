@@ -1,4 +1,5 @@
 #include "platform/cloud/session_file.h"
+#include "platform/core/json_lines.h"
 
 #include <nlohmann/json.hpp>
 
@@ -26,8 +27,9 @@ std::optional<SavedSession> LoadSession(const std::filesystem::path& file) {
     };
     std::string text, error;
     if (!ReadTextFile(file, text, error)) return broken(error);
-    auto j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return broken("not a JSON object");
+    nlohmann::json j;
+    if (!ParseJsonChecked(text, j, error)) return broken(error);
+    if (!j.is_object()) return broken("not a JSON object");
     SavedSession s;
     for (auto [field, key] : {std::pair{&s.userId, "UserId"}, {&s.email, "Email"}, {&s.token, "Token"},
                               {&s.projectId, "ProjectId"}}) {

@@ -12,7 +12,9 @@
 #include "platform/cloud/error.h"
 #include "platform/cloud/postgres_backend.h"
 #include "platform/cloud/sqlite_store.h"
+#include "platform/core/json_lines.h"
 #include "platform/core/paths.h"
+#include "platform/core/text_escape.h"
 
 namespace arbook::cloud {
 namespace {
@@ -26,15 +28,16 @@ struct Invalid {
 std::optional<json> ReadFile(const std::filesystem::path& file) {
     std::string body, error;
     if (!ReadTextFile(file, body, error)) return std::nullopt;
-    try {
-        return json::parse(body);
-    } catch (const json::parse_error& e) {
-        // Only the line is reported: the parser's own message quotes the text near the error,
-        // which may be a key.
-        std::size_t end = std::min<std::size_t>(e.byte, body.size());
-        auto line = 1 + std::count(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(end), '\n');
-        throw Invalid{file.string() + ":" + std::to_string(line) + " is not valid JSON"};
-    }
+    // The reader refuses numbers out of range and nesting beyond kMaxJsonDepth with a line, as well as
+    // bad syntax. For syntax only the line is reported: the parser's own message quotes the text near
+    // the error, which may be a key.
+    json doc;
+    if (ParseJsonChecked(body, doc, error)) return doc;
+    std::string line = error.rfind("line ", 0) == 0 ? error.substr(5, error.find(':') - 5) : "1";
+    std::string reason = error.substr(error.find(':') + 1);
+    if (reason.find("syntax error") != std::string::npos)
+        throw Invalid{file.string() + ":" + line + " is not valid JSON"};
+    throw Invalid{file.string() + ":" + line + ":" + reason};
 }
 
 std::string Text(const json& object, const char* key, const std::string& where) {
@@ -155,7 +158,7 @@ CloudSettings CloudSettings::Load(const std::filesystem::path& contentDir, const
         if (!SafeRelative(s.store_.file))
             throw Invalid{"Store.File must be a path inside the data folder (relative, without \"..\")"};
     } catch (const Invalid& e) {
-        s.error_ = "Cloud settings: " + e.why;
+        s.error_ = "Cloud settings: " + EscapeBytes(e.why);
         s.apps_.clear();
     }
     return s;

@@ -1,6 +1,8 @@
 #pragma once
 // How each field type is read from and written to scene data.
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -12,6 +14,7 @@
 #include "platform/core/asset.h"
 #include "platform/core/event_list.h"
 #include "platform/core/game_object.h"
+#include "platform/core/json_lines.h"
 #include "platform/core/math.h"
 
 namespace arbook {
@@ -28,7 +31,7 @@ public:
 // Where in a scene file a value is; every error text starts with it.
 struct ReadContext {
     std::string file;
-    const std::unordered_map<std::string, int>* lines = nullptr;
+    const JsonLineMap* lines = nullptr;
     std::string pointer;  // JSON pointer of the value
     std::string objectPath;
     std::string component;
@@ -59,8 +62,6 @@ struct SceneDataError {
     std::string Text() const;
 };
 
-// The line of a JSON pointer, or of the nearest enclosing value that has one.
-int LineOfPointer(const std::unordered_map<std::string, int>& lines, const std::string& pointer);
 
 struct WriteContext {};
 
@@ -117,11 +118,39 @@ struct FieldCodec<bool> {
 template <class M>
 struct FieldCodec<M, std::enable_if_t<std::is_integral_v<M> && !std::is_same_v<M, bool>>> {
     static std::string TypeName() { return "integer"; }
+    // Integers outside the field's own type are refused, never wrapped.
+    static std::string RangeName() {
+        // Appended in steps: GCC 12 misreads the one-expression form as an overflow (-Warray-bounds).
+        std::string s = "integer from ";
+        s += std::to_string(std::numeric_limits<M>::min());
+        s += " to ";
+        s += std::to_string(std::numeric_limits<M>::max());
+        return s;
+    }
     static void Read(M& m, const nlohmann::json& v, const ReadContext& ctx) {
-        if (v.is_number_integer()) {
-            m = static_cast<M>(v.get<long long>());
-        } else if (v.is_number_float() && v.get<double>() == static_cast<double>(static_cast<long long>(v.get<double>()))) {
-            m = static_cast<M>(v.get<double>());
+        if (v.is_number_unsigned()) {
+            const auto u = v.get<unsigned long long>();
+            if (u > static_cast<unsigned long long>(std::numeric_limits<M>::max())) ctx.Fail(RangeName(), v);
+            m = static_cast<M>(u);
+        } else if (v.is_number_integer()) {
+            const auto i = v.get<long long>();
+            if constexpr (std::is_signed_v<M>) {
+                if (i < static_cast<long long>(std::numeric_limits<M>::min()) ||
+                    i > static_cast<long long>(std::numeric_limits<M>::max()))
+                    ctx.Fail(RangeName(), v);
+            } else {
+                if (i < 0 || static_cast<unsigned long long>(i) > std::numeric_limits<M>::max())
+                    ctx.Fail(RangeName(), v);
+            }
+            m = static_cast<M>(i);
+        } else if (v.is_number_float()) {
+            // 3.0 is the integer 3; 3.5, infinities and values beyond the type are not.
+            const double d = v.get<double>();
+            if (!std::isfinite(d) || d != std::floor(d)) ctx.Fail(TypeName(), v);
+            if (d < static_cast<double>(std::numeric_limits<M>::min()) ||
+                d > static_cast<double>(std::numeric_limits<M>::max()))
+                ctx.Fail(RangeName(), v);
+            m = static_cast<M>(d);
         } else {
             ctx.Fail(TypeName(), v);
         }
@@ -129,12 +158,25 @@ struct FieldCodec<M, std::enable_if_t<std::is_integral_v<M> && !std::is_same_v<M
     static nlohmann::json Write(M m, WriteContext&) { return m; }
 };
 
+// A JSON number as a finite float: values a float cannot hold (1e300) are refused, so a dump never
+// writes a null where a number was.
+inline bool JsonToFiniteFloat(const nlohmann::json& v, float& out) {
+    if (!v.is_number()) return false;
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
 template <class M>
 struct FieldCodec<M, std::enable_if_t<std::is_floating_point_v<M>>> {
     static std::string TypeName() { return "number"; }
     static void Read(M& m, const nlohmann::json& v, const ReadContext& ctx) {
         if (!v.is_number()) ctx.Fail(TypeName(), v);
-        m = static_cast<M>(v.get<double>());
+        const double d = v.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<M>::max()))
+            ctx.Fail("finite " + TypeName(), v);
+        m = static_cast<M>(d);
     }
     static nlohmann::json Write(M m, WriteContext&) { return m; }
 };
@@ -154,8 +196,9 @@ template <int N, class V>
 void ReadFloats(V& out, const nlohmann::json& v, const ReadContext& ctx, const std::string& what) {
     if (!v.is_array() || v.size() != static_cast<std::size_t>(N)) ctx.Fail(what, v);
     for (int i = 0; i < N; ++i) {
-        if (!v[i].is_number()) ctx.Fail(what, v);
-        out[i] = v[i].get<float>();
+        float f = 0;
+        if (!JsonToFiniteFloat(v[i], f)) ctx.Fail(what + " of finite numbers", v);
+        out[i] = f;
     }
 }
 
@@ -206,9 +249,15 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
         for (auto& [n, _] : EnumNames<E>::names) s += " \"" + n + "\"";
         return EnumNames<E>::names.empty() ? "integer" : s;
     }
+    // A number is taken only when it is one of the named values.
     static void Read(E& m, const nlohmann::json& v, const ReadContext& ctx) {
-        if (v.is_number_integer()) {
-            m = static_cast<E>(v.get<int>());
+        if (v.is_number()) {
+            int i = 0;
+            FieldCodec<int>::Read(i, v, ctx);
+            bool named = EnumNames<E>::names.empty();
+            for (auto& [n, value] : EnumNames<E>::names) named = named || value == i;
+            if (!named) ctx.Fail(TypeName(), v);
+            m = static_cast<E>(i);
             return;
         }
         if (v.is_string())

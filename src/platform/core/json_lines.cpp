@@ -4,6 +4,8 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/core/text_escape.h"
+
 namespace arbook {
 namespace {
 
@@ -61,26 +63,20 @@ public:
     bool number_float(json::number_float_t v, const std::string&) { return Value(v); }
     bool string(std::string& v) { return Value(v); }
     bool binary(json::binary_t&) { return false; }
-    bool start_object(std::size_t) {
-        stack_.push_back({json::object(), track_ ? ChildPointer() : std::string(), ""});
-        if (track_) out_.lines[stack_.back().pointer] = Line();
-        return true;
-    }
+    bool start_object(std::size_t) { return Open(json::object()); }
     bool key(std::string& k) {
         stack_.back().key = k;
         return true;
     }
     bool end_object() { return Close(); }
-    bool start_array(std::size_t) {
-        stack_.push_back({json::array(), track_ ? ChildPointer() : std::string(), ""});
-        if (track_) out_.lines[stack_.back().pointer] = Line();
-        return true;
-    }
+    bool start_array(std::size_t) { return Open(json::array()); }
     bool end_array() { return Close(); }
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) {
         std::string what = ex.what();
-        // nlohmann's text carries its own position; keep only the reason.
+        // nlohmann's text carries its own position and an id; keep only the reason.
         if (auto p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
+        else if (auto q = what.find("] "); what.rfind("[json.exception", 0) == 0 && q != std::string::npos)
+            what = what.substr(q + 2);
         error = "line " + std::to_string(LineAt(position > 0 ? position - 1 : 0)) + ": " + what;
         return false;
     }
@@ -90,30 +86,32 @@ public:
 private:
     struct Frame {
         json value;
-        std::string pointer;
+        std::uint32_t node = 0;
         std::string key;
     };
 
-    static std::string Escape(const std::string& k) {
-        std::string s;
-        for (char c : k) {
-            if (c == '~') s += "~0";
-            else if (c == '/') s += "~1";
-            else s += c;
-        }
-        return s;
-    }
-    std::string ChildPointer() const {
-        if (stack_.empty()) return "";
-        const Frame& top = stack_.back();
-        if (top.value.is_object()) return top.pointer + "/" + Escape(top.key);
-        return top.pointer + "/" + std::to_string(top.value.size());
-    }
     int LineAt(std::size_t offset) const {
         auto it = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);
         return static_cast<int>(it - lineStarts_.begin());
     }
     int Line() const { return LineAt(cursor_.lastToken); }
+    // The node of a value that starts now.
+    std::uint32_t Track() {
+        if (stack_.empty()) return out_.lines.AddRoot(Line());
+        const Frame& top = stack_.back();
+        if (top.value.is_object()) return out_.lines.AddMember(top.node, top.key, Line());
+        return out_.lines.AddItem(top.node, top.value.size(), Line());
+    }
+    bool Open(json empty) {
+        if (stack_.size() >= static_cast<std::size_t>(kMaxJsonDepth)) {
+            error = "line " + std::to_string(Line()) + ": nested deeper than " + std::to_string(kMaxJsonDepth) +
+                    " levels";
+            return false;
+        }
+        std::uint32_t node = track_ ? Track() : 0;
+        stack_.push_back({std::move(empty), node, ""});
+        return true;
+    }
     bool Insert(json v) {
         if (stack_.empty()) {
             out_.root = std::move(v);
@@ -122,7 +120,7 @@ private:
         Frame& top = stack_.back();
         if (top.value.is_object()) {
             if (top.value.contains(top.key)) {
-                error = "line " + std::to_string(Line()) + ": duplicate key \"" + top.key + "\"";
+                error = "line " + std::to_string(Line()) + ": duplicate key \"" + EscapeBytes(top.key) + "\"";
                 return false;
             }
             top.value[top.key] = std::move(v);
@@ -132,7 +130,7 @@ private:
         return true;
     }
     bool Value(json v) {
-        if (track_) out_.lines[ChildPointer()] = Line();
+        if (track_) Track();
         return Insert(std::move(v));
     }
     bool Close() {
@@ -161,6 +159,99 @@ bool ParseJsonWithLines(const std::string& text, JsonWithLines& out, std::string
         return false;
     }
     return true;
+}
+
+bool ParseJsonChecked(const std::string& text, nlohmann::json& out, std::string& error) {
+    JsonWithLines doc;
+    if (!ParseJsonWithLines(text, doc, error, false)) return false;
+    out = std::move(doc.root);
+    return true;
+}
+
+// ---- line map ----------------------------------------------------------------------------------
+
+std::string JsonLineMap::MemberKey(std::uint32_t parent, const std::string& key) {
+    std::string k(reinterpret_cast<const char*>(&parent), sizeof parent);
+    k += key;
+    return k;
+}
+
+std::uint32_t JsonLineMap::AddRoot(int line) {
+    data_ = std::make_shared<Data>();
+    data_->lines.push_back(line);
+    root_ = 0;
+    return 0;
+}
+
+std::uint32_t JsonLineMap::AddMember(std::uint32_t parent, const std::string& key, int line) {
+    const auto node = static_cast<std::uint32_t>(data_->lines.size());
+    data_->lines.push_back(line);
+    data_->members[MemberKey(parent, key)] = node;
+    return node;
+}
+
+std::uint32_t JsonLineMap::AddItem(std::uint32_t parent, std::size_t index, int line) {
+    const auto node = static_cast<std::uint32_t>(data_->lines.size());
+    data_->lines.push_back(line);
+    data_->items[(static_cast<std::uint64_t>(parent) << 32) | static_cast<std::uint32_t>(index)] = node;
+    return node;
+}
+
+bool JsonLineMap::Child(std::uint32_t node, const std::string& segment, std::uint32_t& out) const {
+    if (auto it = data_->members.find(MemberKey(node, segment)); it != data_->members.end()) {
+        out = it->second;
+        return true;
+    }
+    if (segment.empty() || segment.size() > 9 || segment.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const auto index = static_cast<std::uint64_t>(std::stoul(segment));
+    if (auto it = data_->items.find((static_cast<std::uint64_t>(node) << 32) | index); it != data_->items.end()) {
+        out = it->second;
+        return true;
+    }
+    return false;
+}
+
+namespace {
+// Calls `step` with each unescaped segment of a JSON pointer until it returns false.
+template <class F>
+void ForEachSegment(const std::string& pointer, F step) {
+    std::size_t i = 0;
+    while (i < pointer.size() && pointer[i] == '/') {
+        std::size_t end = pointer.find('/', i + 1);
+        if (end == std::string::npos) end = pointer.size();
+        std::string seg;
+        for (std::size_t k = i + 1; k < end; ++k) {
+            if (pointer[k] == '~' && k + 1 < end && (pointer[k + 1] == '0' || pointer[k + 1] == '1')) {
+                seg += pointer[k + 1] == '0' ? '~' : '/';
+                ++k;
+            } else {
+                seg += pointer[k];
+            }
+        }
+        if (!step(seg)) return;
+        i = end;
+    }
+}
+}  // namespace
+
+int JsonLineMap::Find(const std::string& pointer) const {
+    if (empty()) return 0;
+    std::uint32_t node = root_;
+    ForEachSegment(pointer, [&](const std::string& seg) { return Child(node, seg, node); });
+    return data_->lines[node];
+}
+
+JsonLineMap JsonLineMap::Subtree(const std::string& pointer) const {
+    JsonLineMap sub;
+    if (empty()) return sub;
+    std::uint32_t node = root_;
+    bool found = true;
+    ForEachSegment(pointer, [&](const std::string& seg) { return found = Child(node, seg, node); });
+    if (!found) return sub;
+    sub.data_ = data_;
+    sub.root_ = node;
+    return sub;
 }
 
 }  // namespace arbook

@@ -1,8 +1,10 @@
 #include "platform/core/log.h"
 
 #include <cstdio>
+#include <deque>
 #include <mutex>
 
+#include "platform/core/text_escape.h"
 #include "platform/core/time.h"
 
 namespace arbook {
@@ -11,8 +13,8 @@ std::mutex& LogMutex() {
     static std::mutex m;
     return m;
 }
-std::vector<LogEntry>& Store() {
-    static std::vector<LogEntry> entries;
+std::deque<LogEntry>& Store() {
+    static std::deque<LogEntry> entries;
     return entries;
 }
 bool g_echo = false;
@@ -29,13 +31,16 @@ const char* Log::LevelName(LogLevel level) {
 }
 
 void Log::Write(LogLevel level, std::string_view text) {
+    std::string line = EscapeBytes(text);
     std::lock_guard lock(LogMutex());
-    Store().push_back({level, std::string(text)});
+    // The in-memory log is a ring: a long run keeps its last lines; the echo gets every line.
+    if (Store().size() >= static_cast<std::size_t>(kLogRingEntries)) Store().pop_front();
     if (g_echo) {
         if (g_stamp) std::printf("%d %.3f ", Time::frameCount, Time::time);
-        std::printf("[%s] %.*s\n", LevelName(level), static_cast<int>(text.size()), text.data());
+        std::printf("[%s] %s\n", LevelName(level), line.c_str());
         std::fflush(stdout);
     }
+    Store().push_back({level, std::move(line)});
 }
 
 void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
@@ -44,7 +49,7 @@ void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
 
 std::vector<LogEntry> Log::Entries() {
     std::lock_guard lock(LogMutex());
-    return Store();
+    return {Store().begin(), Store().end()};
 }
 
 void Log::Clear() {

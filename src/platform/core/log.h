@@ -8,6 +8,10 @@
 
 namespace arbook {
 
+// The in-memory log keeps at most this many of the latest entries (the echo to standard output gets
+// every one); text that is not UTF-8 is stored and echoed with its bad bytes as "\xNN".
+inline constexpr int kLogRingEntries = 20000;
+
 enum class LogLevel { Info, Warning, Error };
 
 struct LogEntry {
@@ -22,7 +26,7 @@ public:
     static void Error(std::string_view text);
     static void Write(LogLevel level, std::string_view text);
 
-    // A copy of every entry since the last Clear(), in order (workers may log meanwhile).
+    // A copy of the entries since the last Clear() (the latest kLogRingEntries), in order (workers may log meanwhile).
     static std::vector<LogEntry> Entries();
     static void Clear();
     // Count of entries of a level whose text equals (or starts with, if prefix) the given text.

@@ -16,15 +16,14 @@ void RegisterCoreAssetLoaders() {
             return nullptr;
         }
         const auto& root = doc.root;
-        if (!root.is_object() || !root.contains("format") || root["format"] != 1 || !root.contains("object") ||
+        if (!IsFormatVersion(root, 1) || !root.contains("object") ||
             !root["object"].is_object()) {
             error = file + ": a template file is {\"format\": 1, \"object\": {...}}";
             return nullptr;
         }
         // Keep the object's own lines: re-root the pointers under "/object".
         prefab->data.root = root["object"];
-        for (auto& [pointer, line] : doc.lines)
-            if (pointer.rfind("/object", 0) == 0) prefab->data.lines[pointer.substr(7)] = line;
+        prefab->data.lines = doc.lines.Subtree("/object");
         prefab->file = file;
         return prefab;
     });

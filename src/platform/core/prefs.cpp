@@ -1,4 +1,5 @@
 #include "platform/core/prefs.h"
+#include "platform/core/json_lines.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -112,10 +113,8 @@ void Load(State& s) {
         return;
     }
     json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::exception& e) {
-        damaged(JsonMessage(e));
+    if (std::string why; !ParseJsonChecked(text, doc, why)) {
+        damaged("parse error at " + why);
         return;
     }
     if (!doc.is_object()) {

@@ -4,6 +4,7 @@
 
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/core/text_escape.h"
 
 namespace arbook {
 
@@ -147,18 +148,7 @@ const std::string& RegisteredTypeName(const Component& c) { return c.TypeName();
 
 // ---- reading context ---------------------------------------------------------------------------
 
-int LineOfPointer(const std::unordered_map<std::string, int>& lines, const std::string& pointer) {
-    std::string p = pointer;
-    while (true) {
-        auto it = lines.find(p);
-        if (it != lines.end()) return it->second;
-        auto slash = p.rfind('/');
-        if (slash == std::string::npos) return 0;
-        p.resize(slash);
-    }
-}
-
-int ReadContext::Line() const { return lines ? LineOfPointer(*lines, pointer) : 0; }
+int ReadContext::Line() const { return lines ? lines->Find(pointer) : 0; }
 
 std::string SceneDataError::Text() const {
     std::string s = file;
@@ -171,7 +161,7 @@ std::string SceneDataError::Text() const {
     if (!objectPath.empty()) s += " object \"" + objectPath + "\"";
     if (!component.empty()) s += (objectPath.empty() ? " component " : ", component ") + component;
     if (!field.empty()) s += ", field \"" + field + "\"";
-    return s + " " + detail;
+    return EscapeBytes(s + " " + detail);
 }
 
 ReadContext ReadContext::At(const std::string& key) const {
@@ -194,8 +184,19 @@ ReadContext ReadContext::At(std::size_t index) const {
 }
 
 std::string DescribeJson(const nlohmann::json& v) {
-    std::string text = v.dump();
-    if (text.size() > 60) text = text.substr(0, 57) + "...";
+    // Raw bytes that are not UTF-8 are shown escaped, and a long value is cut at a character.
+    std::string text = v.dump(-1, ' ', false, nlohmann::json::error_handler_t::ignore);
+    if (v.is_string()) {
+        // Appended in steps (GCC 12 -Wstringop-overflow false positive on `"x" + std::string`).
+        text = "\"";
+        text += EscapeBytes(v.get<std::string>());
+        text += '"';
+    }
+    if (text.size() > 60) {
+        std::size_t cut = 57;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        text = text.substr(0, cut) + "...";
+    }
     const char* kind = v.is_null()      ? "null"
                        : v.is_boolean() ? "bool"
                        : v.is_number()  ? "number"

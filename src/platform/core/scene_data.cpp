@@ -34,12 +34,22 @@ public:
                                       const std::string& parentPath, const std::string& idPrefix) {
         ReadContext ctx = Context(src, pointer, parentPath);
         if (!j.is_object()) ctx.Fail("an object {\"name\", \"components\", ...}", j);
+        // Checked before going deeper: the builder recurses once per level.
+        struct Level {
+            int& depth;
+            explicit Level(int& d) : depth(++d) {}
+            ~Level() { --depth; }
+        } level(objectDepth_);
+        if (objectDepth_ > kMaxObjectDepth)
+            ctx.FailText("objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels" + ChainText());
         for (auto& [key, _] : j.items())
             if (!kObjectKeys.count(key)) ctx.At(key).FailText("unknown key \"" + key + "\" in an object");
         if (j.contains("prefab")) return BuildTemplateInstance(src, parentPath, idPrefix, j, ctx);
         if (j.contains("overrides")) ctx.At("overrides").FailText("only a template instance has overrides");
         std::string name = "GameObject";
         if (j.contains("name")) FieldCodec<std::string>::Read(name, j["name"], ctx.At("name"));
+        if (++objectCount_ > kMaxObjectsPerLoad)
+            ctx.FailText("one load makes more than " + std::to_string(kMaxObjectsPerLoad) + " objects" + ChainText());
         auto go = std::make_shared<GameObject>(name);
         std::string path = parentPath.empty() ? name : parentPath + "/" + name;
         ctx.objectPath = path;
@@ -65,6 +75,14 @@ public:
     }
 
 private:
+    // " (templates: a.json -> b.json)" while templates are being expanded.
+    std::string ChainText() const {
+        if (chain_.empty()) return "";
+        std::string s = " (templates: ";
+        for (std::size_t i = 0; i < chain_.size(); ++i) s += (i ? " -> " : "") + chain_[i];
+        return s + ")";
+    }
+
     ReadContext Context(const Source& src, const std::string& pointer, const std::string& objectPath) {
         ReadContext ctx;
         ctx.file = src.file;
@@ -247,7 +265,9 @@ private:
         else entryId = Engine::Get().NewObjectId();
         keep_.push_back(prefab);
         Source inner{&prefab->data, prefab->file};
+        chain_.push_back(prefab->file);
         auto go = Build(inner, prefab->data.root, "", parentPath, idPrefix + entryId + "/");
+        chain_.pop_back();
         --depth_;
         // The entry's own id names the instance's root too.
         if (!ids_.count(idPrefix + entryId)) ids_[idPrefix + entryId] = go.get();
@@ -281,6 +301,9 @@ private:
     };
     std::vector<Required> required_;
     int depth_ = 0;
+    int objectDepth_ = 0;
+    int objectCount_ = 0;
+    std::vector<std::string> chain_;  // template files being expanded, outermost first
 };
 
 json RoundAngles(const Vec3& e) {
@@ -336,7 +359,7 @@ bool SceneData::BuildScene(const std::string& text, const std::string& file, Bui
         if (e.line == 0 && e.file == file) {
             JsonWithLines withLines;
             std::string ignored;
-            if (ParseJsonWithLines(text, withLines, ignored)) e.line = LineOfPointer(withLines.lines, e.pointer);
+            if (ParseJsonWithLines(text, withLines, ignored)) e.line = withLines.lines.Find(e.pointer);
         }
         error = e.Text();
         SceneData::ReleaseTree(out.roots);

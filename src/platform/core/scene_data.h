@@ -21,6 +21,10 @@ namespace arbook {
 class Scene;
 
 constexpr int kSceneFormatVersion = 1;
+// Child objects nest at most this deep, counting the objects templates bring in.
+constexpr int kMaxObjectDepth = 128;
+// One scene or object load makes at most this many objects, templates included.
+constexpr int kMaxObjectsPerLoad = 65536;
 
 struct BuiltScene {
     std::string name;

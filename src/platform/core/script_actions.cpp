@@ -77,6 +77,17 @@ GameObject* FindObjectByPath(const std::string& path) {
     return nullptr;
 }
 
+std::vector<std::string> ScriptActionKind::Members() const {
+    std::vector<std::string> out;
+    for (std::size_t open = help.find('"'); open != std::string::npos;) {
+        const std::size_t close = help.find('"', open + 1);
+        if (close == std::string::npos) break;
+        out.push_back(help.substr(open + 1, close - open - 1));
+        open = help.find('"', close + 1);
+    }
+    return out;
+}
+
 void ScriptActions::Register(ScriptActionKind kind) { Kinds()[kind.name] = std::move(kind); }
 
 const ScriptActionKind* ScriptActions::Find(const std::string& name) {

@@ -18,6 +18,9 @@ struct ScriptActionKind {
     std::function<bool(const nlohmann::json& action, std::string& error)> check;
     // Carry it out; false with the reason (logged as an error, the run goes on).
     std::function<bool(const nlohmann::json& action, std::string& error)> run;
+    // The members an action of this kind may have besides "at" and "do": the names its help quotes.
+    // Any other member is refused when the script is read (as unknown keys of scene files are).
+    std::vector<std::string> Members() const;
 };
 
 class ScriptActions {

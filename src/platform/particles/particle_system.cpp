@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/core/game_object.h"
+#include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/particles/particle_service.h"
 #include "platform/physics/physics.h"
@@ -14,6 +15,30 @@ namespace arbook {
 namespace {
 // Long frames are simulated in steps no longer than this, so particles do not tunnel through colliders.
 constexpr float kMaxStep = 0.05f;
+// Steps a frame may take (10 s of simulation at the largest step), and a Simulate() call (100 s).
+constexpr int kMaxFrameSteps = 200;
+constexpr int kMaxSimulateSteps = 2000;
+
+// Runs `total` seconds in steps of at most kMaxStep, at most `maxSteps` of them: a huge simulation
+// speed or prewarm time costs a bounded amount of work a frame, and says so once.
+template <class F>
+void BoundedSteps(float total, int maxSteps, bool& warned, const std::string& who, F step) {
+    if (!(total > 1e-7f)) return;
+    const double wanted = std::ceil(static_cast<double>(total) / kMaxStep - 1e-6);
+    int steps = static_cast<int>(std::min(wanted, static_cast<double>(maxSteps)));
+    if (wanted > maxSteps && !warned) {
+        warned = true;
+        Log::Warning("ParticleSystem \"" + who + "\": more than " + std::to_string(maxSteps) +
+                     " steps in one frame; simulating " + std::to_string(maxSteps * kMaxStep) +
+                     " s of it (simulationSpeed is meant for 0..100)");
+    }
+    double left = total;
+    for (int i = 0; i < steps && left > 1e-7; ++i) {
+        const float dt = static_cast<float>(std::min(left, static_cast<double>(kMaxStep)));
+        step(dt);
+        left -= dt;
+    }
+}
 constexpr float kTwoPi = 6.28318530718f;
 }  // namespace
 
@@ -89,7 +114,8 @@ void ParticleSystem::Simulate(float t, bool withChildren, bool restart) {
         ps->playing_ = true;
         ps->emitting_ = true;
         std::vector<ParticleCollisionEvent> hits;
-        for (float left = std::max(t, 0.0f); left > 1e-7f; left -= kMaxStep) ps->Step(std::min(left, kMaxStep), hits);
+        BoundedSteps(t, kMaxSimulateSteps, ps->warnedSteps_, ps->gameObject() ? ps->gameObject()->name : "",
+                     [&](float dt) { ps->Step(dt, hits); });
         ps->paused_ = true;
         ParticleService::Track(*ps);
     }
@@ -183,6 +209,8 @@ void ParticleSystem::Step(float dt, std::vector<ParticleCollisionEvent>& hits) {
     time_ += dt;
     if (emitting_ && emission.enabled && emission.rateOverTime > 0) {
         emitDebt_ += static_cast<double>(emission.rateOverTime) * dt;
+        // No step makes more particles than a system can hold (the rest of a huge rate is dropped).
+        emitDebt_ = std::min(emitDebt_, static_cast<double>(std::max(main.maxParticles, 0)) + 1.0);
         int n = static_cast<int>(std::floor(emitDebt_ + 1e-6));
         emitDebt_ -= n;
         Spawn(n);
@@ -199,7 +227,8 @@ void ParticleSystem::Advance(float dt) {
     if (!playing_ && particles_.empty()) return;
     float scaled = dt * std::max(main.simulationSpeed, 0.0f);
     std::vector<ParticleCollisionEvent> hits;
-    for (float left = scaled; left > 1e-7f; left -= kMaxStep) Step(std::min(left, kMaxStep), hits);
+    BoundedSteps(scaled, kMaxFrameSteps, warnedSteps_, gameObject() ? gameObject()->name : "",
+                 [&](float step) { Step(step, hits); });
     lastHits_ = hits;
     if (collision.enabled && collision.sendCollisionMessages && !hits.empty()) Report(hits);
 }

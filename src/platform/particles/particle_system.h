@@ -112,6 +112,7 @@ private:
     bool paused_ = false;
     bool emitting_ = false;
     bool seeded_ = false;
+    bool warnedSteps_ = false;  // the step cap was reached once (said once)
     int startFrame_ = -1;
     EnabledList<ParticleSystem>::Entry listed_;
 };

@@ -1,4 +1,5 @@
 #include "platform/render/asset_loaders.h"
+#include "platform/core/json_lines.h"
 
 #include <algorithm>
 
@@ -21,8 +22,12 @@ bool ReadJson(const std::string& path, json& doc, std::string& file, std::string
     std::string text;
     std::string rel = path.ends_with(".json") ? path : path + ".json";
     if (!ReadContentFile(rel, text, file, error)) return false;
-    doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    std::string why;
+    if (!ParseJsonChecked(text, doc, why)) {
+        error = file + ": " + why;
+        return false;
+    }
+    if (!doc.is_object()) {
         error = file + ": not a JSON object";
         return false;
     }

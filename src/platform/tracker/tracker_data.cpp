@@ -13,7 +13,7 @@ using nlohmann::json;
 
 // "line N: " for the value at a JSON pointer (the nearest enclosing value that has a line).
 std::string LineOf(const JsonWithLines& doc, const std::string& pointer) {
-    const int line = LineOfPointer(doc.lines, pointer);
+    const int line = doc.lines.Find(pointer);
     return line > 0 ? "line " + std::to_string(line) + ": " : "";
 }
 

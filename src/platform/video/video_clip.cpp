@@ -16,13 +16,18 @@ bool VideoClip::Parse(const std::string& text, const std::string& file, VideoCli
         media::OnlyKeys(root, ctx, {"format", "file", "length", "width", "height", "frameRate"});
         media::ReadKey(root, ctx, "file", clip.file, true);
         media::ReadKey(root, ctx, "length", clip.length, true);
+        // Bounded so that frame numbers (length x frameRate) stay well inside 64 bits.
         if (!(clip.length > 0)) ctx.At("length").Fail("a length in seconds above 0", root["length"]);
+        if (clip.length > 1e6) ctx.At("length").Fail("a length of at most 1000000 seconds", root["length"]);
         media::ReadKey(root, ctx, "width", clip.width, true);
         if (clip.width <= 0) ctx.At("width").Fail("a width in pixels above 0", root["width"]);
+        if (clip.width > 16384) ctx.At("width").Fail("a width of at most 16384 pixels", root["width"]);
         media::ReadKey(root, ctx, "height", clip.height, true);
         if (clip.height <= 0) ctx.At("height").Fail("a height in pixels above 0", root["height"]);
+        if (clip.height > 16384) ctx.At("height").Fail("a height of at most 16384 pixels", root["height"]);
         media::ReadKey(root, ctx, "frameRate", clip.frameRate);
         if (!(clip.frameRate > 0)) ctx.At("frameRate").Fail("frames per second above 0", root["frameRate"]);
+        if (clip.frameRate > 1000) ctx.At("frameRate").Fail("at most 1000 frames per second", root["frameRate"]);
     }, error);
     if (ok) {
         out.file = clip.file;

@@ -21,7 +21,9 @@ public:
         frame.width = width_;
         frame.height = height_;
         frame.time = seconds;
-        frame.index = std::min(static_cast<std::int64_t>(std::floor(seconds * rate_ + 1e-6)), last_);
+        // Clamped in floating point first: a cast of a value beyond 64 bits is undefined.
+        const double at = std::clamp(std::floor(seconds * rate_ + 1e-6), 0.0, static_cast<double>(last_));
+        frame.index = std::isfinite(at) ? static_cast<std::int64_t>(at) : 0;
     }
 
 private:

@@ -72,6 +72,9 @@ TEST_F(SettingsTest, BadSettingsGiveOneClearErrorWithoutTheKey) {
          R"({"Apps": {"S": {"ApiKey": "k", "AppId": "a", "ProjectId": "p"}}, "Store": {"Backend": "postgres", )"
          R"("Connection": "host=db dbname=arbook", "PasswordFile": "open-password"}})",
          "readable by nobody else"},
+        {"number beyond a double", "{\"Store\": {\"File\": 1e400}}", "settings.json:1: number overflow"},
+        {"nested 60000 deep", "{\"Store\": " + std::string(60000, '[') + std::string(60000, ']') + "}",
+         "settings.json:1: nested deeper than 300 levels"},
     };
     WriteFile(root_ / "data" / "open-password", secretKey);
     std::filesystem::permissions(root_ / "data" / "open-password", std::filesystem::perms(0644));

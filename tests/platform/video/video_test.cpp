@@ -61,6 +61,12 @@ TEST_F(Video, ClipSidecarsGiveLengthAndSizeAndBadOnesAreRefused) {
          "video/bad.json:2: expected a width in pixels above 0"},
         {R"({"format": 1, "file": "a.mp4", "length": 2, "width": 1, "height": 1, "fps": 3})",
          "video/bad.json:1: unknown key \"fps\""},
+        {"{\"format\": 1, \"file\": \"a.mp4\", \"length\": 2, \"width\": 1, \"height\": 1,\n \"frameRate\": 1e19}",
+         "video/bad.json:2: expected at most 1000 frames per second, found number 1e+19"},
+        {R"({"format": 1, "file": "a.mp4", "length": 2, "width": 1e12, "height": 1})",
+         "video/bad.json:1: expected integer from -2147483648 to 2147483647"},
+        {R"({"format": 1.0, "file": "a.mp4", "length": 2, "width": 1, "height": 1})",
+         "video/bad.json:1: expected \"format\": 1, found number 1.0"},
     };
     for (const auto& c : cases) {
         AssetDatabase::ClearCache();

@@ -1,0 +1,124 @@
+// Damaged and hostile data files, as a typo or a broken download makes them: each is refused with a
+// clear error that names its file and line (exit code 2 for `arbook play`), or runs bounded with one
+// warning; never a crash, a hang or gigabytes of memory.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "support/engine_fixture.h"
+#include "support/run_arbook.h"
+
+using namespace arbook::testing;
+
+namespace {
+
+std::string Repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+std::string Scene(const std::string& objects) { return R"({"format": 1, "scene": "S", "objects": [)" + objects + "]}"; }
+
+// Objects each the only child of the one before.
+std::string NestedObjects(int levels) {
+    return Repeat(R"({"name": "A", "children": [)", levels - 1) + R"({"name": "A"})" + Repeat("]}", levels - 1);
+}
+
+std::string Particles(const std::string& fields) {
+    return Scene(R"({"name": "Sparks", "components": [{"type": "ParticleSystem", "fields": )" + fields + "}]}");
+}
+
+// A template of eight instances of the next one: seven files make 8^6 objects.
+std::map<std::string, std::string> TemplateBomb() {
+    std::map<std::string, std::string> files;
+    for (int i = 0; i < 7; ++i) {
+        std::string kids;
+        if (i < 6)
+            for (int k = 0; k < 8; ++k) kids += std::string(k ? "," : "") + R"({"prefab": "prefabs/t)" + std::to_string(i + 1) + "\"}";
+        files["prefabs/t" + std::to_string(i) + ".json"] =
+            R"({"format": 1, "object": {"name": "T", "children": [)" + kids + "]}}";
+    }
+    files["scenes/S.json"] = Scene(R"({"prefab": "prefabs/t0"})");
+    return files;
+}
+
+TEST(BadData, EachIsRefusedClearlyOrRunsBounded) {
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> files;  // under the content folder
+        std::vector<std::string> args;             // after "play --content DIR --headless --data DIR"
+        int exitCode;
+        std::string expected;
+    };
+    const std::vector<std::string> scene{"--scene", "S", "--frames", "3"};
+    const std::vector<std::string> withScript{"--scene", "S", "--frames", "3", "--script", "@/s.json"};
+    const std::string empty = Scene(R"({"name": "A"})");
+    const Case cases[] = {
+        // Nesting.
+        {"children 5000 deep", {{"scenes/S.json", Scene(NestedObjects(5000))}}, scene, 2,
+         "S.json:1: nested deeper than 300 levels"},
+        {"objects 130 deep", {{"scenes/S.json", Scene(NestedObjects(130))}}, scene, 2,
+         "objects nest deeper than 128 levels"},
+        {"script 20000 deep", {{"scenes/S.json", empty}, {"s.json", Repeat("[", 20000) + Repeat("]", 20000)}},
+         withScript, 2, "s.json: line 1: nested deeper than 300 levels"},
+        // Numbers.
+        {"number beyond a double", {{"scenes/S.json", Scene(R"({"name": "A", "position": [1e400, 0, 0]})")}}, scene, 2,
+         "S.json:1: number overflow"},
+        {"layer beyond 32 bits", {{"scenes/S.json", Scene(R"({"name": "A", "layer": 4294967301})")}}, scene, 2,
+         "expected integer from -2147483648 to 2147483647, found number 4294967301"},
+        {"position beyond a float", {{"scenes/S.json", Scene(R"({"name": "A", "position": [1e300, 0, 0]})")}}, scene,
+         2, "expected 3D vector [x, y, z] of finite numbers"},
+        {"integer field of 1e12", {{"scenes/S.json", Particles(R"({"main": {"maxParticles": 1e12}})")}}, scene, 2,
+         "expected integer from -2147483648 to 2147483647, found number 1000000000000"},
+        {"enum out of range",
+         {{"scenes/S.json", Scene(R"({"name": "A", "components": [{"type": "Camera", "fields": {"clearFlags": -5}}]})")}},
+         scene, 2, R"(field "clearFlags" expected one of "Skybox" "SolidColor" "Depth" "Nothing", found number -5)"},
+        // Bounded loops.
+        {"simulation speed 1e8", {{"scenes/S.json", Particles(R"({"main": {"simulationSpeed": 1e8}})")}}, scene, 0,
+         "[warning] ParticleSystem \"Sparks\": more than 200 steps in one frame"},
+        {"emission rate 1e30", {{"scenes/S.json", Particles(R"({"emission": {"rateOverTime": 1e30}})")}}, scene, 0, ""},
+        // The command line.
+        {"--dt nan", {{"scenes/S.json", empty}}, {"--scene", "S", "--dt", "nan"}, 2, "--dt must be in (0, 1] seconds"},
+        {"--frames -3", {{"scenes/S.json", empty}}, {"--scene", "S", "--frames", "-3"}, 2,
+         "--frames must be a whole number from 0 to 100000000"},
+        {"--seconds -5", {{"scenes/S.json", empty}}, {"--scene", "S", "--seconds", "-5"}, 2,
+         "--seconds must be from 0 to 100000"},
+        {"--seconds 1e30", {{"scenes/S.json", empty}}, {"--scene", "S", "--seconds", "1e30"}, 2,
+         "--seconds must be from 0 to 100000"},
+        {"--dt 1e-30 --seconds 1", {{"scenes/S.json", empty}}, {"--scene", "S", "--dt", "1e-30", "--seconds", "1"}, 2,
+         "--seconds at this --dt is more than 100000000 frames"},
+        // Scripts follow the scene files' rules.
+        {"misspelt action member",
+         {{"scenes/S.json", empty},
+          {"s.json", "{\"format\": 1, \"actions\": [\n{\"at\": 0, \"do\": \"activate\", \"object\": \"A\", \"rotaton\": 1}]}"}},
+         withScript, 2, "s.json:2: unknown member \"rotaton\" in a \"activate\" action"},
+        {"script format 1.0", {{"scenes/S.json", empty}, {"s.json", R"({"format": 1.0, "actions": []})"}}, withScript,
+         2, "a script is {\"format\": 1"},
+        // Templates that multiply.
+        {"template bomb", TemplateBomb(), scene, 2,
+         "one load makes more than 65536 objects (templates: "},
+        // Raw bytes that are not UTF-8 are escaped in the error.
+        {"non-UTF-8 key", {{"scenes/S.json", Scene("{\"name\": \"A\", \"nam\xff\": 1}")}}, scene, 2,
+         "S.json:1: syntax error while parsing object key - invalid string: ill-formed UTF-8 byte; last read: '\"nam\\xff'"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const auto content = dir.path() / "content";
+        for (const auto& [path, text] : c.files) {
+            std::filesystem::create_directories((content / path).parent_path());
+            WriteFile((content / path).string(), text);
+        }
+        std::vector<std::string> args{"play", "--content", content.string(), "--headless", "--data",
+                                      (dir.path() / "data").string()};
+        for (const auto& a : c.args) args.push_back(a.rfind("@", 0) == 0 ? content.string() + a.substr(1) : a);
+        auto r = RunArbook(args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.what << "\n" << r.output.substr(0, 2000);
+        EXPECT_TRUE(r.Has(c.expected)) << c.what << "\n" << r.output.substr(0, 2000);
+        if (c.exitCode == 0) {
+            EXPECT_EQ(r.Count("[warning] ParticleSystem"), c.expected.empty() ? 0 : 1) << c.what;
+        }
+    }
+}
+
+}  // namespace
