@@ -9,6 +9,7 @@ back button, headset warning), built here once. Running it again rewrites the sc
 pages it wrote before; the rest of the AR test scene is left as it is.
 """
 import json
+import vr_environment as env  # noqa: E402  (the shared scene-data helpers)
 import math
 import os
 import sys
@@ -19,18 +20,10 @@ GROUND_LAYER = 8  # the rover's ground probe looks only for this layer
 PAGE_PREFIX = "spacePortal"
 
 
-def comp(type_name, **fields):
-    c = {"type": type_name}
-    if fields:
-        c["fields"] = fields
-    return c
+comp = env.comp
 
 
-def ref(obj_id, component=None):
-    r = {"ref": obj_id}
-    if component:
-        r["component"] = component
-    return r
+ref = env.ref
 
 
 def call(obj_id, component, method, arg=None):

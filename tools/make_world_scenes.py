@@ -30,18 +30,10 @@ def write(name, data):
         f.write(json.dumps(data, indent=2) + "\n")
 
 
-def comp(kind, **fields):
-    c = {"type": kind}
-    if fields:
-        c["fields"] = fields
-    return c
+comp = env.comp
 
 
-def ref(obj, component=None):
-    r = {"ref": obj}
-    if component:
-        r["component"] = component
-    return r
+ref = env.ref
 
 
 def asset(path):

@@ -5,6 +5,22 @@ rig of content/scenes/VRTest.json."""
 import json
 import os
 
+def comp(kind, **fields):
+    """A component entry of scene data, with its fields when there are any."""
+    c = {"type": kind}
+    if fields:
+        c["fields"] = fields
+    return c
+
+
+def ref(obj, component=None):
+    """A reference field's value: an object by id, or one of its components."""
+    r = {"ref": obj}
+    if component:
+        r["component"] = component
+    return r
+
+
 CONTENT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 CAMERAS = ("monoCamera", "leftEye", "rightEye")
 SKY_RADIUS = 150  # inside the cameras' far plane (200)
