@@ -20,11 +20,23 @@ namespace {
 // once can pick the same.
 std::string DisplayNumber() {
     static int next = 0;
-    return "-n " + std::to_string(200 + (::getpid() % 400) * 2 + (next++ % 2));
+    return "-n " + std::to_string(200 + (::getpid() % 400) * 8 + (next++ % 8));
 }
 
-// Runs `arbook play ARGS` under a virtual X server; the output, and the exit code in `status`.
+std::string RunOnDisplayOnce(const std::string& args, int& status);
+
+// Runs `arbook play ARGS` under a virtual X server; the output, and the exit code in `status`. A virtual
+// server that is not up yet when the app looks for it (a busy machine) is tried again with another one.
 std::string RunOnDisplay(const std::string& args, int& status) {
+    std::string out;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        out = RunOnDisplayOnce(args, status);
+        if (out.find("no display for a window") == std::string::npos) break;
+    }
+    return out;
+}
+
+std::string RunOnDisplayOnce(const std::string& args, int& status) {
     // Under the leak checker, SDL's D-Bus connection (kept for the process by libdbus) is not ours to free.
     const std::string suppressions = (std::filesystem::path(__FILE__).parent_path() / "lsan_sdl.supp").string();
     const std::string cmd = "LSAN_OPTIONS=suppressions='" + suppressions + "' xvfb-run " + DisplayNumber() +
