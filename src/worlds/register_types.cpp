@@ -1,6 +1,5 @@
 #include "worlds/register_types.h"
 
-#include "capture/region_capture.h"
 #include "interaction/reticle_interaction.h"
 #include "platform/animation/animator.h"
 #include "platform/audio/audio_clip.h"
@@ -187,8 +186,6 @@ void ResetWorldsStatics() {
     ResetSafariVRStatics();
     LabVRExperience::ResetStatics();
     ConstellationTrigger::ResetStatics();
-    // Held here until the capture folder resets its own statics.
-    RegionCapture::ResetStatics();
 }
 
 }  // namespace arbook
