@@ -39,3 +39,22 @@ function(arbook_layer_reach folder out)
   endwhile()
   set(${out} ${reach} PARENT_SCOPE)
 endfunction()
+
+# arbook_third_party(FOLDER [IN_INTERFACE] HEADERS prefix... LIBS target...): the third-party library behind
+# FOLDER. Only files of FOLDER may include headers starting with a prefix (the "layers" test), and only
+# FOLDER's library is linked to the targets: privately, so the folders above link them but do not see their
+# headers, or with IN_INTERFACE where FOLDER's own headers carry the library's types.
+macro(arbook_third_party folder)
+  cmake_parse_arguments(_tp "IN_INTERFACE" "" "HEADERS;LIBS" ${ARGN})
+  if(_tp_IN_INTERFACE)
+    set("ARBOOK_LIBS_SCOPE_${folder}" PUBLIC)
+  else()
+    set("ARBOOK_LIBS_SCOPE_${folder}" PRIVATE)
+  endif()
+  if(NOT "${folder}" IN_LIST ARBOOK_FOLDERS)
+    message(FATAL_ERROR "src/layers.cmake: third-party library for ${folder}, which is not declared")
+  endif()
+  list(APPEND "ARBOOK_HEADERS_${folder}" ${_tp_HEADERS})
+  list(APPEND "ARBOOK_LIBS_${folder}" ${_tp_LIBS})
+  list(APPEND ARBOOK_THIRD_PARTY_FOLDERS "${folder}")
+endmacro()

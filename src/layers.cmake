@@ -34,3 +34,15 @@ arbook_folder(capture      ar)
 arbook_folder(worlds       effects capture platform/animation platform/terrain)
 
 arbook_top_folder(app)
+
+# The libraries behind the engine layer, each wrapped by one folder. GLM, the JSON library and threads are
+# for every folder (CMakeLists.txt's arbook_deps); the tests, benchmarks and tools may use any of these.
+arbook_third_party(platform/cloud      HEADERS sqlite3.h sodium libpq-fe.h
+                                       LIBS SQLite::SQLite3 PkgConfig::SODIUM PkgConfig::PQ)
+arbook_third_party(platform/audio      HEADERS AL/ sndfile.h      LIBS PkgConfig::OPENAL)
+arbook_third_party(platform/video      HEADERS libav libsw        LIBS PkgConfig::FFMPEG)
+arbook_third_party(platform/render     HEADERS png.h tiny_gltf.h  LIBS PNG::PNG TinyGLTF::TinyGLTF)
+arbook_third_party(platform/render/gl  IN_INTERFACE HEADERS EGL/ GLES ft2build.h FT_ freetype
+                                       LIBS PkgConfig::GLES Freetype::Freetype)
+arbook_third_party(platform/device     HEADERS SDL              LIBS PkgConfig::SDL2)
+arbook_third_party(platform/tracker    IN_INTERFACE HEADERS opencv2/         LIBS ${OpenCV_LIBS})
