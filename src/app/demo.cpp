@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <vector>
 
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -16,6 +15,7 @@
 #include "app/play.h"
 #include "app/registration.h"
 #include "platform/core/engine.h"
+#include "platform/core/json_lines.h"
 #include "platform/video/screen_recorder.h"
 
 namespace arbook::app {
@@ -53,9 +53,9 @@ int Admin(const std::vector<std::string>& args, const std::string& input) {
 // The pictures a leg's script asks for ("shot" actions), with their captions, in script order.
 std::vector<SheetEntry> ShotsOf(const std::filesystem::path& script, const std::filesystem::path& folder) {
     std::vector<SheetEntry> out;
-    std::ifstream f(script);
-    auto j = nlohmann::json::parse(f, nullptr, false);
-    if (j.is_discarded() || !j.contains("actions")) return out;
+    nlohmann::json j;
+    std::string error;
+    if (!ReadJsonFile(script, j, error) || !j.is_object() || !j.contains("actions")) return out;
     for (const auto& a : j["actions"]) {
         if (a.value("do", "") != "shot") continue;
         const std::string name = a.value("name", "");
@@ -66,9 +66,9 @@ std::vector<SheetEntry> ShotsOf(const std::filesystem::path& script, const std::
 
 // The parent the login leg signs in as: the e-mail and password its script types.
 bool DemoParent(const std::filesystem::path& script, std::string& email, std::string& password) {
-    std::ifstream f(script);
-    auto j = nlohmann::json::parse(f, nullptr, false);
-    if (j.is_discarded() || !j.contains("actions")) return false;
+    nlohmann::json j;
+    std::string error;
+    if (!ReadJsonFile(script, j, error) || !j.is_object() || !j.contains("actions")) return false;
     for (const auto& a : j["actions"]) {
         if (a.value("do", "") != "type") continue;
         if (a.value("object", "") == "emailField") email = a.value("text", "");

@@ -14,6 +14,7 @@
 #include "app/registration.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/core/engine.h"
+#include "platform/core/json_lines.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "platform/audio/audio_toolkit.h"
@@ -42,12 +43,17 @@ int Fail(const std::string& message) {
     return 2;
 }
 
-// The scene the app starts in: content/app.json {"startScene": "..."}.
+// The scene the app starts in: content/app.json {"startScene": "..."}; a broken app.json is said.
 std::string StartScene(const std::filesystem::path& content) {
-    std::ifstream in(content / "app.json");
-    if (!in) return "";
-    auto j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.is_object() || !j.contains("startScene") || !j["startScene"].is_string()) return "";
+    std::error_code ec;
+    if (!std::filesystem::exists(content / "app.json", ec)) return "";
+    nlohmann::json j;
+    std::string error;
+    if (!ReadJsonFile(content / "app.json", j, error)) {
+        std::fprintf(stderr, "arbook play: %s\n", error.c_str());
+        return "";
+    }
+    if (!j.is_object() || !j.contains("startScene") || !j["startScene"].is_string()) return "";
     return j["startScene"].get<std::string>();
 }
 

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/core/paths.h"
 #include "platform/core/text_escape.h"
 
 namespace arbook {
@@ -166,6 +167,14 @@ bool ParseJsonChecked(const std::string& text, nlohmann::json& out, std::string&
     if (!ParseJsonWithLines(text, doc, error, false)) return false;
     out = std::move(doc.root);
     return true;
+}
+
+bool ReadJsonFile(const std::filesystem::path& file, nlohmann::json& out, std::string& error) {
+    std::string text;
+    if (!ReadTextFile(file, text, error)) return false;
+    if (ParseJsonChecked(text, out, error)) return true;
+    error = file.string() + ": " + error;
+    return false;
 }
 
 // ---- line map ----------------------------------------------------------------------------------

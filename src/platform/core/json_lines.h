@@ -1,6 +1,7 @@
 #pragma once
 // JSON parsing that remembers the line of every value, so that scene-data errors can say "file:line".
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -58,6 +59,9 @@ bool ParseJsonWithLines(const std::string& text, JsonWithLines& out, std::string
 
 // Any JSON text: like ParseJsonWithLines without lines, for files that keep no line map.
 bool ParseJsonChecked(const std::string& text, nlohmann::json& out, std::string& error);
+
+// A JSON file read and checked like ParseJsonChecked; the error names the file.
+bool ReadJsonFile(const std::filesystem::path& file, nlohmann::json& out, std::string& error);
 
 // The "format" version every data file starts with: an integer, equal to the version (1.0 is refused).
 inline bool IsFormatVersion(const nlohmann::json& root, int version) {

@@ -7,6 +7,7 @@
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "platform/render/render_resources.h"
+#include "platform/core/json_lines.h"
 
 namespace arbook {
 
@@ -80,12 +81,14 @@ std::shared_ptr<Shader> LoadShaderFile(const std::string& shaderName, std::strin
     auto file = Paths::Content() / "shaders" / (shaderName + ".json");
     std::string text, unreadable;
     if (!ReadTextFile(file, text, unreadable)) return nullptr;  // no such shader file: not an error
-    auto doc = nlohmann::json::parse(text, nullptr, false);
     auto fail = [&](const std::string& why) {
         error = file.string() + ": " + why;
         return nullptr;
     };
-    if (doc.is_discarded() || !doc.is_object()) return fail("not a JSON object");
+    nlohmann::json doc;
+    std::string why;
+    if (!ParseJsonChecked(text, doc, why)) return fail(why);
+    if (!doc.is_object()) return fail("not a JSON object");
     std::vector<ShaderProperty> props;
     if (doc.contains("properties")) {
         if (!doc["properties"].is_object()) return fail("\"properties\" must be an object");

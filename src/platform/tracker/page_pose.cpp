@@ -6,6 +6,7 @@
 #include <opencv2/calib3d.hpp>
 
 #include "platform/core/paths.h"
+#include "platform/core/json_lines.h"
 
 namespace arbook {
 namespace {
@@ -38,14 +39,19 @@ bool LoadCameraCalibration(const std::string& path, CameraCalibration& out, std:
         error = "camera calibration \"" + path + "\": cannot be read";
         return false;
     }
-    auto j = nlohmann::json::parse(text, nullptr, false);
+    nlohmann::json j;
+    std::string why;
+    if (!ParseJsonChecked(text, j, why)) {
+        error = "camera calibration \"" + path + "\": " + why;
+        return false;
+    }
     const auto number = [&](const char* key, double& v) {
         if (!j.contains(key) || !j[key].is_number()) return false;
         v = j[key].get<double>();
         return true;
     };
     double w = 0, h = 0;
-    if (j.is_discarded() || !j.is_object() || !number("width", w) || !number("height", h) || w < 1 || h < 1) {
+    if (!j.is_object() || !number("width", w) || !number("height", h) || w < 1 || h < 1) {
         error = "camera calibration \"" + path + "\": needs \"width\" and \"height\" in pixels";
         return false;
     }

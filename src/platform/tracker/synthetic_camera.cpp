@@ -12,6 +12,7 @@
 #include "platform/tracker/page_art.h"
 #include "platform/tracker/tracker_data.h"
 #include "platform/tracker/tracker_file.h"
+#include "platform/core/json_lines.h"
 
 namespace arbook {
 namespace {
@@ -29,8 +30,9 @@ bool ReadVec3(const json& j, const char* key, Vec3& out) {
 }  // namespace
 
 bool SyntheticScript::Parse(const std::string& text, const std::string& baseDir, SyntheticScript& s, std::string& error) {
-    json j = json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    json j;
+    if (!ParseJsonChecked(text, j, error)) return false;
+    if (!j.is_object()) {
         error = "not a JSON object";
         return false;
     }

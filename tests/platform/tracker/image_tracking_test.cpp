@@ -213,6 +213,7 @@ TEST(PagePose, CalibrationFiles) {
         {R"({"width": 640, "fov": 60})", "needs \"width\" and \"height\" in pixels"},
         {R"({"width": 640, "height": 480, "fov": 200})", "\"fov\" must be between 1 and 179 degrees"},
         {R"({"width": 640, "height": 480, "fx": 500})", "needs \"fx\", \"fy\", \"cx\", \"cy\" (or \"fov\")"},
+        {"{\"width\": 640,\n \"width\": 480, \"fov\": 60}", "line 2: duplicate key \"width\""},
     };
     for (const Case& c : cases) {
         const auto path = dir.path() / "camera.json";
@@ -258,6 +259,7 @@ TEST(SyntheticCameraTest, ScriptErrorsAreNamed) {
          "every page needs \"target\" and a non-empty list of \"keys\""},
         {R"({"format": 1, "tracker": "t.json", "pages": [{"target": "P", "keys": [{"at": 2}, {"at": 1}]}]})",
          "page \"P\": keys must be in time order"},
+        {R"({"format": 1, "format": 1})", "line 1: duplicate key \"format\""},
     };
     for (const Case& c : cases) {
         SyntheticScript s;
