@@ -277,7 +277,7 @@ def star_gaze():
             obj(key + "Stars", "Stars", children=[
                 obj(key + "Star%d" % i, "Star%d" % i, mesh("Sphere", "Star"), position=p, scale=[0.25, 0.25, 0.25])
                 for i, p in enumerate(STAR_PATTERNS[key])]),
-            obj(key + "Label", "Label", [comp("TextMesh", text=name, color=[1, 0.95, 0.6, 1], characterSize=0.1)],
+            obj(key + "Label", "Label", [comp("TextMesh", text=name, color=[1, 0.95, 0.6, 1], characterSize=0.3)],
                 position=[0, -1.6, 0])], position=position))
     objects = rig() + [obj("manager", "StarGaze", [comp("StarGaze", arScene=AR_SCENE)]), head([0, 0, 0])] + stars
     return "StarGaze", objects
@@ -347,8 +347,8 @@ WORLDS = [("MarsRover", mars, "Mars"), ("MoonWalk", moon, "Moon"), ("Parachute",
 MATERIALS = {
     "MarsGround": [0.72, 0.36, 0.2, 1], "MarsRover": [0.85, 0.85, 0.8, 1], "MoonGround": [0.55, 0.55, 0.57, 1],
     "Astronaut": [0.95, 0.95, 0.95, 1], "Canopy": [1, 1, 1, 1], "Cabin": [0.3, 0.32, 0.35, 1],
-    "Rocket": [0.9, 0.9, 0.95, 1], "Flame": [1, 0.55, 0.1, 1], "Star": [1, 0.95, 0.7, 1],
-    "Fields": [0.35, 0.6, 0.3, 1], "Earth": [0.2, 0.45, 0.9, 1], "Mars": [0.8, 0.35, 0.2, 1],
+    "Rocket": [0.9, 0.9, 0.95, 1], "Flame": [1, 0.55, 0.1, 1],
+    "Fields": [0.35, 0.6, 0.3, 1], "Earth": [0.2, 0.45, 0.9, 1],
     "Jupiter": [0.85, 0.7, 0.5, 1],
 }
 
@@ -387,14 +387,22 @@ def update_ar_scene():
     path = os.path.join(CONTENT, "scenes", AR_SCENE + ".json")
     with open(path) as f:
         scene = json.load(f)
-    is_ours = lambda o: o.get("id", "").startswith(PAGE_PREFIX)
-    scene["objects"] = [o for o in scene["objects"] if not is_ours(o)]
     pages = [portal_page(page, name) for name, _, page in WORLDS]
-    scene["objects"] += pages
+    # Our pages keep their place in the lists (other generators add pages too); the first time, at the end.
+    def replace_ours(items, is_ours, ours):
+        out, placed = [], False
+        for item in items:
+            if not is_ours(item):
+                out.append(item)
+            elif not placed:
+                out += ours
+                placed = True
+        return out if placed else out + ours
+    scene["objects"] = replace_ours(scene["objects"], lambda o: o.get("id", "").startswith(PAGE_PREFIX), pages)
     manager = next(c for o in scene["objects"] for c in o.get("components", []) if c["type"] == "ImageTargetManager")
-    experiences = [e for e in manager["fields"]["experiences"] if not e["ref"].startswith(PAGE_PREFIX)]
-    experiences += [ref(p["id"], "ExperienceControl") for p in pages]
-    manager["fields"]["experiences"] = experiences
+    manager["fields"]["experiences"] = replace_ours(manager["fields"]["experiences"],
+                                                    lambda e: e["ref"].startswith(PAGE_PREFIX),
+                                                    [ref(p["id"], "ExperienceControl") for p in pages])
     write_json(os.path.join("scenes", AR_SCENE + ".json"), scene)
     write_json("streaming/tracker/SpaceWorlds.json", {"format": 1, "targets": [
         {"name": page + "PortalPage", "image": "../../images/pages/%sPortalPage.png" % page, "size": [0.21, 0.297]}

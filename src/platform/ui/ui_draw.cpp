@@ -135,9 +135,43 @@ private:
     std::vector<DrawItem>& out_;
 };
 
+// World text: a screen-space text item at the object's projected centre, as high as a line of it appears
+// there. Drawn before the canvases, so screen UI stays on top.
+void WorldTexts(Camera& camera, std::vector<DrawItem>& out) {
+    for (TextMesh* t : EnabledList<TextMesh>::Items()) {
+        if (!t->IsAlive() || t->text.empty() || t->color.a <= 0) continue;
+        GameObject* go = t->gameObject();
+        if (!go || !go->activeInHierarchy()) continue;
+        const int layer = go->layer;
+        if (layer < 0 || layer > 31 || !(static_cast<unsigned>(camera.cullingMask) & (1u << layer))) continue;
+        Transform* tr = go->transform();
+        const Vec3 at = tr->position();
+        const Vec3 centre = camera.WorldToScreenPoint(at);
+        if (centre.z <= 0) continue;  // behind the camera
+        const float height = t->LineHeight() * std::abs(tr->lossyScale().y);
+        const Vec3 top = camera.WorldToScreenPoint(at + camera.transform()->up() * height);
+        float pixels = glm::length(Vec2(top) - Vec2(centre));
+        if (!(pixels >= 1)) continue;
+        // Sizes in steps, so a label moving through depth does not fill the glyph atlas with sizes.
+        pixels = std::min(pixels < 24 ? std::round(pixels) : 4 * std::round(pixels / 4), 256.0f);
+        DrawItem& item = out.emplace_back();
+        item.kind = DrawKind::UiText;
+        item.source = Ref<Component>(t);
+        UiElement& e = item.ui;
+        // Wide enough for any line; the text is centred in it.
+        const float w = pixels * static_cast<float>(t->text.size() + 2), h = pixels * 4;
+        e.rect = {centre.x - w / 2, centre.y - h / 2, w, h};
+        e.color = t->color;
+        e.text = t->text;
+        e.fontSize = static_cast<int>(std::lround(pixels));
+        e.alignment = UiTextAnchor::MiddleCenter;
+    }
+}
+
 class UiDrawSource : public DrawSource {
 public:
     void CollectDraws(Camera& camera, bool overlay, std::vector<DrawItem>& out) override {
+        WorldTexts(camera, out);
         std::vector<Canvas*> roots;
         for (Canvas* c : Listed())
             if (c->IsAlive() && c->isActiveAndEnabled() && !UnderAnotherCanvas(*c) && DrawsOn(*c, camera, overlay))

@@ -106,9 +106,22 @@ const TextLayout::Glyph& TextLayout::GlyphOf(char32_t c, int pixelSize) {
     return glyphs_.emplace(key, g).first->second;
 }
 
+// The characters laid out: a tab is four spaces; other control characters but the line break draw
+// nothing (the font's missing-glyph box would show).
+static std::u32string LaidOutChars(const std::string& text) {
+    std::u32string out;
+    for (char32_t c : DecodeUtf8(text)) {
+        if (c == U'\t')
+            out.append(4, U' ');
+        else if (c == U'\n' || (c >= 0x20 && c != 0x7f))
+            out.push_back(c);
+    }
+    return out;
+}
+
 float TextLayout::LineWidth(const std::string& text, int pixelSize) {
     float w = 0;
-    for (char32_t c : DecodeUtf8(text)) w += GlyphOf(c, pixelSize).advance;
+    for (char32_t c : LaidOutChars(text)) w += GlyphOf(c, pixelSize).advance;
     return w;
 }
 
@@ -116,7 +129,7 @@ void TextLayout::Layout(const std::string& text, int pixelSize, const Rect& rect
                         std::vector<GlyphQuad>& out) {
     if (!face_ || text.empty()) return;
     pixelSize = std::clamp(pixelSize, 4, 256);
-    const std::u32string chars = DecodeUtf8(text);
+    const std::u32string chars = LaidOutChars(text);
     // Lines: break at "\n" and before a word that would pass the rectangle's right edge.
     struct Line {
         std::size_t begin, end;

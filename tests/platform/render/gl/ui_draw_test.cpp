@@ -108,6 +108,63 @@ TEST_F(UiDrawTest, TextIsLaidOutInItsRectangleByItsAlignment) {
     EXPECT_TRUE(MatchesGolden(GoldenDir(), "ui_text", p, 8, 6));
 }
 
+// World text faces the camera at its object's projected centre, as high as a line of it is there; text
+// behind the camera or on a layer the camera does not draw shows nothing.
+TEST_F(UiDrawTest, WorldTextIsDrawnAtItsObjectAsHighAsItsLine) {
+    auto label = [](const std::string& name, Vec3 at, int layer) {
+        auto go = GameObject::Create(name);
+        go->transform()->SetPosition(at);
+        go->layer = layer;
+        auto t = go->AddComponent<TextMesh>();
+        t->text = "Orion";
+        t->color = {0.9f, 0, 0, 1};
+        t->characterSize = 0.5f;  // a line of 0.7 units
+        return t;
+    };
+    label("shown", {1, 0.5f, 5}, 0);
+    label("behind", {0, 0, -5}, 0);
+    camera_->cullingMask = ~(1 << 9);
+    label("culled", {-1.5f, -1, 5}, 9);
+    Frames(1);
+    Picture p = Screenshot();
+    int x0 = 1000, x1 = -1, y0 = 1000, y1 = -1, culledInk = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const Color32 c = p.at(x, y);
+            if (c.r > 128 && c.g < 100) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                if (x < 40 && y < 28) ++culledInk;
+            }
+        }
+    const Vec3 centre = camera_->WorldToScreenPoint({1, 0.5f, 5});
+    ASSERT_GE(x1, 0) << "no world text drawn";
+    EXPECT_NEAR((x0 + x1) / 2.0, centre.x, 3);
+    EXPECT_NEAR((y0 + y1) / 2.0, centre.y, 3);
+    // 0.7 units at 5 m through a 60-degree view 64 pixels high: a line of about 7.8 pixels.
+    EXPECT_GE(y1 - y0 + 1, 4);
+    EXPECT_LE(y1 - y0 + 1, 10);
+    EXPECT_GT(x1 - x0, 12);  // five letters
+    EXPECT_EQ(culledInk, 0);
+}
+
+// A tab is space in text, not the font's missing-glyph box.
+TEST_F(UiDrawTest, ATabInTextIsSpace) {
+    auto text = [&](const std::string& name, Vec2 centre, const std::string& value) {
+        auto t = Element(name, centre, {90, 24})->AddComponent<Text>();
+        t->text = value;
+        t->fontSize = 16;
+        t->color = {0, 0, 0, 1};
+        t->alignment = TextAnchor::MiddleLeft;
+    };
+    text("tab", {48, 48}, "\t");
+    Frames(1);
+    Picture p = Screenshot();
+    int ink = 0;
+    for (int y = 36; y < 60; ++y)
+        for (int x = 0; x < p.width; ++x) ink += p.at(x, y).g < 128;
+    EXPECT_EQ(ink, 0);
+}
+
 TEST_F(UiDrawTest, AMaskClipsItsChildrenToItsRectangle) {
     auto maskGo = Element("mask", {48, 32}, {40, 20});
     maskGo->AddComponent<Mask>()->showMaskGraphic = false;
