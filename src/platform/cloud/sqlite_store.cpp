@@ -67,10 +67,14 @@ public:
     }
     ~Statement() { sqlite3_finalize(stmt_); }
 
+    // Text and bytes are bound in place, not copied: they must outlive the statement's use, which ends
+    // at Done (the Reset guard), and a temporary cannot be bound.
     Statement& Bind(int i, const std::string& text) {
-        Check(sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+        Check(sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_STATIC));
         return *this;
     }
+    Statement& Bind(int, std::string&&) = delete;
+    Statement& BindBlob(int, std::string&&) = delete;
     Statement& BindBlob(int i, const std::string& bytes) {
         Check(sqlite3_bind_blob(stmt_, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC));
         return *this;
@@ -305,22 +309,20 @@ void SqliteStore::PutDocument(const std::string& collection, const std::string& 
                               const ValueMap& fields) {
     std::string body = EncodeFields(fields);
     {
-        // The update sets the body alone: assigning the owner, even to the same value, would rewrite
-        // the owner index on every write. The row's owner comes back, so the owner is only written
-        // (below) when it really changes.
-        auto& s = Prepared(
-            "INSERT INTO documents(collection, id, owner, body) VALUES(?1, ?2, ?3, ?4) "
-            "ON CONFLICT(collection, id) DO UPDATE SET body = excluded.body RETURNING owner");
+        // Most writes rewrite a document of the same owner: the body alone is set, so the owner index is
+        // left alone. (An upsert with RETURNING would say whether the owner changed, but SQLite keeps
+        // returned rows in a temporary table, which costs more than the whole update.)
+        auto& s = Prepared("UPDATE documents SET body = ?4 WHERE collection = ?1 AND id = ?2 AND owner = ?3");
         Reset<Statement> r{s};
-        s.Bind(1, collection).Bind(2, id).Bind(3, owner).BindBlob(4, body);
-        const bool sameOwner = s.Step() && s.Text(0) == owner;
-        while (s.Step()) {
-        }
-        if (sameOwner) return;
+        s.Bind(1, collection).Bind(2, id).Bind(3, owner).BindBlob(4, body).Step();
+        if (sqlite3_changes(db_) == 1) return;
     }
-    auto& s = Prepared("UPDATE documents SET owner = ?3 WHERE collection = ?1 AND id = ?2 AND owner <> ?3");
+    // A new document, or one handed to another owner.
+    auto& s = Prepared(
+        "INSERT INTO documents(collection, id, owner, body) VALUES(?1, ?2, ?3, ?4) "
+        "ON CONFLICT(collection, id) DO UPDATE SET owner = excluded.owner, body = excluded.body");
     Reset<Statement> r{s};
-    s.Bind(1, collection).Bind(2, id).Bind(3, owner).Step();
+    s.Bind(1, collection).Bind(2, id).Bind(3, owner).BindBlob(4, body).Step();
 }
 
 std::vector<StoredDocument> SqliteStore::Query(const std::string& collection, const std::optional<std::string>& owner,
