@@ -162,9 +162,12 @@ std::string CloudService::Authenticate(const std::string& token) { return Finish
 
 std::string CloudService::StartAuthenticate(const std::string& token) {
     if (token.empty()) throw CloudError(ErrorCode::Unauthenticated, "No parent is signed in.");
-    std::string digest = DigestHex(token);
-    store_->ActFor(digest);
-    return digest;
+    if (!ConstantTimeEquals(token, digestedToken_.view())) {
+        tokenDigest_ = DigestHex(token);
+        digestedToken_ = Secret(token);
+    }
+    store_->ActFor(tokenDigest_);
+    return tokenDigest_;
 }
 
 std::string CloudService::FinishAuthenticate(const std::string& digest) {

@@ -78,6 +78,10 @@ private:
 
     std::unique_ptr<DocumentStore> store_;
     ServiceConfig config_;
+    // The app sends the same token with every call: its digest is made once. (The session itself is
+    // still looked up on every call, so an ended one fails at once.)
+    Secret digestedToken_;
+    std::string tokenDigest_;
 };
 
 }  // namespace arbook::cloud

@@ -90,6 +90,11 @@ public:
         if (rc == SQLITE_DONE) return false;
         Fail(db_, rc, "statement");
     }
+    // Valid until the next step or Done.
+    std::string_view TextView(int col) const {
+        auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+        return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))) : std::string_view();
+    }
     std::string Text(int col) const {
         auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
         return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))) : std::string();
@@ -266,6 +271,7 @@ void SqliteStore::BeginWrite() {
         throw;
     }
     inTransaction_ = true;
+    lastRead_.valid = false;
 }
 
 void SqliteStore::Commit() {
@@ -273,12 +279,14 @@ void SqliteStore::Commit() {
     Reset<Statement> r{s};
     s.Step();
     inTransaction_ = false;
+    lastRead_.valid = false;
     writing_.unlock();
 }
 
 void SqliteStore::Rollback() noexcept {
     if (!inTransaction_) return;
     inTransaction_ = false;
+    lastRead_.valid = false;
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     if (writing_.owns_lock()) writing_.unlock();
 }
@@ -298,23 +306,41 @@ void SqliteStore::PutMeta(const std::string& key, const std::string& value) {
 }
 
 std::optional<ValueMap> SqliteStore::GetDocument(const std::string& collection, const std::string& id) {
-    auto& s = Prepared("SELECT body FROM documents WHERE collection = ?1 AND id = ?2");
+    auto& s = Prepared("SELECT rowid, owner, body FROM documents WHERE collection = ?1 AND id = ?2");
     Reset<Statement> r{s};
     s.Bind(1, collection).Bind(2, id);
     if (!s.Step()) return std::nullopt;
-    return DecodeFields(s.Blob(0));
+    ValueMap fields = DecodeFields(s.Blob(2));
+    // Inside a write transaction nobody else can move the row before it is written back.
+    if (inTransaction_) {
+        lastRead_.collection = collection;
+        lastRead_.id = id;
+        lastRead_.owner = s.TextView(1);
+        lastRead_.rowid = s.Int(0);
+        lastRead_.valid = true;
+    }
+    return fields;
 }
 
 void SqliteStore::PutDocument(const std::string& collection, const std::string& id, const std::string& owner,
                               const ValueMap& fields) {
-    std::string body = EncodeFields(fields);
+    EncodeFieldsInto(fields, body_);
+    // Most writes put back, with the same owner, the document just read: its row is known, and the
+    // body alone is set, so neither the key index nor the owner index is touched.
+    if (lastRead_.valid && lastRead_.owner == owner && lastRead_.id == id && lastRead_.collection == collection) {
+        auto& s = Prepared("UPDATE documents SET body = ?2 WHERE rowid = ?1");
+        Reset<Statement> r{s};
+        s.Bind(1, lastRead_.rowid).BindBlob(2, body_).Step();
+        if (sqlite3_changes(db_) == 1) return;
+    }
+    lastRead_.valid = false;
     {
-        // Most writes rewrite a document of the same owner: the body alone is set, so the owner index is
-        // left alone. (An upsert with RETURNING would say whether the owner changed, but SQLite keeps
-        // returned rows in a temporary table, which costs more than the whole update.)
+        // A document of the same owner that was not read first. (An upsert with RETURNING could say
+        // whether the owner changed, but SQLite keeps returned rows in a temporary table, which costs
+        // more than the whole update.)
         auto& s = Prepared("UPDATE documents SET body = ?4 WHERE collection = ?1 AND id = ?2 AND owner = ?3");
         Reset<Statement> r{s};
-        s.Bind(1, collection).Bind(2, id).Bind(3, owner).BindBlob(4, body).Step();
+        s.Bind(1, collection).Bind(2, id).Bind(3, owner).BindBlob(4, body_).Step();
         if (sqlite3_changes(db_) == 1) return;
     }
     // A new document, or one handed to another owner.
@@ -322,7 +348,7 @@ void SqliteStore::PutDocument(const std::string& collection, const std::string& 
         "INSERT INTO documents(collection, id, owner, body) VALUES(?1, ?2, ?3, ?4) "
         "ON CONFLICT(collection, id) DO UPDATE SET owner = excluded.owner, body = excluded.body");
     Reset<Statement> r{s};
-    s.Bind(1, collection).Bind(2, id).Bind(3, owner).BindBlob(4, body).Step();
+    s.Bind(1, collection).Bind(2, id).Bind(3, owner).BindBlob(4, body_).Step();
 }
 
 std::vector<StoredDocument> SqliteStore::Query(const std::string& collection, const std::optional<std::string>& owner,

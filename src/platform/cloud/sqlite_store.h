@@ -63,6 +63,14 @@ private:
     sqlite3* db_ = nullptr;
     std::map<const char*, std::unique_ptr<Statement>> statements_;
     bool inTransaction_ = false;
+    // The document last read in the open write transaction, so that writing it back needs no second
+    // lookup by key. Forgotten when the transaction ends and when a write changes rows otherwise.
+    struct ReadRow {
+        std::string collection, id, owner;
+        std::int64_t rowid = 0;
+        bool valid = false;
+    } lastRead_;
+    std::string body_;  // the encoded document being written, kept to reuse its buffer
     // Writers of one file in this process queue on this lock, woken in turn, rather than on SQLite's
     // busy handler, which sleeps and retries; the busy timeout is left to writers in other processes.
     std::shared_ptr<std::timed_mutex> writers_;

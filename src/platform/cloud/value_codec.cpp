@@ -21,14 +21,13 @@ enum Tag : unsigned char { kNull = 0, kFalse, kTrue, kInteger, kDouble, kString,
 
 class Writer {
 public:
+    explicit Writer(std::string& out) : out_(out) { out_.clear(); }
     void Fields(const ValueMap& fields) {
         out_.push_back(kFormat);
         Entries(fields, 1);
         if (out_.size() > kMaxDocumentBytes)
             Refuse("a document may hold at most " + std::to_string(kMaxDocumentBytes) + " bytes");
     }
-    std::string Take() { return std::move(out_); }
-
 private:
     void Entries(const ValueMap& m, int depth) {
         Varint(m.size());
@@ -84,13 +83,15 @@ private:
         out_.push_back(static_cast<char>(n));
     }
     void Fixed(std::uint64_t n) {
-        for (int i = 0; i < 8; ++i) out_.push_back(static_cast<char>((n >> (8 * i)) & 0xff));
+        char bytes[8];
+        for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>((n >> (8 * i)) & 0xff);
+        out_.append(bytes, 8);
     }
     void Bytes(const std::string& s) {
         Varint(s.size());
         out_.append(s);
     }
-    std::string out_;
+    std::string& out_;
 };
 
 class Reader {
@@ -204,17 +205,25 @@ nlohmann::json DisplayJson(const Value& v) {
 }  // namespace
 
 std::string EncodeFields(const ValueMap& fields) {
-    Writer w;
-    w.Fields(fields);
-    return w.Take();
+    std::string out;
+    EncodeFieldsInto(fields, out);
+    return out;
 }
+
+void EncodeFieldsInto(const ValueMap& fields, std::string& out) { Writer(out).Fields(fields); }
 
 ValueMap DecodeFields(std::string_view bytes) { return Reader(bytes).Fields(); }
 
 bool IsValidUtf8(std::string_view text) {
     std::size_t i = 0, n = text.size();
     while (i < n) {
-        // Most text is ASCII: eight bytes at a time while none has its high bit set.
+        // Most text is ASCII: 32, then 8 bytes at a time while none has its high bit set.
+        while (i + 32 <= n) {
+            std::uint64_t words[4];
+            std::memcpy(words, text.data() + i, 32);
+            if ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ull) break;
+            i += 32;
+        }
         while (i + 8 <= n) {
             std::uint64_t word;
             std::memcpy(&word, text.data() + i, 8);

@@ -19,6 +19,8 @@ inline constexpr int kMaxValueDepth = 20;
 // text or a field name that is not UTF-8, an empty field name, nesting deeper than kMaxValueDepth,
 // or a document larger than kMaxDocumentBytes.
 std::string EncodeFields(const ValueMap& fields);
+// The same into `out` (replacing what it held), so that a caller can reuse one buffer.
+void EncodeFieldsInto(const ValueMap& fields, std::string& out);
 // Throws CloudError(DataLoss) for bytes that are not an encoded document.
 ValueMap DecodeFields(std::string_view bytes);
 
