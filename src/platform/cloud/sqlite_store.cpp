@@ -75,7 +75,7 @@ public:
     }
     Statement& Bind(int, std::string&&) = delete;
     Statement& BindBlob(int, std::string&&) = delete;
-    Statement& BindBlob(int i, const std::string& bytes) {
+    Statement& BindBlob(int i, std::string_view bytes) {
         Check(sqlite3_bind_blob(stmt_, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC));
         return *this;
     }
@@ -306,11 +306,16 @@ void SqliteStore::PutMeta(const std::string& key, const std::string& value) {
 }
 
 std::optional<ValueMap> SqliteStore::GetDocument(const std::string& collection, const std::string& id) {
+    if (!GetEncodedDocument(collection, id, body_)) return std::nullopt;
+    return DecodeFields(body_);
+}
+
+bool SqliteStore::GetEncodedDocument(const std::string& collection, const std::string& id, std::string& body) {
     auto& s = Prepared("SELECT rowid, owner, body FROM documents WHERE collection = ?1 AND id = ?2");
     Reset<Statement> r{s};
     s.Bind(1, collection).Bind(2, id);
-    if (!s.Step()) return std::nullopt;
-    ValueMap fields = DecodeFields(s.Blob(2));
+    if (!s.Step()) return false;
+    body.assign(s.Blob(2));
     // Inside a write transaction nobody else can move the row before it is written back.
     if (inTransaction_) {
         lastRead_.collection = collection;
@@ -319,18 +324,35 @@ std::optional<ValueMap> SqliteStore::GetDocument(const std::string& collection, 
         lastRead_.rowid = s.Int(0);
         lastRead_.valid = true;
     }
-    return fields;
+    return true;
 }
 
 void SqliteStore::PutDocument(const std::string& collection, const std::string& id, const std::string& owner,
                               const ValueMap& fields) {
     EncodeFieldsInto(fields, body_);
+    PutEncodedDocument({}, collection, id, owner, body_);
+}
+
+void SqliteStore::PutDocumentOnce(const std::string& writeId, const std::string& collection, const std::string& id,
+                                  const std::string& owner, const ValueMap& fields) {
+    EncodeFieldsInto(fields, body_);
+    PutEncodedDocument(writeId, collection, id, owner, body_);
+}
+
+void SqliteStore::PutEncodedDocument(const std::string& writeId, const std::string& collection,
+                                     const std::string& id, const std::string& owner, std::string_view body) {
+    if (!writeId.empty()) {
+        auto& s = Prepared("INSERT INTO applied_writes(write_id, owner) VALUES(?1, ?2) ON CONFLICT(write_id) DO NOTHING");
+        Reset<Statement> r{s};
+        s.Bind(1, writeId).Bind(2, owner).Step();
+        if (sqlite3_changes(db_) != 1) return;  // applied already
+    }
     // Most writes put back, with the same owner, the document just read: its row is known, and the
     // body alone is set, so neither the key index nor the owner index is touched.
     if (lastRead_.valid && lastRead_.owner == owner && lastRead_.id == id && lastRead_.collection == collection) {
         auto& s = Prepared("UPDATE documents SET body = ?2 WHERE rowid = ?1");
         Reset<Statement> r{s};
-        s.Bind(1, lastRead_.rowid).BindBlob(2, body_).Step();
+        s.Bind(1, lastRead_.rowid).BindBlob(2, body).Step();
         if (sqlite3_changes(db_) == 1) return;
     }
     lastRead_.valid = false;
@@ -340,7 +362,7 @@ void SqliteStore::PutDocument(const std::string& collection, const std::string& 
         // more than the whole update.)
         auto& s = Prepared("UPDATE documents SET body = ?4 WHERE collection = ?1 AND id = ?2 AND owner = ?3");
         Reset<Statement> r{s};
-        s.Bind(1, collection).Bind(2, id).Bind(3, owner).BindBlob(4, body_).Step();
+        s.Bind(1, collection).Bind(2, id).Bind(3, owner).BindBlob(4, body).Step();
         if (sqlite3_changes(db_) == 1) return;
     }
     // A new document, or one handed to another owner.
@@ -348,7 +370,7 @@ void SqliteStore::PutDocument(const std::string& collection, const std::string& 
         "INSERT INTO documents(collection, id, owner, body) VALUES(?1, ?2, ?3, ?4) "
         "ON CONFLICT(collection, id) DO UPDATE SET owner = excluded.owner, body = excluded.body");
     Reset<Statement> r{s};
-    s.Bind(1, collection).Bind(2, id).Bind(3, owner).BindBlob(4, body_).Step();
+    s.Bind(1, collection).Bind(2, id).Bind(3, owner).BindBlob(4, body).Step();
 }
 
 std::vector<StoredDocument> SqliteStore::Query(const std::string& collection, const std::optional<std::string>& owner,
@@ -452,16 +474,6 @@ void SqliteStore::DeleteSessionsOf(const std::string& userId) {
     auto& s = Prepared("DELETE FROM sessions WHERE user_id = ?1");
     Reset<Statement> r{s};
     s.Bind(1, userId).Step();
-}
-
-void SqliteStore::PutDocumentOnce(const std::string& writeId, const std::string& collection, const std::string& id,
-                                  const std::string& owner, const ValueMap& fields) {
-    {
-        auto& s = Prepared("INSERT INTO applied_writes(write_id, owner) VALUES(?1, ?2) ON CONFLICT(write_id) DO NOTHING");
-        Reset<Statement> r{s};
-        s.Bind(1, writeId).Bind(2, owner).Step();
-    }
-    if (sqlite3_changes(db_) == 1) PutDocument(collection, id, owner, fields);
 }
 
 std::string SqliteStore::IntegrityCheck() {

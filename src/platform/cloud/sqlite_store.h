@@ -48,6 +48,10 @@ public:
     void DeleteSessionsOf(const std::string& userId) override;
     void PutDocumentOnce(const std::string& writeId, const std::string& collection, const std::string& id,
                          const std::string& owner, const ValueMap& fields) override;
+    // The body is kept encoded: these read and write it as it is.
+    bool GetEncodedDocument(const std::string& collection, const std::string& id, std::string& body) override;
+    void PutEncodedDocument(const std::string& writeId, const std::string& collection, const std::string& id,
+                            const std::string& owner, std::string_view body) override;
 
     // "ok" for a sound file, else SQLite's list of problems.
     std::string IntegrityCheck();

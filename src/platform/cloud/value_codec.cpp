@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
 
 #include "platform/cloud/error.h"
 
@@ -23,18 +26,36 @@ class Writer {
 public:
     explicit Writer(std::string& out) : out_(out) { out_.clear(); }
     void Fields(const ValueMap& fields) {
-        out_.push_back(kFormat);
+        Format();
         Entries(fields, 1);
+        CheckSize();
+    }
+
+    // The pieces the merge writes with.
+    void Format() { out_.push_back(kFormat); }
+    void CheckSize() const {
         if (out_.size() > kMaxDocumentBytes)
             Refuse("a document may hold at most " + std::to_string(kMaxDocumentBytes) + " bytes");
     }
-private:
+    void Name(const std::string& name) {
+        if (name.empty()) Refuse("a field name must not be empty");
+        if (!IsValidUtf8(name)) Refuse("text values and field names must be UTF-8");
+        Bytes(name);
+    }
+    // Stored bytes, checked when they were read, written as they are.
+    void Raw(std::string_view bytes) { out_.append(bytes); }
+    void PutTag(Tag tag) { out_.push_back(static_cast<char>(tag)); }
+    void Varint(std::uint64_t n) {
+        while (n >= 0x80) {
+            out_.push_back(static_cast<char>((n & 0x7f) | 0x80));
+            n >>= 7;
+        }
+        out_.push_back(static_cast<char>(n));
+    }
     void Entries(const ValueMap& m, int depth) {
         Varint(m.size());
         for (const auto& [name, v] : m) {
-            if (name.empty()) Refuse("a field name must not be empty");
-            if (!IsValidUtf8(name)) Refuse("text values and field names must be UTF-8");
-            Bytes(name);
+            Name(name);
             Put(v, depth);
         }
     }
@@ -72,16 +93,10 @@ private:
                 for (const auto& x : v.AsList()) Put(x, depth + 1);
                 break;
         }
-        if (out_.size() > kMaxDocumentBytes)
-            Refuse("a document may hold at most " + std::to_string(kMaxDocumentBytes) + " bytes");
+        CheckSize();
     }
-    void Varint(std::uint64_t n) {
-        while (n >= 0x80) {
-            out_.push_back(static_cast<char>((n & 0x7f) | 0x80));
-            n >>= 7;
-        }
-        out_.push_back(static_cast<char>(n));
-    }
+
+private:
     void Fixed(std::uint64_t n) {
         char bytes[8];
         for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>((n >> (8 * i)) & 0xff);
@@ -99,11 +114,63 @@ public:
     explicit Reader(std::string_view in) : in_(in) {}
 
     ValueMap Fields() {
+        Format();
+        ValueMap m = Entries(1);
+        End();
+        return m;
+    }
+
+    // The pieces the merge reads with: they check the bytes as Fields does, without building values.
+    void Format() {
         if (in_.empty() || in_[0] != kFormat) Unreadable();
         pos_ = 1;
-        ValueMap m = Entries(1);
+    }
+    void End() const {
         if (pos_ != in_.size()) Unreadable();
-        return m;
+    }
+    // A count of items, each at least one byte long: never more than the bytes left.
+    std::uint64_t Count() {
+        std::uint64_t n = Varint();
+        if (n > in_.size() - pos_) Unreadable();
+        return n;
+    }
+    std::string_view BytesView() {
+        std::uint64_t n = Count();
+        std::string_view s = in_.substr(pos_, n);
+        pos_ += n;
+        return s;
+    }
+    std::size_t Position() const { return pos_; }
+    unsigned char Tag() { return static_cast<unsigned char>(Byte()); }
+    std::string_view Since(std::size_t start) const { return in_.substr(start, pos_ - start); }
+    // Passes over one value, checking it as Get would.
+    void Skip(int depth) {
+        if (depth > kMaxValueDepth) Unreadable();
+        switch (static_cast<unsigned char>(Byte())) {
+            case kNull:
+            case kFalse:
+            case kTrue: break;
+            case kInteger:
+            case kDouble: Fixed(); break;
+            case kString: BytesView(); break;
+            case kMap: {
+                std::uint64_t n = Count();
+                std::string_view previous;
+                for (std::uint64_t i = 0; i < n; ++i) {
+                    std::string_view name = BytesView();
+                    if (i > 0 && name <= previous) Unreadable();
+                    Skip(depth + 1);
+                    previous = name;
+                }
+                break;
+            }
+            case kList: {
+                std::uint64_t n = Count();
+                for (std::uint64_t i = 0; i < n; ++i) Skip(depth + 1);
+                break;
+            }
+            default: Unreadable();
+        }
     }
 
 private:
@@ -157,12 +224,6 @@ private:
         }
         Unreadable();
     }
-    // A count of items, each at least one byte long: never more than the bytes left.
-    std::uint64_t Count() {
-        std::uint64_t n = Varint();
-        if (n > in_.size() - pos_) Unreadable();
-        return n;
-    }
     std::uint64_t Fixed() {
         if (in_.size() - pos_ < 8) Unreadable();
         std::uint64_t n = 0;
@@ -170,16 +231,72 @@ private:
         pos_ += 8;
         return n;
     }
-    std::string Bytes() {
-        std::uint64_t n = Count();
-        std::string s(in_.substr(pos_, n));
-        pos_ += n;
-        return s;
-    }
+    std::string Bytes() { return std::string(BytesView()); }
 
     std::string_view in_;
     std::size_t pos_ = 0;
 };
+
+// A stored map's entry, as views into the stored bytes: its name, its value, and the whole entry.
+struct StoredEntry {
+    std::string_view name, value, entry;
+};
+
+// Reads the entries of a stored map at the reader's position (its count) onto `entries`, checking them
+// as the decoder does.
+void ReadEntries(Reader& in, int depth, std::vector<StoredEntry>& entries) {
+    std::uint64_t n = in.Count();
+    for (std::uint64_t i = 0; i < n; ++i) {
+        const std::size_t start = in.Position();
+        std::string_view name = in.BytesView();
+        if (i > 0 && name <= entries.back().name) Unreadable();  // as the decoder: sorted, once each
+        const std::size_t valueStart = in.Position();
+        in.Skip(depth);
+        entries.push_back({name, in.Since(valueStart), in.Since(start)});
+    }
+}
+
+// MergeFields over encoded bytes: writes the stored map at `in` with `sent` merged in, exactly as the
+// merged map would be encoded, copying the stored entries the merge leaves alone as they are. `entries`
+// is scratch space shared by the levels of the merge (each level works on its own end of it).
+void MergeEntries(Reader& in, const ValueMap& sent, int depth, Writer& out, std::vector<StoredEntry>& entries) {
+    const std::size_t first = entries.size();
+    ReadEntries(in, depth, entries);
+    const std::size_t last = entries.size();
+
+    // Both are in name order: count the merged fields, then write them.
+    std::uint64_t count = 0;
+    {
+        std::size_t i = first;
+        auto it = sent.begin();
+        for (; i < last && it != sent.end(); ++count) {
+            const int order = entries[i].name.compare(it->first);
+            if (order <= 0) ++i;
+            if (order >= 0) ++it;
+        }
+        count += (last - i) + static_cast<std::uint64_t>(std::distance(it, sent.end()));
+    }
+    out.Varint(count);
+    std::size_t i = first;
+    for (const auto& [name, value] : sent) {
+        while (i < last && entries[i].name < name) out.Raw(entries[i++].entry);
+        out.Name(name);
+        if (i < last && entries[i].name == name) {
+            const std::string_view stored = entries[i++].value;
+            if (value.IsMap() && static_cast<unsigned char>(stored[0]) == kMap) {
+                // Maps merge field by field, at every depth.
+                out.PutTag(kMap);
+                Reader inner(stored.substr(1));
+                MergeEntries(inner, value.AsMap(), depth + 1, out, entries);
+                out.CheckSize();
+                continue;
+            }
+        }
+        out.Put(value, depth);
+    }
+    while (i < last) out.Raw(entries[i++].entry);
+    entries.resize(first);
+}
 
 nlohmann::json DisplayJson(const Value& v) {
     switch (v.type()) {
@@ -213,6 +330,39 @@ std::string EncodeFields(const ValueMap& fields) {
 void EncodeFieldsInto(const ValueMap& fields, std::string& out) { Writer(out).Fields(fields); }
 
 ValueMap DecodeFields(std::string_view bytes) { return Reader(bytes).Fields(); }
+
+void MergeEncodedFields(std::string_view stored, const ValueMap& sent, std::string& out) {
+    thread_local std::vector<StoredEntry> entries;
+    entries.clear();
+    Reader in(stored);
+    Writer w(out);
+    in.Format();
+    w.Format();
+    MergeEntries(in, sent, 1, w, entries);
+    in.End();
+    w.CheckSize();
+}
+
+std::optional<std::string_view> EncodedTextField(std::string_view encoded, std::string_view name) {
+    Reader in(encoded);
+    in.Format();
+    std::optional<std::string_view> text;
+    std::uint64_t n = in.Count();
+    std::string_view previous;
+    for (std::uint64_t i = 0; i < n; ++i) {
+        std::string_view field = in.BytesView();
+        if (i > 0 && field <= previous) Unreadable();
+        const std::size_t valueStart = in.Position();
+        in.Skip(1);
+        if (field == name) {
+            Reader value(in.Since(valueStart));
+            if (value.Tag() == kString) text = value.BytesView();
+        }
+        previous = field;
+    }
+    in.End();
+    return text;
+}
 
 bool IsValidUtf8(std::string_view text) {
     std::size_t i = 0, n = text.size();

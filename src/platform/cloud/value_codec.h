@@ -4,6 +4,7 @@
 // length-prefixed so nothing is escaped or scanned. A leading format byte leaves room for change.
 // Values that not every backend can hold (a server database keeps JSON) are refused before anything
 // is written, so the rules are the same whichever store sits below.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,14 @@ std::string EncodeFields(const ValueMap& fields);
 void EncodeFieldsInto(const ValueMap& fields, std::string& out);
 // Throws CloudError(DataLoss) for bytes that are not an encoded document.
 ValueMap DecodeFields(std::string_view bytes);
+
+// MergeFields (merge.h) done on the stored bytes: writes to `out` exactly what EncodeFields would write
+// for the stored fields with `sent` merged in, without building the stored document (its entries that
+// the merge leaves alone are copied as they are). Throws as DecodeFields does for damaged stored bytes
+// and as EncodeFields does for values no store can hold.
+void MergeEncodedFields(std::string_view stored, const ValueMap& sent, std::string& out);
+// The text of a top-level field of encoded fields, if it is text. Throws as DecodeFields does.
+std::optional<std::string_view> EncodedTextField(std::string_view encoded, std::string_view name);
 
 bool IsValidUtf8(std::string_view text);
 
