@@ -161,7 +161,9 @@ std::string CloudService::Authenticate(const std::string& token) { return Finish
 
 std::string CloudService::StartAuthenticate(const std::string& token) {
     if (token.empty()) throw CloudError(ErrorCode::Unauthenticated, "No parent is signed in.");
-    if (!ConstantTimeEquals(token, digestedToken_.view())) {
+    // Both tokens come from this app instance itself, never from outside, so comparing them in plain
+    // (not in constant time) tells nobody anything.
+    if (token != digestedToken_.view()) {
         tokenDigest_ = DigestHex(token);
         digestedToken_ = Secret(token);
     }

@@ -104,6 +104,7 @@ public:
         return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))) : std::string_view();
     }
     std::int64_t Int(int col) const { return sqlite3_column_int64(stmt_, col); }
+    bool IsNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
     void Done() {
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
@@ -272,6 +273,7 @@ void SqliteStore::BeginWrite() {
     }
     inTransaction_ = true;
     lastRead_.valid = false;
+    session_.asked = false;
 }
 
 void SqliteStore::Commit() {
@@ -280,6 +282,7 @@ void SqliteStore::Commit() {
     s.Step();
     inTransaction_ = false;
     lastRead_.valid = false;
+    session_.asked = false;
     writing_.unlock();
 }
 
@@ -287,6 +290,7 @@ void SqliteStore::Rollback() noexcept {
     if (!inTransaction_) return;
     inTransaction_ = false;
     lastRead_.valid = false;
+    session_.asked = false;
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     if (writing_.owns_lock()) writing_.unlock();
 }
@@ -311,10 +315,22 @@ std::optional<ValueMap> SqliteStore::GetDocument(const std::string& collection, 
 }
 
 bool SqliteStore::GetEncodedDocument(const std::string& collection, const std::string& id, std::string& body) {
-    auto& s = Prepared("SELECT rowid, owner, body FROM documents WHERE collection = ?1 AND id = ?2");
+    // A write that acts for a session reads the session with the document, in one statement: no row
+    // means no such session, and the caller, refused, sees nothing.
+    const bool withSession = inTransaction_ && session_.asked && !session_.answered;
+    auto& s = withSession ? Prepared("SELECT d.rowid, d.owner, d.body, s.user_id FROM sessions s LEFT JOIN documents d "
+                                     "ON d.collection = ?1 AND d.id = ?2 WHERE s.token_digest = ?3")
+                          : Prepared("SELECT rowid, owner, body FROM documents WHERE collection = ?1 AND id = ?2");
     Reset<Statement> r{s};
     s.Bind(1, collection).Bind(2, id);
-    if (!s.Step()) return false;
+    if (withSession) s.Bind(3, session_.digest);
+    const bool row = s.Step();
+    if (withSession) {
+        session_.answered = true;
+        session_.live = row;
+        if (row) session_.userId.assign(s.TextView(3));
+    }
+    if (!row || s.IsNull(0)) return false;
     body.assign(s.Blob(2));
     // Inside a write transaction nobody else can move the row before it is written back.
     if (inTransaction_) {
@@ -456,7 +472,19 @@ void SqliteStore::PutSession(const std::string& tokenDigest, const std::string& 
     s.Bind(1, tokenDigest).Bind(2, userId).Bind(3, createdMs).Step();
 }
 
+void SqliteStore::ActFor(const std::string& tokenDigest) {
+    session_.digest = tokenDigest;
+    session_.asked = true;
+    session_.answered = false;
+}
+
 std::optional<std::string> SqliteStore::FindSession(const std::string& tokenDigest) {
+    if (session_.asked && session_.answered && session_.digest == tokenDigest) {
+        session_.asked = false;
+        if (!session_.live) return std::nullopt;
+        return session_.userId;
+    }
+    session_.asked = false;
     auto& s = Prepared("SELECT user_id FROM sessions WHERE token_digest = ?1");
     Reset<Statement> r{s};
     s.Bind(1, tokenDigest);
