@@ -50,6 +50,14 @@ std::shared_ptr<std::timed_mutex> WriterLock(const std::filesystem::path& file) 
     return found;
 }
 
+// SQLite's memory statistics take a lock of the whole process around every allocation, and nothing
+// here reads them. They can only be turned off before SQLite starts; later the call is refused and
+// changes nothing.
+void WithoutMemoryStatistics() {
+    static const int rc = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)rc;
+}
+
 // Resets a statement however its scope is left, so no statement keeps a read open between calls.
 template <class S>
 struct Reset {
@@ -162,6 +170,7 @@ SqliteStore::SqliteStore(const std::filesystem::path& file) : file_(file) {
     KeepToOwner(file);
     writers_ = WriterLock(file);
     writing_ = std::unique_lock<std::timed_mutex>(*writers_, std::defer_lock);
+    WithoutMemoryStatistics();
     int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     if (rc != SQLITE_OK) {
