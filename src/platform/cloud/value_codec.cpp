@@ -22,6 +22,13 @@ enum Tag : unsigned char { kNull = 0, kFalse, kTrue, kInteger, kDouble, kString,
 [[noreturn]] void Refuse(const std::string& why) { throw CloudError(ErrorCode::InvalidArgument, why); }
 [[noreturn]] void Unreadable() { throw CloudError(ErrorCode::DataLoss, "a stored document is not readable"); }
 
+// The 8 little-endian bytes at `at`.
+std::uint64_t FixedAt(std::string_view bytes, std::size_t at) {
+    std::uint64_t n = 0;
+    for (int i = 0; i < 8; ++i) n |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    return n;
+}
+
 class Writer {
 public:
     explicit Writer(std::string& out) : out_(out) { out_.clear(); }
@@ -226,8 +233,7 @@ private:
     }
     std::uint64_t Fixed() {
         if (in_.size() - pos_ < 8) Unreadable();
-        std::uint64_t n = 0;
-        for (int i = 0; i < 8; ++i) n |= static_cast<std::uint64_t>(static_cast<unsigned char>(in_[pos_ + i])) << (8 * i);
+        std::uint64_t n = FixedAt(in_, pos_);
         pos_ += 8;
         return n;
     }
@@ -256,6 +262,31 @@ void ReadEntries(Reader& in, int depth, std::vector<StoredEntry>& entries) {
     }
 }
 
+// Whether a scalar encodes to exactly `stored`, the bytes of a stored value (already checked).
+bool EncodesTo(const Value& value, std::string_view stored) {
+    const auto tag = static_cast<unsigned char>(stored[0]);
+    switch (value.type()) {
+        case Value::Type::Null: return tag == kNull;
+        case Value::Type::Bool: return tag == (value.AsBool() ? kTrue : kFalse);
+        case Value::Type::Integer:
+            return tag == kInteger && FixedAt(stored, 1) == static_cast<std::uint64_t>(value.AsInteger());
+        case Value::Type::Double: {
+            const double d = value.AsDouble();
+            std::uint64_t bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            return tag == kDouble && FixedAt(stored, 1) == bits;
+        }
+        case Value::Type::String: {
+            if (tag != kString) return false;
+            Reader text(stored.substr(1));
+            return text.BytesView() == value.AsString();
+        }
+        case Value::Type::Map:
+        case Value::Type::List: return false;
+    }
+    return false;
+}
+
 // MergeFields over encoded bytes: writes the stored map at `in` with `sent` merged in, exactly as the
 // merged map would be encoded, copying the stored entries the merge leaves alone as they are. `entries`
 // is scratch space shared by the levels of the merge (each level works on its own end of it).
@@ -280,18 +311,24 @@ void MergeEntries(Reader& in, const ValueMap& sent, int depth, Writer& out, std:
     std::size_t i = first;
     for (const auto& [name, value] : sent) {
         while (i < last && entries[i].name < name) out.Raw(entries[i++].entry);
-        out.Name(name);
         if (i < last && entries[i].name == name) {
-            const std::string_view stored = entries[i++].value;
-            if (value.IsMap() && static_cast<unsigned char>(stored[0]) == kMap) {
+            const StoredEntry stored = entries[i++];  // a copy: the level below may grow `entries`
+            if (value.IsMap() && static_cast<unsigned char>(stored.value[0]) == kMap) {
                 // Maps merge field by field, at every depth.
+                out.Name(name);
                 out.PutTag(kMap);
-                Reader inner(stored.substr(1));
+                Reader inner(stored.value.substr(1));
                 MergeEntries(inner, value.AsMap(), depth + 1, out, entries);
                 out.CheckSize();
                 continue;
             }
+            // A value sent as it is stored (most of what the app sends again) keeps its stored bytes.
+            if (EncodesTo(value, stored.value)) {
+                out.Raw(stored.entry);
+                continue;
+            }
         }
+        out.Name(name);
         out.Put(value, depth);
     }
     while (i < last) out.Raw(entries[i++].entry);

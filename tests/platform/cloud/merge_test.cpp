@@ -45,6 +45,13 @@ std::vector<MergeCase> MergeCases() {
          {{"a", 0}, {"c", Value()}, {"d", ValueMap{{"w", 0}}}, {"g", "g"}},
          {{"a", 0}, {"b", 1}, {"c", Value()}, {"d", ValueMap{{"w", 0}, {"x", 1}}}, {"f", ValueList{1, ValueMap{{"y", 2}}}},
           {"g", "g"}}},
+        {"values sent as they are stored, and nearly so",
+         ValueMap{{"i", 7}, {"s", "same"}, {"t", "sam"}, {"n", Value()}, {"b", true}, {"z", -0.0}, {"l", ValueList{1}},
+                  {"m", ValueMap{{"k", "v"}}}},
+         {{"i", 7}, {"s", "same"}, {"t", "same"}, {"n", Value()}, {"b", false}, {"z", 0.0}, {"l", ValueList{1}},
+          {"m", ValueMap{{"k", "v"}}}},
+         {{"i", 7}, {"s", "same"}, {"t", "same"}, {"n", Value()}, {"b", false}, {"z", 0.0}, {"l", ValueList{1}},
+          {"m", ValueMap{{"k", "v"}}}}},
     };
 }
 
