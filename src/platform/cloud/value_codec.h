@@ -27,8 +27,9 @@ ValueMap DecodeFields(std::string_view bytes);
 
 // MergeFields (merge.h) done on the stored bytes: writes to `out` exactly what EncodeFields would write
 // for the stored fields with `sent` merged in, without building the stored document (its entries that
-// the merge leaves alone are copied as they are). Throws as DecodeFields does for damaged stored bytes
-// and as EncodeFields does for values no store can hold.
+// the merge leaves alone are copied as they are, and so are values sent exactly as they are stored).
+// Throws as DecodeFields does for damaged stored bytes and as EncodeFields does for values no store can
+// hold. `out` must not be the string that `stored` views.
 void MergeEncodedFields(std::string_view stored, const ValueMap& sent, std::string& out);
 // The text of a top-level field of encoded fields, if it is text. Throws as DecodeFields does.
 std::optional<std::string_view> EncodedTextField(std::string_view encoded, std::string_view name);
