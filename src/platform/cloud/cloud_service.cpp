@@ -5,7 +5,6 @@
 
 #include "platform/cloud/error.h"
 #include "platform/cloud/ids.h"
-#include "platform/cloud/merge.h"
 #include "platform/cloud/value_codec.h"
 
 namespace arbook::cloud {
@@ -162,9 +161,14 @@ std::string CloudService::Authenticate(const std::string& token) { return Finish
 
 std::string CloudService::StartAuthenticate(const std::string& token) {
     if (token.empty()) throw CloudError(ErrorCode::Unauthenticated, "No parent is signed in.");
-    std::string digest = DigestHex(token);
-    store_->ActFor(digest);
-    return digest;
+    // Both tokens come from this app instance itself, never from outside, so comparing them in plain
+    // (not in constant time) tells nobody anything.
+    if (token != digestedToken_.view()) {
+        tokenDigest_ = DigestHex(token);
+        digestedToken_ = Secret(token);
+    }
+    store_->ActFor(tokenDigest_);
+    return tokenDigest_;
 }
 
 std::string CloudService::FinishAuthenticate(const std::string& digest) {
@@ -181,23 +185,19 @@ void CloudService::Set(const std::string& token, const std::string& collection, 
     CheckPathSegment(id, "document id");
     InWriteTransaction(*store_, [&] {
         // The document is read (and locked) while the session is checked; nothing is decided or
-        // written before the check.
+        // written before the check. The merge works on the stored bytes, never building the document.
         std::string digest = StartAuthenticate(token);
-        auto stored = store_->GetDocument(collection, id);
+        const bool found = store_->GetEncodedDocument(collection, id, stored_);
         std::string user = FinishAuthenticate(digest);
-        if (stored && !OwnedBy(*stored, user)) Deny();
-        ValueMap result;
-        if (merge && stored) {
-            result = std::move(*stored);
-            MergeFields(result, fields);
-        } else {
-            result = fields;
-        }
-        if (!OwnedBy(result, user)) Deny();
-        if (writeId.empty())
-            store_->PutDocument(collection, id, user, result);
+        if (found && EncodedTextField(stored_, kOwnerField) != std::string_view(user)) Deny();
+        // The owner after the merge: the one sent, else the stored one (the caller, as just checked).
+        const bool mergeStored = merge && found;
+        if (fields.count(kOwnerField) ? !OwnedBy(fields, user) : !mergeStored) Deny();
+        if (mergeStored)
+            MergeEncodedFields(stored_, fields, body_);
         else
-            store_->PutDocumentOnce(writeId, collection, id, user, result);
+            EncodeFieldsInto(fields, body_);
+        store_->PutEncodedDocument(writeId, collection, id, user, body_);
     });
 }
 

@@ -5,7 +5,8 @@
 //  - sign-in by e-mail (compared case-insensitively) and an argon2id password hash, with a growing
 //    block of an account after repeated failures;
 //  - access: a signed-in user queries and writes only documents whose "ParentId" is its own user id;
-//  - set with merge (MergeFields) runs inside one write transaction.
+//  - set with merge (the rules of MergeFields, applied to the stored bytes) runs inside one write
+//    transaction.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -78,6 +79,12 @@ private:
 
     std::unique_ptr<DocumentStore> store_;
     ServiceConfig config_;
+    // The app sends the same token with every call: its digest is made once. (The session itself is
+    // still looked up on every call, so an ended one fails at once.)
+    Secret digestedToken_;
+    std::string tokenDigest_;
+    // A write's stored and new document, encoded; kept to reuse their buffers.
+    std::string stored_, body_;
 };
 
 }  // namespace arbook::cloud

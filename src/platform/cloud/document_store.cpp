@@ -1,5 +1,7 @@
 #include "platform/cloud/document_store.h"
 
+#include "platform/cloud/value_codec.h"
+
 namespace arbook::cloud {
 
 bool MatchesAll(const ValueMap& fields, const std::vector<FieldFilter>& filters) {
@@ -8,6 +10,21 @@ bool MatchesAll(const ValueMap& fields, const std::vector<FieldFilter>& filters)
         if (it == fields.end() || it->second != f.value) return false;
     }
     return true;
+}
+
+bool DocumentStore::GetEncodedDocument(const std::string& collection, const std::string& id, std::string& body) {
+    auto fields = GetDocument(collection, id);
+    if (!fields) return false;
+    EncodeFieldsInto(*fields, body);
+    return true;
+}
+
+void DocumentStore::PutEncodedDocument(const std::string& writeId, const std::string& collection,
+                                       const std::string& id, const std::string& owner, std::string_view body) {
+    if (writeId.empty())
+        PutDocument(collection, id, owner, DecodeFields(body));
+    else
+        PutDocumentOnce(writeId, collection, id, owner, DecodeFields(body));
 }
 
 }  // namespace arbook::cloud

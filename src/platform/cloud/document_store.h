@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -84,6 +85,14 @@ public:
     // owner.
     virtual void PutDocumentOnce(const std::string& writeId, const std::string& collection, const std::string& id,
                                  const std::string& owner, const ValueMap& fields) = 0;
+
+    // GetDocument and PutDocument (PutDocumentOnce when writeId is not empty) with the fields in their
+    // encoded form (value_codec.h), so that a merge works on the stored bytes without building the
+    // document. A store that keeps that form reads and writes it as it is; the defaults convert.
+    // Get fills `body` and says whether the document exists.
+    virtual bool GetEncodedDocument(const std::string& collection, const std::string& id, std::string& body);
+    virtual void PutEncodedDocument(const std::string& writeId, const std::string& collection, const std::string& id,
+                                    const std::string& owner, std::string_view body);
 };
 
 // Runs a write transaction: commits when the body returns, rolls back when it throws.

@@ -50,6 +50,14 @@ std::shared_ptr<std::timed_mutex> WriterLock(const std::filesystem::path& file) 
     return found;
 }
 
+// SQLite's memory statistics take a lock of the whole process around every allocation, and nothing
+// here reads them. They can only be turned off before SQLite starts; later the call is refused and
+// changes nothing.
+void WithoutMemoryStatistics() {
+    static const int rc = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)rc;
+}
+
 // Resets a statement however its scope is left, so no statement keeps a read open between calls.
 template <class S>
 struct Reset {
@@ -67,11 +75,15 @@ public:
     }
     ~Statement() { sqlite3_finalize(stmt_); }
 
+    // Text and bytes are bound in place, not copied: they must outlive the statement's use, which ends
+    // at Done (the Reset guard), and a temporary cannot be bound.
     Statement& Bind(int i, const std::string& text) {
-        Check(sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+        Check(sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_STATIC));
         return *this;
     }
-    Statement& BindBlob(int i, const std::string& bytes) {
+    Statement& Bind(int, std::string&&) = delete;
+    Statement& BindBlob(int, std::string&&) = delete;
+    Statement& BindBlob(int i, std::string_view bytes) {
         Check(sqlite3_bind_blob(stmt_, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC));
         return *this;
     }
@@ -86,6 +98,11 @@ public:
         if (rc == SQLITE_DONE) return false;
         Fail(db_, rc, "statement");
     }
+    // Valid until the next step or Done.
+    std::string_view TextView(int col) const {
+        auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+        return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))) : std::string_view();
+    }
     std::string Text(int col) const {
         auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
         return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))) : std::string();
@@ -95,6 +112,7 @@ public:
         return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))) : std::string_view();
     }
     std::int64_t Int(int col) const { return sqlite3_column_int64(stmt_, col); }
+    bool IsNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
     void Done() {
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
@@ -152,6 +170,7 @@ SqliteStore::SqliteStore(const std::filesystem::path& file) : file_(file) {
     KeepToOwner(file);
     writers_ = WriterLock(file);
     writing_ = std::unique_lock<std::timed_mutex>(*writers_, std::defer_lock);
+    WithoutMemoryStatistics();
     int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     if (rc != SQLITE_OK) {
@@ -262,6 +281,8 @@ void SqliteStore::BeginWrite() {
         throw;
     }
     inTransaction_ = true;
+    lastRead_.valid = false;
+    session_.asked = false;
 }
 
 void SqliteStore::Commit() {
@@ -269,12 +290,16 @@ void SqliteStore::Commit() {
     Reset<Statement> r{s};
     s.Step();
     inTransaction_ = false;
+    lastRead_.valid = false;
+    session_.asked = false;
     writing_.unlock();
 }
 
 void SqliteStore::Rollback() noexcept {
     if (!inTransaction_) return;
     inTransaction_ = false;
+    lastRead_.valid = false;
+    session_.asked = false;
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     if (writing_.owns_lock()) writing_.unlock();
 }
@@ -294,33 +319,83 @@ void SqliteStore::PutMeta(const std::string& key, const std::string& value) {
 }
 
 std::optional<ValueMap> SqliteStore::GetDocument(const std::string& collection, const std::string& id) {
-    auto& s = Prepared("SELECT body FROM documents WHERE collection = ?1 AND id = ?2");
+    if (!GetEncodedDocument(collection, id, body_)) return std::nullopt;
+    return DecodeFields(body_);
+}
+
+bool SqliteStore::GetEncodedDocument(const std::string& collection, const std::string& id, std::string& body) {
+    // A write that acts for a session reads the session with the document, in one statement: no row
+    // means no such session, and the caller, refused, sees nothing.
+    const bool withSession = inTransaction_ && session_.asked && !session_.answered;
+    auto& s = withSession ? Prepared("SELECT d.rowid, d.owner, d.body, s.user_id FROM sessions s LEFT JOIN documents d "
+                                     "ON d.collection = ?1 AND d.id = ?2 WHERE s.token_digest = ?3")
+                          : Prepared("SELECT rowid, owner, body FROM documents WHERE collection = ?1 AND id = ?2");
     Reset<Statement> r{s};
     s.Bind(1, collection).Bind(2, id);
-    if (!s.Step()) return std::nullopt;
-    return DecodeFields(s.Blob(0));
+    if (withSession) s.Bind(3, session_.digest);
+    const bool row = s.Step();
+    if (withSession) {
+        session_.answered = true;
+        session_.live = row;
+        if (row) session_.userId.assign(s.TextView(3));
+    }
+    if (!row || s.IsNull(0)) return false;
+    body.assign(s.Blob(2));
+    // Inside a write transaction nobody else can move the row before it is written back.
+    if (inTransaction_) {
+        lastRead_.collection = collection;
+        lastRead_.id = id;
+        lastRead_.owner = s.TextView(1);
+        lastRead_.rowid = s.Int(0);
+        lastRead_.valid = true;
+    }
+    return true;
 }
 
 void SqliteStore::PutDocument(const std::string& collection, const std::string& id, const std::string& owner,
                               const ValueMap& fields) {
-    std::string body = EncodeFields(fields);
-    {
-        // The update sets the body alone: assigning the owner, even to the same value, would rewrite
-        // the owner index on every write. The row's owner comes back, so the owner is only written
-        // (below) when it really changes.
-        auto& s = Prepared(
-            "INSERT INTO documents(collection, id, owner, body) VALUES(?1, ?2, ?3, ?4) "
-            "ON CONFLICT(collection, id) DO UPDATE SET body = excluded.body RETURNING owner");
+    EncodeFieldsInto(fields, body_);
+    PutEncodedDocument({}, collection, id, owner, body_);
+}
+
+void SqliteStore::PutDocumentOnce(const std::string& writeId, const std::string& collection, const std::string& id,
+                                  const std::string& owner, const ValueMap& fields) {
+    EncodeFieldsInto(fields, body_);
+    PutEncodedDocument(writeId, collection, id, owner, body_);
+}
+
+void SqliteStore::PutEncodedDocument(const std::string& writeId, const std::string& collection,
+                                     const std::string& id, const std::string& owner, std::string_view body) {
+    if (!writeId.empty()) {
+        auto& s = Prepared("INSERT INTO applied_writes(write_id, owner) VALUES(?1, ?2) ON CONFLICT(write_id) DO NOTHING");
         Reset<Statement> r{s};
-        s.Bind(1, collection).Bind(2, id).Bind(3, owner).BindBlob(4, body);
-        const bool sameOwner = s.Step() && s.Text(0) == owner;
-        while (s.Step()) {
-        }
-        if (sameOwner) return;
+        s.Bind(1, writeId).Bind(2, owner).Step();
+        if (sqlite3_changes(db_) != 1) return;  // applied already
     }
-    auto& s = Prepared("UPDATE documents SET owner = ?3 WHERE collection = ?1 AND id = ?2 AND owner <> ?3");
+    // Most writes put back, with the same owner, the document just read: its row is known, and the
+    // body alone is set, so neither the key index nor the owner index is touched.
+    if (lastRead_.valid && lastRead_.owner == owner && lastRead_.id == id && lastRead_.collection == collection) {
+        auto& s = Prepared("UPDATE documents SET body = ?2 WHERE rowid = ?1");
+        Reset<Statement> r{s};
+        s.Bind(1, lastRead_.rowid).BindBlob(2, body).Step();
+        if (sqlite3_changes(db_) == 1) return;
+    }
+    lastRead_.valid = false;
+    {
+        // A document of the same owner that was not read first. (An upsert with RETURNING could say
+        // whether the owner changed, but SQLite keeps returned rows in a temporary table, which costs
+        // more than the whole update.)
+        auto& s = Prepared("UPDATE documents SET body = ?4 WHERE collection = ?1 AND id = ?2 AND owner = ?3");
+        Reset<Statement> r{s};
+        s.Bind(1, collection).Bind(2, id).Bind(3, owner).BindBlob(4, body).Step();
+        if (sqlite3_changes(db_) == 1) return;
+    }
+    // A new document, or one handed to another owner.
+    auto& s = Prepared(
+        "INSERT INTO documents(collection, id, owner, body) VALUES(?1, ?2, ?3, ?4) "
+        "ON CONFLICT(collection, id) DO UPDATE SET owner = excluded.owner, body = excluded.body");
     Reset<Statement> r{s};
-    s.Bind(1, collection).Bind(2, id).Bind(3, owner).Step();
+    s.Bind(1, collection).Bind(2, id).Bind(3, owner).BindBlob(4, body).Step();
 }
 
 std::vector<StoredDocument> SqliteStore::Query(const std::string& collection, const std::optional<std::string>& owner,
@@ -406,7 +481,19 @@ void SqliteStore::PutSession(const std::string& tokenDigest, const std::string& 
     s.Bind(1, tokenDigest).Bind(2, userId).Bind(3, createdMs).Step();
 }
 
+void SqliteStore::ActFor(const std::string& tokenDigest) {
+    session_.digest = tokenDigest;
+    session_.asked = true;
+    session_.answered = false;
+}
+
 std::optional<std::string> SqliteStore::FindSession(const std::string& tokenDigest) {
+    if (session_.asked && session_.answered && session_.digest == tokenDigest) {
+        session_.asked = false;
+        if (!session_.live) return std::nullopt;
+        return session_.userId;
+    }
+    session_.asked = false;
     auto& s = Prepared("SELECT user_id FROM sessions WHERE token_digest = ?1");
     Reset<Statement> r{s};
     s.Bind(1, tokenDigest);
@@ -424,16 +511,6 @@ void SqliteStore::DeleteSessionsOf(const std::string& userId) {
     auto& s = Prepared("DELETE FROM sessions WHERE user_id = ?1");
     Reset<Statement> r{s};
     s.Bind(1, userId).Step();
-}
-
-void SqliteStore::PutDocumentOnce(const std::string& writeId, const std::string& collection, const std::string& id,
-                                  const std::string& owner, const ValueMap& fields) {
-    {
-        auto& s = Prepared("INSERT INTO applied_writes(write_id, owner) VALUES(?1, ?2) ON CONFLICT(write_id) DO NOTHING");
-        Reset<Statement> r{s};
-        s.Bind(1, writeId).Bind(2, owner).Step();
-    }
-    if (sqlite3_changes(db_) == 1) PutDocument(collection, id, owner, fields);
 }
 
 std::string SqliteStore::IntegrityCheck() {

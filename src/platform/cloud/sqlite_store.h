@@ -44,10 +44,17 @@ public:
 
     void PutSession(const std::string& tokenDigest, const std::string& userId, std::int64_t createdMs) override;
     std::optional<std::string> FindSession(const std::string& tokenDigest) override;
+    // The session is then read together with the document a write reads, and FindSession takes that
+    // answer. With no such session the document is not shown.
+    void ActFor(const std::string& tokenDigest) override;
     void DeleteSession(const std::string& tokenDigest) override;
     void DeleteSessionsOf(const std::string& userId) override;
     void PutDocumentOnce(const std::string& writeId, const std::string& collection, const std::string& id,
                          const std::string& owner, const ValueMap& fields) override;
+    // The body is kept encoded: these read and write it as it is.
+    bool GetEncodedDocument(const std::string& collection, const std::string& id, std::string& body) override;
+    void PutEncodedDocument(const std::string& writeId, const std::string& collection, const std::string& id,
+                            const std::string& owner, std::string_view body) override;
 
     // "ok" for a sound file, else SQLite's list of problems.
     std::string IntegrityCheck();
@@ -63,6 +70,19 @@ private:
     sqlite3* db_ = nullptr;
     std::map<const char*, std::unique_ptr<Statement>> statements_;
     bool inTransaction_ = false;
+    // The document last read in the open write transaction, so that writing it back needs no second
+    // lookup by key. Forgotten when the transaction ends and when a write changes rows otherwise.
+    struct ReadRow {
+        std::string collection, id, owner;
+        std::int64_t rowid = 0;
+        bool valid = false;
+    } lastRead_;
+    std::string body_;  // the encoded document being written, kept to reuse its buffer
+    // The session named by ActFor, and its answer once read (within the write transaction).
+    struct SessionLookup {
+        std::string digest, userId;
+        bool asked = false, answered = false, live = false;
+    } session_;
     // Writers of one file in this process queue on this lock, woken in turn, rather than on SQLite's
     // busy handler, which sleeps and retries; the busy timeout is left to writers in other processes.
     std::shared_ptr<std::timed_mutex> writers_;

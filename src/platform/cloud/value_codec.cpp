@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
 
 #include "platform/cloud/error.h"
 
@@ -19,23 +22,47 @@ enum Tag : unsigned char { kNull = 0, kFalse, kTrue, kInteger, kDouble, kString,
 [[noreturn]] void Refuse(const std::string& why) { throw CloudError(ErrorCode::InvalidArgument, why); }
 [[noreturn]] void Unreadable() { throw CloudError(ErrorCode::DataLoss, "a stored document is not readable"); }
 
+// The 8 little-endian bytes at `at`.
+std::uint64_t FixedAt(std::string_view bytes, std::size_t at) {
+    std::uint64_t n = 0;
+    for (int i = 0; i < 8; ++i) n |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    return n;
+}
+
 class Writer {
 public:
+    explicit Writer(std::string& out) : out_(out) { out_.clear(); }
     void Fields(const ValueMap& fields) {
-        out_.push_back(kFormat);
+        Format();
         Entries(fields, 1);
+        CheckSize();
+    }
+
+    // The pieces the merge writes with.
+    void Format() { out_.push_back(kFormat); }
+    void CheckSize() const {
         if (out_.size() > kMaxDocumentBytes)
             Refuse("a document may hold at most " + std::to_string(kMaxDocumentBytes) + " bytes");
     }
-    std::string Take() { return std::move(out_); }
-
-private:
+    void Name(const std::string& name) {
+        if (name.empty()) Refuse("a field name must not be empty");
+        if (!IsValidUtf8(name)) Refuse("text values and field names must be UTF-8");
+        Bytes(name);
+    }
+    // Stored bytes, checked when they were read, written as they are.
+    void Raw(std::string_view bytes) { out_.append(bytes); }
+    void PutTag(Tag tag) { out_.push_back(static_cast<char>(tag)); }
+    void Varint(std::uint64_t n) {
+        while (n >= 0x80) {
+            out_.push_back(static_cast<char>((n & 0x7f) | 0x80));
+            n >>= 7;
+        }
+        out_.push_back(static_cast<char>(n));
+    }
     void Entries(const ValueMap& m, int depth) {
         Varint(m.size());
         for (const auto& [name, v] : m) {
-            if (name.empty()) Refuse("a field name must not be empty");
-            if (!IsValidUtf8(name)) Refuse("text values and field names must be UTF-8");
-            Bytes(name);
+            Name(name);
             Put(v, depth);
         }
     }
@@ -73,24 +100,20 @@ private:
                 for (const auto& x : v.AsList()) Put(x, depth + 1);
                 break;
         }
-        if (out_.size() > kMaxDocumentBytes)
-            Refuse("a document may hold at most " + std::to_string(kMaxDocumentBytes) + " bytes");
+        CheckSize();
     }
-    void Varint(std::uint64_t n) {
-        while (n >= 0x80) {
-            out_.push_back(static_cast<char>((n & 0x7f) | 0x80));
-            n >>= 7;
-        }
-        out_.push_back(static_cast<char>(n));
-    }
+
+private:
     void Fixed(std::uint64_t n) {
-        for (int i = 0; i < 8; ++i) out_.push_back(static_cast<char>((n >> (8 * i)) & 0xff));
+        char bytes[8];
+        for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>((n >> (8 * i)) & 0xff);
+        out_.append(bytes, 8);
     }
     void Bytes(const std::string& s) {
         Varint(s.size());
         out_.append(s);
     }
-    std::string out_;
+    std::string& out_;
 };
 
 class Reader {
@@ -98,11 +121,63 @@ public:
     explicit Reader(std::string_view in) : in_(in) {}
 
     ValueMap Fields() {
+        Format();
+        ValueMap m = Entries(1);
+        End();
+        return m;
+    }
+
+    // The pieces the merge reads with: they check the bytes as Fields does, without building values.
+    void Format() {
         if (in_.empty() || in_[0] != kFormat) Unreadable();
         pos_ = 1;
-        ValueMap m = Entries(1);
+    }
+    void End() const {
         if (pos_ != in_.size()) Unreadable();
-        return m;
+    }
+    // A count of items, each at least one byte long: never more than the bytes left.
+    std::uint64_t Count() {
+        std::uint64_t n = Varint();
+        if (n > in_.size() - pos_) Unreadable();
+        return n;
+    }
+    std::string_view BytesView() {
+        std::uint64_t n = Count();
+        std::string_view s = in_.substr(pos_, n);
+        pos_ += n;
+        return s;
+    }
+    std::size_t Position() const { return pos_; }
+    unsigned char Tag() { return static_cast<unsigned char>(Byte()); }
+    std::string_view Since(std::size_t start) const { return in_.substr(start, pos_ - start); }
+    // Passes over one value, checking it as Get would.
+    void Skip(int depth) {
+        if (depth > kMaxValueDepth) Unreadable();
+        switch (static_cast<unsigned char>(Byte())) {
+            case kNull:
+            case kFalse:
+            case kTrue: break;
+            case kInteger:
+            case kDouble: Fixed(); break;
+            case kString: BytesView(); break;
+            case kMap: {
+                std::uint64_t n = Count();
+                std::string_view previous;
+                for (std::uint64_t i = 0; i < n; ++i) {
+                    std::string_view name = BytesView();
+                    if (i > 0 && name <= previous) Unreadable();
+                    Skip(depth + 1);
+                    previous = name;
+                }
+                break;
+            }
+            case kList: {
+                std::uint64_t n = Count();
+                for (std::uint64_t i = 0; i < n; ++i) Skip(depth + 1);
+                break;
+            }
+            default: Unreadable();
+        }
     }
 
 private:
@@ -156,29 +231,109 @@ private:
         }
         Unreadable();
     }
-    // A count of items, each at least one byte long: never more than the bytes left.
-    std::uint64_t Count() {
-        std::uint64_t n = Varint();
-        if (n > in_.size() - pos_) Unreadable();
-        return n;
-    }
     std::uint64_t Fixed() {
         if (in_.size() - pos_ < 8) Unreadable();
-        std::uint64_t n = 0;
-        for (int i = 0; i < 8; ++i) n |= static_cast<std::uint64_t>(static_cast<unsigned char>(in_[pos_ + i])) << (8 * i);
+        std::uint64_t n = FixedAt(in_, pos_);
         pos_ += 8;
         return n;
     }
-    std::string Bytes() {
-        std::uint64_t n = Count();
-        std::string s(in_.substr(pos_, n));
-        pos_ += n;
-        return s;
-    }
+    std::string Bytes() { return std::string(BytesView()); }
 
     std::string_view in_;
     std::size_t pos_ = 0;
 };
+
+// A stored map's entry, as views into the stored bytes: its name, its value, and the whole entry.
+struct StoredEntry {
+    std::string_view name, value, entry;
+};
+
+// Reads the entries of a stored map at the reader's position (its count) onto `entries`, checking them
+// as the decoder does.
+void ReadEntries(Reader& in, int depth, std::vector<StoredEntry>& entries) {
+    std::uint64_t n = in.Count();
+    for (std::uint64_t i = 0; i < n; ++i) {
+        const std::size_t start = in.Position();
+        std::string_view name = in.BytesView();
+        if (i > 0 && name <= entries.back().name) Unreadable();  // as the decoder: sorted, once each
+        const std::size_t valueStart = in.Position();
+        in.Skip(depth);
+        entries.push_back({name, in.Since(valueStart), in.Since(start)});
+    }
+}
+
+// Whether a scalar encodes to exactly `stored`, the bytes of a stored value (already checked).
+bool EncodesTo(const Value& value, std::string_view stored) {
+    const auto tag = static_cast<unsigned char>(stored[0]);
+    switch (value.type()) {
+        case Value::Type::Null: return tag == kNull;
+        case Value::Type::Bool: return tag == (value.AsBool() ? kTrue : kFalse);
+        case Value::Type::Integer:
+            return tag == kInteger && FixedAt(stored, 1) == static_cast<std::uint64_t>(value.AsInteger());
+        case Value::Type::Double: {
+            const double d = value.AsDouble();
+            std::uint64_t bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            return tag == kDouble && FixedAt(stored, 1) == bits;
+        }
+        case Value::Type::String: {
+            if (tag != kString) return false;
+            Reader text(stored.substr(1));
+            return text.BytesView() == value.AsString();
+        }
+        case Value::Type::Map:
+        case Value::Type::List: return false;
+    }
+    return false;
+}
+
+// MergeFields over encoded bytes: writes the stored map at `in` with `sent` merged in, exactly as the
+// merged map would be encoded, copying the stored entries the merge leaves alone as they are. `entries`
+// is scratch space shared by the levels of the merge (each level works on its own end of it).
+void MergeEntries(Reader& in, const ValueMap& sent, int depth, Writer& out, std::vector<StoredEntry>& entries) {
+    const std::size_t first = entries.size();
+    ReadEntries(in, depth, entries);
+    const std::size_t last = entries.size();
+
+    // Both are in name order: count the merged fields, then write them.
+    std::uint64_t count = 0;
+    {
+        std::size_t i = first;
+        auto it = sent.begin();
+        for (; i < last && it != sent.end(); ++count) {
+            const int order = entries[i].name.compare(it->first);
+            if (order <= 0) ++i;
+            if (order >= 0) ++it;
+        }
+        count += (last - i) + static_cast<std::uint64_t>(std::distance(it, sent.end()));
+    }
+    out.Varint(count);
+    std::size_t i = first;
+    for (const auto& [name, value] : sent) {
+        while (i < last && entries[i].name < name) out.Raw(entries[i++].entry);
+        if (i < last && entries[i].name == name) {
+            const StoredEntry stored = entries[i++];  // a copy: the level below may grow `entries`
+            if (value.IsMap() && static_cast<unsigned char>(stored.value[0]) == kMap) {
+                // Maps merge field by field, at every depth.
+                out.Name(name);
+                out.PutTag(kMap);
+                Reader inner(stored.value.substr(1));
+                MergeEntries(inner, value.AsMap(), depth + 1, out, entries);
+                out.CheckSize();
+                continue;
+            }
+            // A value sent as it is stored (most of what the app sends again) keeps its stored bytes.
+            if (EncodesTo(value, stored.value)) {
+                out.Raw(stored.entry);
+                continue;
+            }
+        }
+        out.Name(name);
+        out.Put(value, depth);
+    }
+    while (i < last) out.Raw(entries[i++].entry);
+    entries.resize(first);
+}
 
 nlohmann::json DisplayJson(const Value& v) {
     switch (v.type()) {
@@ -204,17 +359,58 @@ nlohmann::json DisplayJson(const Value& v) {
 }  // namespace
 
 std::string EncodeFields(const ValueMap& fields) {
-    Writer w;
-    w.Fields(fields);
-    return w.Take();
+    std::string out;
+    EncodeFieldsInto(fields, out);
+    return out;
 }
 
+void EncodeFieldsInto(const ValueMap& fields, std::string& out) { Writer(out).Fields(fields); }
+
 ValueMap DecodeFields(std::string_view bytes) { return Reader(bytes).Fields(); }
+
+void MergeEncodedFields(std::string_view stored, const ValueMap& sent, std::string& out) {
+    thread_local std::vector<StoredEntry> entries;
+    entries.clear();
+    Reader in(stored);
+    Writer w(out);
+    in.Format();
+    w.Format();
+    MergeEntries(in, sent, 1, w, entries);
+    in.End();
+    w.CheckSize();
+}
+
+std::optional<std::string_view> EncodedTextField(std::string_view encoded, std::string_view name) {
+    Reader in(encoded);
+    in.Format();
+    std::optional<std::string_view> text;
+    std::uint64_t n = in.Count();
+    std::string_view previous;
+    for (std::uint64_t i = 0; i < n; ++i) {
+        std::string_view field = in.BytesView();
+        if (i > 0 && field <= previous) Unreadable();
+        const std::size_t valueStart = in.Position();
+        in.Skip(1);
+        if (field == name) {
+            Reader value(in.Since(valueStart));
+            if (value.Tag() == kString) text = value.BytesView();
+        }
+        previous = field;
+    }
+    in.End();
+    return text;
+}
 
 bool IsValidUtf8(std::string_view text) {
     std::size_t i = 0, n = text.size();
     while (i < n) {
-        // Most text is ASCII: eight bytes at a time while none has its high bit set.
+        // Most text is ASCII: 32, then 8 bytes at a time while none has its high bit set.
+        while (i + 32 <= n) {
+            std::uint64_t words[4];
+            std::memcpy(words, text.data() + i, 32);
+            if ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ull) break;
+            i += 32;
+        }
         while (i + 8 <= n) {
             std::uint64_t word;
             std::memcpy(&word, text.data() + i, 8);

@@ -143,6 +143,25 @@ TEST_F(AuthTest, PasswordResetEndsTheSignIn) {
     EXPECT_TRUE(SignIn("parent@example.com", "a brand new password").IsCompleted());
 }
 
+// The session is checked inside the write's own transaction: a write under a session ended a moment
+// before by another connection is refused, whether its document exists or not, and changes nothing.
+TEST_F(AuthTest, AWriteUnderAnEndedSessionIsRefusedAndChangesNothing) {
+    ASSERT_TRUE(SignIn("parent@example.com", kPassword).IsCompleted());
+    auto other = App::Create(Options(), "Other", TestBackend());
+    ASSERT_TRUE(Await(other->GetAuth().SignInWithEmailAndPasswordAsync("parent@example.com", kPassword)).IsCompleted());
+    auto doc = app_->GetDatabase().Collection("AppProgress").Document("kept");
+    ASSERT_TRUE(Await(doc.SetAsync({{"ParentId", uid_}, {"v", 1}}, SetOptions::MergeAll)).IsCompleted());
+    OpenPortal()->ResetPassword("parent@example.com", Secret("a brand new password"));
+
+    EXPECT_EQ(Await(doc.SetAsync({{"v", 2}}, SetOptions::MergeAll)).Error(), ErrorCode::Unauthenticated);
+    auto fresh = other->GetDatabase().Collection("AppProgress").Document("fresh");
+    EXPECT_EQ(Await(fresh.SetAsync({{"ParentId", uid_}, {"v", 2}}, SetOptions::MergeAll)).Error(),
+              ErrorCode::Unauthenticated);
+    auto docs = OpenPortal()->Documents("AppProgress", "parent@example.com");
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0].fields, (ValueMap{{"ParentId", uid_}, {"v", 1}}));
+}
+
 TEST_F(AuthTest, ForgedSessionFileSignsNobodyIn) {
     const auto file = SessionFile(DataDir(), "Forged");
     WriteFile(file, R"({"UserId": ")" + uid_ + R"(", "Email": "x", "Token": "00ff", "ProjectId": ")" + kProject + R"("})");

@@ -97,6 +97,21 @@ TEST_P(DocumentStoreContract, RolledBackWritesLeaveNothing) {
     EXPECT_FALSE(store_->GetDocument("C", "y"));
 }
 
+TEST_P(DocumentStoreContract, WritesAfterAReadInTheSameTransaction) {
+    Put("C", "x", "u1", {{"v", 1}});
+    Put("C", "y", "u1", {{"v", 1}});
+    InWriteTransaction(*store_, [&] {
+        ASSERT_TRUE(store_->GetDocument("C", "x"));
+        store_->PutDocument("C", "y", "u1", {{"v", 2}});  // not the document read
+        store_->PutDocument("C", "x", "u2", {{"v", 3}});  // the one read, to another owner
+        store_->PutDocument("C", "x", "u2", {{"v", 4}});
+    });
+    EXPECT_EQ(store_->GetDocument("C", "x"), (ValueMap{{"v", 4}}));
+    EXPECT_EQ(store_->GetDocument("C", "y"), (ValueMap{{"v", 2}}));
+    EXPECT_EQ(Ids("C", "u1"), std::vector<std::string>{"y"});
+    EXPECT_EQ(Ids("C", "u2"), std::vector<std::string>{"x"});
+}
+
 TEST_P(DocumentStoreContract, AccountsAndSessions) {
     Account a{"uid1", "Mum@Example.com", "mum@example.com", "$hash", 0, 0, 1};
     Account b{"uid2", "dad@example.com", "dad@example.com", "$hash", 0, 0, 2};
@@ -155,6 +170,21 @@ TEST(SqliteStore, RefusesFilesThatAreNotItsStores) {
         EXPECT_EQ(e.code(), ErrorCode::DataLoss);
         EXPECT_NE(std::string(e.what()).find("schema version 99"), std::string::npos) << e.what();
     }
+    std::filesystem::remove_all(dir);
+}
+
+// A read in one transaction tells nothing about the row in the next: another connection may have
+// handed the document to someone else in between.
+TEST(SqliteStore, AWriteDoesNotTrustAReadOfAnEarlierTransaction) {
+    auto dir = MakeTempDir();
+    SqliteStore a(dir / "store.sqlite"), b(dir / "store.sqlite");
+    InWriteTransaction(a, [&] { a.PutDocument("C", "x", "u1", {{"v", 1}}); });
+    InWriteTransaction(a, [&] { ASSERT_TRUE(a.GetDocument("C", "x")); });
+    InWriteTransaction(b, [&] { b.PutDocument("C", "x", "u2", {{"v", 2}}); });
+    InWriteTransaction(a, [&] { a.PutDocument("C", "x", "u1", {{"v", 3}}); });
+    EXPECT_EQ(a.GetDocument("C", "x"), (ValueMap{{"v", 3}}));
+    EXPECT_EQ(a.Query("C", "u1", {}).size(), 1u);
+    EXPECT_TRUE(a.Query("C", "u2", {}).empty());
     std::filesystem::remove_all(dir);
 }
 

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 
 #include "cloud_fixture.h"
+#include "platform/cloud/error.h"
 #include "platform/cloud/merge.h"
+#include "platform/cloud/value_codec.h"
 
 using namespace arbook::cloud;
 using namespace arbook::cloud::testing;
@@ -37,6 +40,18 @@ std::vector<MergeCase> MergeCases() {
         {"empty map sent onto a missing field is stored", ValueMap{{"a", 1}}, {{"m", ValueMap{}}},
          {{"a", 1}, {"m", ValueMap{}}}},
         {"nothing sent keeps everything", ValueMap{{"a", 1}}, {}, {{"a", 1}}},
+        {"names sent between, before and after the stored ones",
+         ValueMap{{"b", 1}, {"d", ValueMap{{"x", 1}}}, {"f", ValueList{1, ValueMap{{"y", 2}}}}},
+         {{"a", 0}, {"c", Value()}, {"d", ValueMap{{"w", 0}}}, {"g", "g"}},
+         {{"a", 0}, {"b", 1}, {"c", Value()}, {"d", ValueMap{{"w", 0}, {"x", 1}}}, {"f", ValueList{1, ValueMap{{"y", 2}}}},
+          {"g", "g"}}},
+        {"values sent as they are stored, and nearly so",
+         ValueMap{{"i", 7}, {"s", "same"}, {"t", "sam"}, {"n", Value()}, {"b", true}, {"z", -0.0}, {"l", ValueList{1}},
+                  {"m", ValueMap{{"k", "v"}}}},
+         {{"i", 7}, {"s", "same"}, {"t", "same"}, {"n", Value()}, {"b", false}, {"z", 0.0}, {"l", ValueList{1}},
+          {"m", ValueMap{{"k", "v"}}}},
+         {{"i", 7}, {"s", "same"}, {"t", "same"}, {"n", Value()}, {"b", false}, {"z", 0.0}, {"l", ValueList{1}},
+          {"m", ValueMap{{"k", "v"}}}}},
     };
 }
 
@@ -47,6 +62,83 @@ TEST(Merge, Rules) {
         ValueMap doc = c.stored.value_or(ValueMap{});
         MergeFields(doc, c.sent);
         EXPECT_EQ(doc, c.expected) << c.name << ": got " << ToJson(doc);
+    }
+}
+
+// The stores merge on the encoded bytes: the result is the merged document's encoding, byte for byte.
+TEST(Merge, OnTheStoredBytesWritesTheMergedDocument) {
+    std::string out;
+    for (const auto& c : MergeCases()) {
+        if (!c.stored) continue;
+        MergeEncodedFields(EncodeFields(*c.stored), c.sent, out);
+        EXPECT_EQ(out, EncodeFields(c.expected)) << c.name << ": got " << ToJson(DecodeFields(out));
+    }
+    // What encoding refuses is refused in a merge too, also where the merged document alone breaks a limit.
+    const std::string stored = EncodeFields({{"m", ValueMap{{"k", 1}}}, {"big", std::string(kMaxDocumentBytes / 2, 'a')}});
+    Value deep = 1;
+    for (int i = 0; i < kMaxValueDepth; ++i) deep = ValueList{deep};
+    const std::pair<const char*, ValueMap> refused[] = {
+        {"NaN in a merged map", {{"m", ValueMap{{"x", std::nan("")}}}}},
+        {"bad UTF-8 name in a merged map", {{"m", ValueMap{{std::string("\xFF"), 1}}}}},
+        {"empty name", {{"", 1}}},
+        {"too deep in a merged map", {{"m", ValueMap{{"x", deep}}}}},
+        {"too large once merged", {{"more", std::string(kMaxDocumentBytes / 2, 'b')}}},
+    };
+    for (const auto& [name, sent] : refused) {
+        try {
+            MergeEncodedFields(stored, sent, out);
+            ADD_FAILURE() << name << " was accepted";
+        } catch (const CloudError& e) {
+            EXPECT_EQ(e.code(), ErrorCode::InvalidArgument) << name;
+        }
+    }
+}
+
+TEST(Merge, OnDamagedStoredBytesIsDataLossNeverACrash) {
+    const ValueMap doc{{"ParentId", "p1"},
+                       {"n", 12},
+                       {"m", ValueMap{{"a", ValueList{1, "x", ValueMap{{"b", true}}}}, {"c", Value()}}},
+                       {"z", 0.5}};
+    const ValueMap sent{{"m", ValueMap{{"b", 2}}}, {"o", 1}};
+    const std::string good = EncodeFields(doc);
+    EXPECT_EQ(EncodedTextField(good, "ParentId"), std::optional<std::string_view>("p1"));
+    EXPECT_EQ(EncodedTextField(good, "n"), std::nullopt);  // not text
+    EXPECT_EQ(EncodedTextField(good, "b"), std::nullopt);  // only top-level fields count
+    // Whatever the decoder refuses, the merge and the field lookup refuse as data loss; what it reads,
+    // the merge merges as the rules say.
+    auto check = [&](const std::string& bytes) {
+        std::optional<ValueMap> decoded;
+        try {
+            decoded = DecodeFields(bytes);
+        } catch (const CloudError&) {
+        }
+        for (int what = 0; what < 2; ++what) {
+            try {
+                std::string out;
+                if (what == 0) {
+                    MergeEncodedFields(bytes, sent, out);
+                    ASSERT_TRUE(decoded) << "merged damaged bytes";
+                    ValueMap merged = *decoded;
+                    MergeFields(merged, sent);
+                    EXPECT_EQ(DecodeFields(out), merged);
+                } else {
+                    EncodedTextField(bytes, "ParentId");
+                    EXPECT_TRUE(decoded) << "read a field of damaged bytes";
+                }
+            } catch (const CloudError& e) {
+                EXPECT_FALSE(decoded) << "refused readable bytes: " << e.what();
+                EXPECT_EQ(e.code(), ErrorCode::DataLoss) << e.what();
+            }
+        }
+    };
+    check(good);
+    for (std::size_t n = 0; n < good.size(); ++n) check(good.substr(0, n));
+    for (std::size_t i = 0; i < good.size(); ++i) {
+        for (unsigned char b : {0x00, 0x01, 0x05, 0x06, 0x07, 0x7f, 0x80, 0xff}) {
+            std::string bad = good;
+            bad[i] = static_cast<char>(b);
+            check(bad);
+        }
     }
 }
 
