@@ -114,6 +114,11 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(std::string& error) {
     glBindTexture(GL_TEXTURE_2D, b->softDisc_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kDisc, kDisc, 0, GL_RGBA, GL_UNSIGNED_BYTE, disc.data());
     Sampling(GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE);
+    glGenSamplers(1, &b->lookupSampler_);
+    glSamplerParameteri(b->lookupSampler_, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(b->lookupSampler_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(b->lookupSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(b->lookupSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glGenVertexArrays(1, &b->streamVao_);
     glGenBuffers(1, &b->streamVbo_);
     glBindVertexArray(b->streamVao_);
@@ -136,6 +141,7 @@ GlRenderBackend::~GlRenderBackend() {
     FreeTarget(screen_);
     for (GLuint t : {white_, softDisc_, textAtlas_})
         if (t) glDeleteTextures(1, &t);
+    if (lookupSampler_) glDeleteSamplers(1, &lookupSampler_);
     if (streamVao_) glDeleteVertexArrays(1, &streamVao_);
     if (streamVbo_) glDeleteBuffers(1, &streamVbo_);
     program_.Destroy();
@@ -476,7 +482,7 @@ void GlRenderBackend::DrawWorld(const CameraDraw& draw) {
 
     const Mat4 viewProjection = draw.projection * draw.view;
     for (const Queued& q : queue) {
-        const Pass& p = q.pass;
+        Pass p = q.pass;
         Color c{1, 1, 1, 1};
         Bound tex{white_, false, 1};
         Vec4 st{1, 1, 0, 0};
@@ -493,6 +499,19 @@ void GlRenderBackend::DrawWorld(const CameraDraw& draw) {
             tex = TextureFor(main.get());
             const Vec2 scale = m.mainTextureScale(), offset = m.mainTextureOffset();
             st = {scale.x, scale.y, offset.x, offset.y};
+            if (p.mode == Mode::LookupLit) {
+                // Without a lookup (or before it has pixels) the texture is read where the model points, as lit.
+                const Ref<Texture> lookup = m.GetTexture("_LookupTex");
+                const Bound l = TextureFor(lookup.get());
+                if (l.id == white_) {
+                    p.mode = Mode::Lit;
+                } else {
+                    glActiveTexture(GL_TEXTURE0 + kLookupUnit);
+                    glBindTexture(GL_TEXTURE_2D, l.id);
+                    glBindSampler(kLookupUnit, lookupSampler_);
+                    glActiveTexture(GL_TEXTURE0);
+                }
+            }
         }
         if (q.item->kind == DrawKind::Particles) {
             if (tex.id == white_) tex.id = softDisc_;
@@ -722,6 +741,7 @@ void GlRenderBackend::DrawCamera(const CameraDraw& draw) {
     }
     glUseProgram(program_.id());
     glUniform1i(program_.uTex, 0);
+    glUniform1i(program_.uLookup, kLookupUnit);
     glUniform1f(program_.uTime, Time::time);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_DEPTH_TEST);

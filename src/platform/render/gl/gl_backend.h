@@ -105,6 +105,7 @@ private:
     Program program_;
     GLuint white_ = 0;
     GLuint softDisc_ = 0;  // particles without a texture: a round soft spot
+    GLuint lookupSampler_ = 0;  // lookup textures are read texel by texel, clamped, whatever their own filter
     GLuint streamVao_ = 0, streamVbo_ = 0;
     std::vector<Vertex> scratch_;
     std::unique_ptr<TextLayout> text_;
