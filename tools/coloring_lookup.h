@@ -3,8 +3,8 @@
 // drawing's own (the capture of the drawing is its texture); a part of the model that the page does not show
 // (a back, a side) has its coordinates beside the drawn region it belongs to, where the page is plain
 // paper. The lookup says, for every texel of the model's texture space, where in the capture to sample:
-// a texel well inside a printed region samples itself; one on an outline, on the paper around the
-// drawing's regions or outside them takes the nearest point well inside a region, so no model texel ever
+// a texel well inside a printed region samples itself; one on an outline or on the paper around the
+// drawing's regions takes its colour from the nearest region, from well inside it, so no model texel ever
 // shows a line or the bare page.
 //
 // Printed regions are the paper areas enclosed by the drawing's lines: the connected non-ink areas that do
@@ -50,9 +50,11 @@ inline cv::Mat PrintedRegions(const cv::Mat& drawing, int inkLevel = 128) {
 }
 
 // Where every texel of a size x size lookup samples (CV_32FC2, texture coordinates, (0, 0) bottom-left;
-// row 0 is the top). `regions` is PrintedRegions over the model's whole texture space; `margin` is how far
-// inside a region (in its pixels) a sampled point lies at least; a region too narrow for it keeps its
-// inner half. Empty when there is no region.
+// row 0 is the top). `regions` is PrintedRegions over the model's whole texture space. A texel more than
+// `margin` (in the regions' pixels) inside a region samples itself (a region too narrow for the margin
+// keeps its inner half); any other belongs to the region nearest to it and samples the nearest point of
+// that region's inner half, which a capture a little off the page still finds inside. Empty when there
+// is no region.
 inline cv::Mat Targets(const cv::Mat& regions, int size, double margin) {
     cv::Mat inside, labels;
     cv::distanceTransform(regions, inside, cv::DIST_L2, cv::DIST_MASK_PRECISE);
@@ -63,20 +65,32 @@ inline cv::Mat Targets(const cv::Mat& regions, int size, double margin) {
             float& d = deepest[static_cast<std::size_t>(labels.at<int>(y, x))];
             d = std::max(d, inside.at<float>(y, x));
         }
-    // Sources of the nearest-point search: the points well inside a region are the zeros.
-    cv::Mat source(regions.size(), CV_8U);
-    std::vector<cv::Point> points;  // label k (from 1) is the k-th zero in row order
-    for (int y = 0; y < regions.rows; ++y)
-        for (int x = 0; x < regions.cols; ++x) {
-            const int label = labels.at<int>(y, x);
-            const double need = std::min(margin, 0.5 * deepest[static_cast<std::size_t>(label)]);
-            const bool well = label != 0 && inside.at<float>(y, x) > need;
-            source.at<std::uint8_t>(y, x) = well ? 0 : 255;
-            if (well) points.emplace_back(x, y);
-        }
-    if (points.empty()) return {};
-    cv::Mat distance, nearest;
-    cv::distanceTransform(source, distance, nearest, cv::DIST_L2, cv::DIST_MASK_5, cv::DIST_LABEL_PIXEL);
+    // The zeros of `source` are the points of `label` (any region: 0) deeper than `depth` of its deepest
+    // (and than the margin); the nearest of them to every pixel, as a point.
+    struct Nearest {
+        cv::Mat index;                  // per pixel: 1 + the index of its nearest point
+        std::vector<cv::Point> points;  // DIST_LABEL_PIXEL numbers the zeros in row order, from 1
+    };
+    const auto nearestOf = [&](int label, double depth) {
+        Nearest n;
+        cv::Mat source(regions.size(), CV_8U);
+        for (int y = 0; y < regions.rows; ++y)
+            for (int x = 0; x < regions.cols; ++x) {
+                const int l = labels.at<int>(y, x);
+                const double half = 0.5 * deepest[static_cast<std::size_t>(l)];
+                const double need = std::max(std::min(margin, half), depth * half * 2);
+                const bool in = l != 0 && (label == 0 || l == label) && inside.at<float>(y, x) > need;
+                source.at<std::uint8_t>(y, x) = in ? 0 : 255;
+                if (in) n.points.emplace_back(x, y);
+            }
+        cv::Mat distance;
+        if (!n.points.empty())
+            cv::distanceTransform(source, distance, n.index, cv::DIST_L2, cv::DIST_MASK_5, cv::DIST_LABEL_PIXEL);
+        return n;
+    };
+    const Nearest well = nearestOf(0, 0.0);
+    if (well.points.empty()) return {};
+    std::vector<Nearest> inner(static_cast<std::size_t>(count));  // per region, made when first needed
     cv::Mat targets(size, size, CV_32FC2);
     const double w = regions.cols, h = regions.rows;
     for (int row = 0; row < size; ++row)
@@ -86,12 +100,16 @@ inline cv::Mat Targets(const cv::Mat& regions, int size, double margin) {
             const int x = std::clamp(static_cast<int>(u * w), 0, regions.cols - 1);
             const int y = std::clamp(static_cast<int>((1.0f - v) * h), 0, regions.rows - 1);
             cv::Vec2f& t = targets.at<cv::Vec2f>(row, col);
-            if (source.at<std::uint8_t>(y, x) == 0) {
+            const cv::Point p = well.points[static_cast<std::size_t>(well.index.at<int>(y, x) - 1)];
+            if (p == cv::Point(x, y)) {
                 t = {u, v};
                 continue;
             }
-            const cv::Point p = points[static_cast<std::size_t>(nearest.at<int>(y, x) - 1)];
-            t = {static_cast<float>((p.x + 0.5) / w), static_cast<float>(1.0 - (p.y + 0.5) / h)};
+            const int region = labels.at<int>(p);
+            Nearest& n = inner[static_cast<std::size_t>(region)];
+            if (n.points.empty()) n = nearestOf(region, 0.5);
+            const cv::Point q = n.points[static_cast<std::size_t>(n.index.at<int>(y, x) - 1)];
+            t = {static_cast<float>((q.x + 0.5) / w), static_cast<float>(1.0 - (q.y + 0.5) / h)};
         }
     return targets;
 }

@@ -239,10 +239,11 @@ def house(path):
     b = Builder()
     paper = b.texture("Paper", png(2, 2, [[(250, 240, 225, 255)] * 2] * 2))
     mat = b.material("Drawing", [1, 1, 1, 1], paper)
-    # The page shows the front only: the back, sides and top lie on the paper beside the drawn walls, so the
-    # lookup (tools/make_coloring_lookup.cpp) gives them the walls' colours, and the trunk's the trunk's.
+    # The page shows the front only: the back, sides and top lie on the open paper left of the drawn walls,
+    # so the lookup (tools/make_coloring_lookup.cpp) gives them the walls' colours; the trunk's, on the paper
+    # right of the drawn trunk, the trunk's.
     walls = b.mesh("Walls", *box((0.5, 0.44, 0.4), (0, 0.22, 0), {
-        "front": (150, 300, 400, 520), "back": (95, 340, 140, 510), "side": (407, 340, 430, 510),
+        "front": (150, 300, 400, 520), "back": (95, 340, 140, 510), "side": (100, 345, 135, 505),
         "top": (95, 340, 140, 510)}), mat)
     door = b.mesh("Door", *box((0.14, 0.24, 0.02), (0, 0.12, 0.205), {
         "front": (240, 400, 310, 520), "back": (245, 405, 305, 515), "side": (245, 405, 305, 515),

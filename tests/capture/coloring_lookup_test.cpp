@@ -1,5 +1,5 @@
 // The lookup a coloring model wears its capture through: printed regions found on a tiny template, texels
-// sent to themselves or to the nearest point well inside a region, the encoding, and the content's lookups
+// sent to themselves or into the nearest region, the encoding, and the content's lookups
 // being exactly what the tool makes from the content's models and pages.
 #include <gtest/gtest.h>
 
@@ -36,8 +36,10 @@ TEST(ColoringLookup, RegionsAreThePaperTheLinesEnclose) {
     for (const Case& c : cases) EXPECT_EQ(regions.at<std::uint8_t>(c.y, c.x) != 0, c.region) << c.x << ", " << c.y;
 }
 
-TEST(ColoringLookup, TexelsInsideSampleThemselvesOthersTheNearestPointWellInside) {
-    // Well inside: more than one pixel from the lines, so x 7..22 on the left, 27..32 on the right.
+TEST(ColoringLookup, TexelsInsideSampleThemselvesOthersTheNearestRegionsInnerHalf) {
+    // Well inside: more than one pixel from the lines, so x 7..22 on the left, 27..32 on the right. A texel
+    // elsewhere samples the inner half of the region nearest to it: x and y 10..19 and 10..29 on the left
+    // (at most 9 from its lines), x 28..31 on the right (at most 4).
     const cv::Mat targets = lookup::Targets(lookup::PrintedRegions(Template()), 40, 1.0);
     ASSERT_FALSE(targets.empty());
     struct Case {
@@ -45,11 +47,11 @@ TEST(ColoringLookup, TexelsInsideSampleThemselvesOthersTheNearestPointWellInside
         int tx, ty;     // the pixel it samples
     } cases[] = {
         {10, 20, 10, 20}, {30, 20, 30, 20}, {7, 7, 7, 7},  // inside: themselves
-        {6, 20, 7, 20},                                    // next to the frame: just inside
-        {24, 20, 22, 20}, {25, 20, 27, 20},                // on the dividing line: the nearer side
-        {5, 15, 7, 15},                                    // on the frame
-        {1, 20, 7, 20}, {20, 38, 20, 32},                  // the paper around: straight in
-        {0, 0, 7, 7},                                      // outside at the corner: the nearest corner
+        {6, 20, 10, 20},                                   // next to the frame: the inner half
+        {24, 20, 19, 20}, {25, 20, 28, 20},                // on the dividing line: the nearer side
+        {5, 15, 10, 15},                                   // on the frame
+        {1, 20, 10, 20}, {20, 38, 19, 29},                 // the paper around: straight in
+        {0, 0, 10, 10},                                    // outside at the corner: the nearest corner
     };
     for (const Case& c : cases) {
         const cv::Vec2f got = targets.at<cv::Vec2f>(c.y, c.x), want = Centre(c.tx, c.ty);
