@@ -210,7 +210,7 @@ void GlRenderBackend::FreeTarget(Target& t) {
     t.width = t.height = 0;
 }
 
-bool GlRenderBackend::Resize(Target& t, int width, int height) {
+bool GlRenderBackend::Resize(Target& t, int width, int height, bool depth) {
     if (t.fbo && t.width == width && t.height == height) return true;
     FreeTarget(t);
     t.width = width;
@@ -219,13 +219,17 @@ bool GlRenderBackend::Resize(Target& t, int width, int height) {
     glBindTexture(GL_TEXTURE_2D, t.color);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     Sampling(GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE);
-    glGenRenderbuffers(1, &t.depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    // A render texture made without a depth buffer gets none: nothing to clear or test (a capture region's
+    // flat draw every frame).
+    if (depth) {
+        glGenRenderbuffers(1, &t.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    }
     glGenFramebuffers(1, &t.fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    if (depth) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         Log::Error("Rendering: a " + std::to_string(width) + " x " + std::to_string(height) +
@@ -243,10 +247,10 @@ bool GlRenderBackend::Resize(Target& t, int width, int height) {
 
 GlRenderBackend::Target* GlRenderBackend::TargetFor(RenderTexture* rt, int width, int height) {
     if (width <= 0 || height <= 0) return nullptr;
-    if (!rt) return Resize(screen_, width, height) ? &screen_ : nullptr;
+    if (!rt) return Resize(screen_, width, height, true) ? &screen_ : nullptr;
     Target& t = targets_[rt->InstanceId()];
     t.owner = rt->weak_from_this();
-    return Resize(t, width, height) ? &t : nullptr;
+    return Resize(t, width, height, rt->depth() > 0) ? &t : nullptr;
 }
 
 void GlRenderBackend::RenderTextureCreated(RenderTexture& texture) {
