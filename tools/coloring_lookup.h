@@ -154,6 +154,20 @@ inline cv::Vec2f Decode(const cv::Mat& lookup, int col, int row) {
 // A triangle of a model in texture space ((0, 0) bottom-left).
 using UvTriangle = std::array<cv::Point2f, 3>;
 
+// A mesh's triangles in texture space, from its texture coordinates (anything with x and y) and indices; an
+// index without a coordinate reads (0, 0).
+template <class Uv>
+std::vector<UvTriangle> Triangles(const std::vector<Uv>& uv, const std::vector<int>& indices) {
+    std::vector<UvTriangle> out;
+    const auto at = [&](int i) {
+        const auto k = static_cast<std::size_t>(i);
+        return k < uv.size() ? cv::Point2f(uv[k].x, uv[k].y) : cv::Point2f(0, 0);
+    };
+    for (std::size_t i = 0; i + 2 < indices.size(); i += 3)
+        out.push_back({at(indices[i]), at(indices[i + 1]), at(indices[i + 2])});
+    return out;
+}
+
 // How much of a part of the model samples itself: of the lookup texels its triangles cover, how many.
 struct Coverage {
     int texels = 0;     // covered by the part

@@ -43,18 +43,8 @@ int main(int argc, char** argv) {
     }
     for (const auto& node : model->nodes)
         for (const auto& part : node.parts) {
-            std::vector<lookup::UvTriangle> triangles;
-            const auto& uv = part.mesh->uv();
-            const auto& tris = part.mesh->triangles();
-            for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
-                lookup::UvTriangle t;
-                for (std::size_t k = 0; k < 3; ++k) {
-                    const auto index = static_cast<std::size_t>(tris[i + k]);
-                    t[k] = index < uv.size() ? cv::Point2f(uv[index].x, uv[index].y) : cv::Point2f(0, 0);
-                }
-                triangles.push_back(t);
-            }
-            const lookup::Coverage c = lookup::Cover(triangles, targets);
+            const lookup::Coverage c =
+                lookup::Cover(lookup::Triangles(part.mesh->uv(), part.mesh->triangles()), targets);
             std::printf("%s: %d texels, %d%% on its printed region, the rest from the nearest one%s\n",
                         node.name.c_str(), c.texels, c.texels ? 100 * c.printed / c.texels : 0,
                         c.outside ? " (some corners outside the texture, clamped)" : "");

@@ -357,16 +357,17 @@ def coloring_rocket(path):
     # The window: a disc just in front of the body wearing the drawn window.
     wpos, wnor, wuv, widx = disc(36 * k)
     wuv = [drawing_uv(320 + (u - 0.5) * 72, 230 - (v - 0.5) * 72) for u, v in wuv]
-    parts.append(b.node("Window", b.mesh("Window", wpos, wnor, wuv, widx, mat), translation=[0, height(230), radius + 0.004]))
+    parts.append(b.node("Window", b.mesh("Window", wpos, wnor, wuv, widx, mat),
+                        translation=[0, height(230), radius + 0.004]))
     # The flame: a cone below the body, front and back wearing the drawn flame.
     def flame_point(i, j):
         t = 2 * pi * i / segments
         f = j / 3
         r = 35 * k * (1 - f) + 0.001 * f
         return (r * math.cos(t), height(470 + 120 * f), r * math.sin(t))
-    parts.append(b.node("Flame", b.mesh("Flame", *surface(3, segments, flame_point,
-                                                         lambda i, j: drawing_uv(320 + 35 * (1 - j / 3) * math.cos(2 * pi * i / segments),
-                                                                                 470 + 120 * j / 3)), mat)))
+    def flame_uv(i, j):
+        return drawing_uv(320 + 35 * (1 - j / 3) * math.cos(2 * pi * i / segments), 470 + 120 * j / 3)
+    parts.append(b.node("Flame", b.mesh("Flame", *surface(3, segments, flame_point, flame_uv), mat)))
     b.write(path, [b.node("ColoringRocket", children=parts)])
 
 
@@ -432,7 +433,8 @@ def rock(path):
     b.write(path, [b.node("Rock", mesh, scale=[1.0, 0.6, 0.8])])
 
 
-MODELS = {"Rocket": rocket, "House": house, "ColoringRocket": coloring_rocket, "Planet": planet, "Elephant": elephant, "Rock": rock}
+MODELS = {"Rocket": rocket, "House": house, "ColoringRocket": coloring_rocket, "Planet": planet, "Elephant": elephant,
+          "Rock": rock}
 
 
 if __name__ == "__main__":

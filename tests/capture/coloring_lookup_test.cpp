@@ -66,7 +66,8 @@ TEST(ColoringLookup, TexelsInsideSampleThemselvesOthersTheNearestRegionsInnerHal
     EXPECT_FLOAT_EQ(wide.at<cv::Vec2f>(20, 12)[0], Centre(12, 20)[0]);
     EXPECT_FLOAT_EQ(wide.at<cv::Vec2f>(20, 7)[0], Centre(10, 20)[0]);
     // No region at all: nothing to sample.
-    EXPECT_TRUE(lookup::Targets(lookup::PrintedRegions(cv::Mat(20, 20, CV_8UC3, cv::Scalar::all(230))), 20, 1.0).empty());
+    const cv::Mat blank(20, 20, CV_8UC3, cv::Scalar::all(230));
+    EXPECT_TRUE(lookup::Targets(lookup::PrintedRegions(blank), 20, 1.0).empty());
 }
 
 TEST(ColoringLookup, TheEncodingKeepsSixteenBitsAndNoDisplacementIsExact) {
@@ -117,8 +118,19 @@ TEST(ColoringLookup, TheContentsLookupsAreWhatTheToolMakes) {
         const cv::Mat made = lookup::Encode(lookup::DrawingTargets(drawing, stored.cols));
         ASSERT_EQ(made.size(), stored.size()) << c.lookup;
         EXPECT_EQ(cv::norm(made, stored, cv::NORM_INF), 0) << c.lookup << ": run make_coloring_lookup again";
+        // The rocket's parts the page does not show lie off its printed regions: all their colour comes from
+        // the nearest one.
         std::string error;
-        EXPECT_TRUE(Model::LoadFile(content + "/models/" + c.model + ".gltf", error)) << error;
+        const auto model = Model::LoadFile(content + "/models/" + c.model + ".gltf", error);
+        ASSERT_TRUE(model) << error;
+        for (const auto& node : model->nodes) {
+            if (node.name.find("Back") == std::string::npos || node.parts.empty()) continue;
+            const auto& mesh = *node.parts[0].mesh;
+            const lookup::Coverage cover = lookup::Cover(lookup::Triangles(mesh.uv(), mesh.triangles()),
+                                                         lookup::DrawingTargets(drawing, stored.cols));
+            EXPECT_GT(cover.texels, 0) << node.name;
+            EXPECT_EQ(cover.printed, 0) << node.name;
+        }
     }
 }
 
