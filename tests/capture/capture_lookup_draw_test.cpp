@@ -4,34 +4,21 @@
 #include <gtest/gtest.h>
 
 #include "../../tools/coloring_art.h"
+#include "gl_app_test.h"
 #include "capture/region_capture.h"
 #include "platform/core/asset.h"
 #include "platform/core/screen.h"
 #include "platform/core/transform.h"
-#include "platform/render/gl/gl_backend.h"
 #include "platform/render/model.h"
 #include "platform/render/rendering.h"
-#include "support/app_fixture.h"
 
 using namespace arbook;
 using namespace arbook::testing;
 
 namespace {
 
-class CaptureLookupDraw : public AppTest {
+class CaptureLookupDraw : public GlAppTest {
 protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        std::string error;
-        auto backend = gl::GlRenderBackend::Create(error);
-        if (!backend) GTEST_SKIP() << "no OpenGL ES through EGL here: " << error;
-        Rendering::SetBackend(std::move(backend));
-        Screen::SetSize(64, 48);
-    }
-    void TearDown() override {
-        Rendering::SetBackend(nullptr);
-        AppTest::TearDown();
-    }
 
     // The colored house drawing as a capture texture (rows from the bottom, as the capture's are).
     static Ref<Texture2D> ColoredDrawing() {
