@@ -1,7 +1,10 @@
 // Coloring page capture on the OpenGL ES backend (llvmpipe): a page filmed at 1280 x 960 and tilted, its
 // drawing captured into a 512 x 512 texture as a single capture does it (the region's texture coordinates,
 // the render camera's draw and the read-back into the saved texture), and the per-render texture-coordinate
-// update alone, and what live coloring adds to a frame. Each capture is read back before the clock stops, so the time includes the GPU's work.
+// update alone, and what live coloring adds to a frame: the region's draw, and the AR camera's frame with the
+// house model wearing the live capture through its lookup texture against the same frame without live
+// coloring (the model plain lit). Each draw is finished by a read-back before the clock stops, so the time
+// includes the GPU's work.
 #include <benchmark/benchmark.h>
 
 #include "../tools/coloring_art.h"
@@ -10,9 +13,12 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
+#include "platform/core/asset.h"
 #include "platform/core/screen.h"
+#include "platform/render/model.h"
 #include "platform/render/gl/gl_backend.h"
 #include "platform/render/rendering.h"
+#include "platform/render/screenshots.h"
 #include "platform/tracker/synthetic_camera.h"
 
 namespace {
@@ -99,6 +105,53 @@ void BM_LiveColoringFrame(benchmark::State& st) {
     capture.StopRenderingToTexture();
 }
 BENCHMARK(BM_LiveColoringFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The AR camera's frame (the camera image and the house model on the page, as the coloring page shows it),
+// with live coloring on or off (arg 0: the region drawn into its target before the frame, the model wearing
+// it through the lookup texture) and the lookup on or off (arg 1). Live coloring's cost is (1, 1) - (0, 0).
+void BM_ArFrameWithModel(benchmark::State& st) {
+    Setup s;
+    if (!s.ok) {
+        st.SkipWithError(s.error.c_str());
+        return;
+    }
+    const bool live = st.range(0) != 0, lookup = st.range(1) != 0;
+    RegionCapture& capture = *s.rig.capture;
+    auto house = GameObject::Create("House");
+    house->SetActive(false);
+    house->transform()->SetParent(s.rig.page->transform(), false);
+    house->transform()->SetLocalPosition({0, 0.01f, -0.05f});
+    house->transform()->SetLocalRotation(math::Euler(90, 0, 0));
+    house->transform()->SetLocalScale(Vec3(0.18f));
+    house->AddComponent<ModelInstance>()->model = AssetDatabase::Load<Model>("models/House");
+    auto receiver = house->AddComponent<CaptureReceiver>();
+    receiver->regionCapture = s.rig.capture;
+    if (lookup) receiver->lookupTexture = AssetDatabase::Load<Texture2D>("images/lookups/House");
+    house->SetActive(true);
+    capture.BeginRenderingToTexture();
+    capture.renderCamera->orthographicSize = capture.renderCamera->transform()->lossyScale().y * 5;
+    capture.renderCamera->Render();
+    for (const auto& r : capture.renderersToTarget) r->material()->SetMainTexture(capture.renderTexture);
+    if (!live) capture.StopRenderingToTexture();
+    std::vector<Color32> px;
+    for (auto _ : st) {
+        if (live) {
+            capture.MeshUpdate();
+            capture.renderCamera->Render();
+        }
+        s.rig.arCamera->Render();
+        Rendering::Backend().ReadPixels(nullptr, {0, 0, 1, 1}, px);
+    }
+    // ARBOOK_BENCH_SHOTS=DIR keeps a picture of the frame measured, to see what is drawn.
+    if (const char* dir = std::getenv("ARBOOK_BENCH_SHOTS")) {
+        std::string error;
+        Screenshots::WriteScreen(std::string(dir) + "/coloring_frame_" + std::to_string(st.range(0)) +
+                                     std::to_string(st.range(1)) + ".png",
+                                 error);
+    }
+    if (live) capture.StopRenderingToTexture();
+}
+BENCHMARK(BM_ArFrameWithModel)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_RegionUvUpdate(benchmark::State& st) {
     Setup s;

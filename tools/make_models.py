@@ -4,6 +4,7 @@
 Rocket: a toy rocket for the AR pages: a striped body (a base-colour texture), a red nose cone, a round
 blue window and three fins, each its own node under "Rocket".
 
+ColoringRocket: the rocket of the rocket coloring page, wearing the captured drawing the same way.
 House: the house of the house coloring page (tools/coloring_art.h) as a model that wears the captured
 drawing: every face's texture coordinates point into the part of the drawing it is (walls, roof, door,
 tree crown, trunk). Its own texture is a
@@ -238,9 +239,12 @@ def house(path):
     b = Builder()
     paper = b.texture("Paper", png(2, 2, [[(250, 240, 225, 255)] * 2] * 2))
     mat = b.material("Drawing", [1, 1, 1, 1], paper)
+    # The page shows the front only: the back, sides and top lie on the open paper left of the drawn walls,
+    # so the lookup (tools/make_coloring_lookup.cpp) gives them the walls' colours; the trunk's, on the paper
+    # right of the drawn trunk, the trunk's.
     walls = b.mesh("Walls", *box((0.5, 0.44, 0.4), (0, 0.22, 0), {
-        "front": (150, 300, 400, 520), "back": (160, 310, 235, 390), "side": (320, 310, 390, 390),
-        "top": (160, 310, 230, 380)}), mat)
+        "front": (150, 300, 400, 520), "back": (95, 340, 140, 510), "side": (100, 345, 135, 505),
+        "top": (95, 340, 140, 510)}), mat)
     door = b.mesh("Door", *box((0.14, 0.24, 0.02), (0, 0.12, 0.205), {
         "front": (240, 400, 310, 520), "back": (245, 405, 305, 515), "side": (245, 405, 305, 515),
         "top": (245, 405, 305, 515)}), mat)
@@ -249,8 +253,8 @@ def house(path):
         "top": (185, 335, 220, 370)}), mat)
     roof_mesh = b.mesh("Roof", *roof(0.58, 0.26, 0.44, 0.44), mat)
     trunk = b.mesh("Trunk", *box((0.08, 0.28, 0.08), (0, 0.14, 0), {
-        "front": (470, 380, 510, 520), "back": (472, 385, 508, 515), "side": (472, 385, 508, 515),
-        "top": (472, 385, 508, 515)}), mat)
+        "front": (470, 380, 510, 520), "back": (516, 440, 534, 510), "side": (516, 440, 534, 510),
+        "top": (516, 440, 534, 510)}), mat)
     crown_pos, crown_nor, crown_uv, crown_idx = lathe([(0.0, 0.0), (0.1, 0.03), (0.16, 0.16), (0.1, 0.29), (0.0, 0.32)])
     # The crown wears the drawn crown's middle: around it u, up it v, inside the green circle.
     crown_uv = [drawing_uv(450 + 80 * u, 370 - 80 * v) for u, v in crown_uv]
@@ -260,6 +264,113 @@ def house(path):
     root = b.node("House", children=[b.node("Walls", walls), b.node("Door", door), b.node("Window", window),
                                      b.node("Roof", roof_mesh), n_tree])
     b.write(path, [root])
+
+
+def surface(rows, cols, point, uv):
+    """A grid surface: point(i, j) and uv(i, j) for i in 0..cols, j in 0..rows (both faces drawn)."""
+    pos, nor, tex, idx = [], [], [], []
+    for j in range(rows + 1):
+        for i in range(cols + 1):
+            p = point(i, j)
+            pos.append(p)
+            # A radial normal around Y (the rocket's parts are round); flat parts pass their own.
+            ln = math.hypot(p[0], p[2]) or 1
+            nor.append((p[0] / ln, 0.0, p[2] / ln))
+            tex.append(uv(i, j))
+    ring = cols + 1
+    for j in range(rows):
+        for i in range(cols):
+            a, b_, c, d = j * ring + i, j * ring + i + 1, (j + 1) * ring + i, (j + 1) * ring + i + 1
+            idx += [a, c, b_, b_, c, d]
+    return pos, nor, tex, idx
+
+
+def coloring_rocket(path):
+    """The rocket of the rocket coloring page (tools/coloring_art.h), wearing the captured drawing: seen from
+    the front (glTF +Z) every part points into the part of the drawing it is (body and nose, window, fins,
+    flame). The back of the body and nose, which the page does not show, lie on the paper just beside the
+    drawn body, and a third fin at the back beside a drawn fin: the lookup gives them those colours."""
+    b = Builder()
+    paper = b.texture("Paper", png(2, 2, [[(250, 240, 225, 255)] * 2] * 2))
+    mat = b.material("Drawing", [1, 1, 1, 1], paper)
+    k = 0.003  # metres per drawing pixel (the drawing is 640 pixels)
+    radius, segments = 50 * k, 12
+
+    def height(y):  # drawing row to model height: the body's bottom (row 470) at 0
+        return (470 - y) * k
+
+    def body_part(t0, t1, uv):
+        def point(i, j):
+            t = t0 + (t1 - t0) * i / segments
+            y = 470 - 330 * j / 4
+            return (radius * math.cos(t), height(y), radius * math.sin(t))
+        return surface(4, segments, point, lambda i, j: drawing_uv(*uv(t0 + (t1 - t0) * i / segments, 470 - 330 * j / 4)))
+
+    def nose_part(t0, t1, uv):
+        def point(i, j):
+            t = t0 + (t1 - t0) * i / segments
+            f = j / 4  # from the shoulder (row 140) to the tip (row 60)
+            r = radius * (1 - f) + 0.001 * f
+            return (r * math.cos(t), height(140 - 80 * f), r * math.sin(t))
+        return surface(4, segments, point, lambda i, j: drawing_uv(*uv(t0 + (t1 - t0) * i / segments, j / 4)))
+
+    pi = math.pi
+    # Front half (angles 0..pi face glTF +Z): the body as drawn, x from the side seen.
+    front = body_part(0, pi, lambda t, y: (320 + 50 * math.cos(t), y))
+    # Back halves: the left one beside the body's left edge, the right one beside its right edge, squeezed
+    # above the fins (rows 150..350).
+    back_left = body_part(pi, 1.5 * pi, lambda t, y: (262 - 22 * (t - pi) / (0.5 * pi), 150 + (y - 140) * 200 / 330))
+    back_right = body_part(1.5 * pi, 2 * pi,
+                           lambda t, y: (378 + 22 * (2 * pi - t) / (0.5 * pi), 150 + (y - 140) * 200 / 330))
+    nose_front = nose_part(0, pi, lambda t, f: (320 + 50 * (1 - f) * math.cos(t), 140 - 80 * f))
+    nose_back_left = nose_part(pi, 1.5 * pi, lambda t, f: (262 + 50 * f - 16 * (t - pi) / (0.5 * pi), 136 - 80 * f))
+    nose_back_right = nose_part(1.5 * pi, 2 * pi,
+                                lambda t, f: (378 - 50 * f + 16 * (2 * pi - t) / (0.5 * pi), 136 - 80 * f))
+    parts = []
+    for name, (pos, nor, tex, idx) in (("Body", front), ("Body Back Left", back_left), ("Body Back Right", back_right),
+                                        ("Nose", nose_front), ("Nose Back Left", nose_back_left),
+                                        ("Nose Back Right", nose_back_right)):
+        parts.append(b.node(name, b.mesh(name, pos, nor, tex, idx, mat)))
+
+    def flat(name, corners, uvs, z, normal):
+        """A flat polygon (a fan from its first corner) at depth z, both faces, wearing drawing points uvs."""
+        pos = [(x, y, z) for x, y in corners] * 2
+        nor = [normal] * len(corners) + [tuple(-c for c in normal)] * len(corners)
+        tex = [drawing_uv(*p) for p in uvs] * 2
+        n = len(corners)
+        idx = []
+        for i in range(1, n - 1):
+            idx += [0, i + 1, i, n, n + i, n + i + 1]
+        return b.node(name, b.mesh(name, pos, nor, tex, idx, mat))
+
+    def at(x, y):
+        return ((x - 320) * k, height(y))
+
+    for name, tri in (("Left Fin", [(270, 360), (200, 480), (270, 470)]),
+                      ("Right Fin", [(370, 360), (440, 480), (370, 470)])):
+        parts.append(flat(name, [at(*p) for p in tri], tri, 0.0, (0, 0, 1)))
+    # The back fin stands out behind the body; on the page it lies on the paper just below the left fin.
+    back_fin = [(0.0, height(360), -radius), (0.0, height(480), -radius - 70 * k), (0.0, height(470), -radius)]
+    parts.append(b.node("Back Fin", b.mesh("Back Fin", back_fin * 2, [(1, 0, 0)] * 3 + [(-1, 0, 0)] * 3,
+                                         [drawing_uv(*p) for p in ((218, 490), (230, 502), (244, 490))] * 2,
+                                         [0, 1, 2, 3, 5, 4], mat)))
+    # The window: a disc just in front of the body wearing the drawn window.
+    wpos, wnor, wuv, widx = disc(36 * k)
+    wuv = [drawing_uv(320 + (u - 0.5) * 72, 230 - (v - 0.5) * 72) for u, v in wuv]
+    parts.append(b.node("Window", b.mesh("Window", wpos, wnor, wuv, widx, mat),
+                        translation=[0, height(230), radius + 0.004]))
+    # The flame: a cone below the body, front and back wearing the drawn flame.
+    def flame_point(i, j):
+        t = 2 * pi * i / segments
+        f = j / 3
+        r = 35 * k * (1 - f) + 0.001 * f
+        return (r * math.cos(t), height(470 + 120 * f), r * math.sin(t))
+    def flame_uv(i, j):
+        return drawing_uv(320 + 35 * (1 - j / 3) * math.cos(2 * pi * i / segments), 470 + 120 * j / 3)
+    parts.append(b.node("Flame", b.mesh("Flame", *surface(3, segments, flame_point, flame_uv), mat)))
+    b.write(path, [b.node("ColoringRocket", children=parts)])
+
+
 def sphere_profile(radius, rings=12, bumps=None):
     """The (radius, y) profile of a sphere from its bottom to its top; bumps(j) scales ring j."""
     out = []
@@ -322,7 +433,8 @@ def rock(path):
     b.write(path, [b.node("Rock", mesh, scale=[1.0, 0.6, 0.8])])
 
 
-MODELS = {"Rocket": rocket, "House": house, "Planet": planet, "Elephant": elephant, "Rock": rock}
+MODELS = {"Rocket": rocket, "House": house, "ColoringRocket": coloring_rocket, "Planet": planet, "Elephant": elephant,
+          "Rock": rock}
 
 
 if __name__ == "__main__":

@@ -290,8 +290,15 @@ void CaptureReceiver::Awake() {
     }
     if (auto model = GetComponent<ModelInstance>()) model->Build();
     auto& targets = regionCapture->renderersToTarget;
-    for (const auto& r : gameObject()->GetComponentsInChildren<MeshRenderer>(true))
+    const Ref<Shader> lookupShader = lookupTexture ? Shader::Find("AR/CaptureLookup") : Ref<Shader>();
+    for (const auto& r : gameObject()->GetComponentsInChildren<MeshRenderer>(true)) {
         if (std::find(targets.begin(), targets.end(), Ref<Renderer>(r)) == targets.end()) targets.push_back(r);
+        if (!lookupShader) continue;
+        // The renderer's own material, the one the capture's texture is given to.
+        const Ref<Material> material = r->material();
+        material->shader = lookupShader;
+        material->SetTexture("_LookupTex", lookupTexture);
+    }
 }
 
 }  // namespace arbook

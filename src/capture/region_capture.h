@@ -103,10 +103,13 @@ public:
 
 // Hands a model's renderers to a region capture: a model shown through a ModelInstance makes its renderers
 // when it wakes, so scene data cannot name them; this adds every renderer below its object (inactive ones
-// too) to the capture's renderersToTarget.
+// too) to the capture's renderersToTarget. With a lookup texture (made by tools/make_coloring_lookup for
+// the model and its page), the renderers' own materials draw the capture through it ("AR/CaptureLookup"),
+// so parts the page does not show, and the drawing's lines, take the colour of the nearest printed region.
 class CaptureReceiver : public Behaviour {
 public:
     Ref<RegionCapture> regionCapture;
+    Ref<Texture2D> lookupTexture;  // none: the renderers read the capture where their coordinates point
 
     void Awake() override;
 };

@@ -45,7 +45,9 @@ void RegisterCaptureTypes(Registry& r) {
     r.Class<CameraBackgroundPlane, Behaviour>("CameraBackgroundPlane")
         .Field("arCamera", &CameraBackgroundPlane::arCamera)
         .Field("distance", &CameraBackgroundPlane::distance);
-    r.Class<CaptureReceiver, Behaviour>("CaptureReceiver").Field("regionCapture", &CaptureReceiver::regionCapture);
+    r.Class<CaptureReceiver, Behaviour>("CaptureReceiver")
+        .Field("regionCapture", &CaptureReceiver::regionCapture)
+        .Field("lookupTexture", &CaptureReceiver::lookupTexture);
     r.Class<InteractiveColoringPage, InteractiveItem>("InteractiveColoringPage")
         .Field("renderCamera", &InteractiveColoringPage::renderCamera)
         .Field("targetObject", &InteractiveColoringPage::targetObject)

@@ -6,6 +6,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "capture_rig.h"
+#include "gl_app_test.h"
 #include "../../tools/coloring_art.h"
 #include "platform/core/screen.h"
 #include "platform/render/gl/gl_backend.h"
@@ -18,20 +19,7 @@ using namespace arbook::testing;
 
 namespace {
 
-class CaptureAccuracy : public AppTest {
-protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        std::string error;
-        auto backend = gl::GlRenderBackend::Create(error);
-        if (!backend) GTEST_SKIP() << "no OpenGL ES through EGL here: " << error;
-        Rendering::SetBackend(std::move(backend));
-    }
-    void TearDown() override {
-        Rendering::SetBackend(nullptr);
-        AppTest::TearDown();
-    }
-};
+using CaptureAccuracy = GlAppTest;
 
 double Psnr(const cv::Mat& a, const cv::Mat& b) {
     const double mse = cv::norm(a, b, cv::NORM_L2SQR) / static_cast<double>(a.total() * a.channels());

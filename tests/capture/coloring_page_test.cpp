@@ -8,6 +8,9 @@
 #include "capture/region_capture.h"
 #include "interaction/gaze_reticle.h"
 #include "platform/audio/audio_toolkit.h"
+#include "platform/core/asset.h"
+#include "platform/render/rendering.h"
+#include "platform/render/test_render_backend.h"
 #include "support/app_fixture.h"
 
 using namespace arbook;
@@ -81,6 +84,35 @@ TEST_F(ColoringPage, LosingThePageDuringThePopInHidesAtOnceYetTheExperienceRunsW
 }  // namespace
 
 namespace {
+
+// Both models draw their capture through their lookup texture: their renderers' own materials, and what the
+// recording backend hears of the AR camera's draw.
+TEST_F(ColoringPage, TheModelsDrawTheCaptureThroughTheirLookups) {
+    item->Clicked();
+    Frames(3);
+    auto capture = Comp<RegionCapture>("coloringHouseRegion");
+    const Ref<Texture2D> lookup = AssetDatabase::Load<Texture2D>("images/lookups/House");
+    ASSERT_TRUE(lookup);
+    ASSERT_FALSE(capture->renderersToTarget.empty());
+    for (const auto& r : capture->renderersToTarget) {
+        const Ref<Material> m = r->material();
+        EXPECT_EQ(m->shader->name, "AR/CaptureLookup") << r->gameObject()->name;
+        EXPECT_EQ(m->GetTexture("_LookupTex"), Ref<Texture>(lookup)) << r->gameObject()->name;
+        EXPECT_EQ(m->mainTexture(), capture->renderTexture) << r->gameObject()->name;
+    }
+    Obj("cam").transform()->SetRotation(math::Identity());  // the page and its model in view
+    Frames(1);
+    auto* recorder = dynamic_cast<TestRenderBackend*>(&Rendering::Backend());
+    ASSERT_NE(recorder, nullptr);
+    const DrawRecord* frame = recorder->LastOf("ARCamera");
+    ASSERT_NE(frame, nullptr);
+    int throughLookup = 0;
+    for (const auto& drawn : frame->items) throughLookup += drawn.lookup == lookup->InstanceId() ? 1 : 0;
+    EXPECT_EQ(throughLookup, static_cast<int>(capture->renderersToTarget.size()));
+    // The rocket page names its own.
+    EXPECT_EQ(Comp<CaptureReceiver>("coloringRocketModel")->lookupTexture,
+              AssetDatabase::Load<Texture2D>("images/lookups/ColoringRocket"));
+}
 
 // The rocket page colors live: its region renders while the page is on, a click saves one capture and
 // goes on rendering, a loss stops it.

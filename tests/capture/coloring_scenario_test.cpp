@@ -1,6 +1,6 @@
 // The coloring pages through `arbook play`: a parent signs in, the synthetic camera films the house page
 // colored in, the page is recognised and dwelled on, the house scales in wearing the capture and the step is
-// recorded; then the rocket page the same way. The pictures of both are written with --shots.
+// recorded; then the rocket page the same way. The pictures of both, front and back, are written with --shots.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -39,7 +39,9 @@ TEST(ColoringScenario, TheColoredPagesAreCapturedOntoTheirModelsAndTheStepsRecor
     EXPECT_LT(run.output.find("Looking at the colored house"), run.output.find("\"Coloring\": 1 of 2"));
     EXPECT_LT(run.output.find("Looking at the colored rocket"), run.output.find("\"Coloring\": 2 of 2"));
     EXPECT_FALSE(run.Has("RegionCapture on")) << run.output;
-    for (const char* shot : {"house_found.png", "house_model.png", "rocket_model.png"})
+    // The models turn on the page: their backs, which the page does not show, wear the nearest drawn part's
+    // colours through their lookups (house_back.png, rocket_turned.png).
+    for (const char* shot : {"house_found.png", "house_model.png", "house_back.png", "rocket_turned.png", "rocket_model.png"})
         EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(shots) / shot)) << shot;
     if (const char* keep = std::getenv("ARBOOK_SCENARIO_SHOTS"))
         std::filesystem::copy(shots, keep, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);

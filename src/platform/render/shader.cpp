@@ -53,6 +53,8 @@ void RegisterBuiltIns() {
     Shader::Register("AR/SeeThrough", {});
     Shader::Register("AR/CameraBackground", {Prop("_MainTex", T::Texture)});
     Shader::Register("AR/RegionCapture", {Prop("_MainTex", T::Texture)});
+    Shader::Register("AR/CaptureLookup",
+                     {Prop("_Color", T::Color, white), Prop("_MainTex", T::Texture), Prop("_LookupTex", T::Texture)});
     Shader::Register("UI/Fade", {Prop("_Color", T::Color, {0, 0, 0, 1}), Prop("_Alpha", T::Float, {1, 0, 0, 0})});
     for (const char* particles : {"Particles/Additive", "Particles/Alpha Blended", "Star/Corona", "Star/Simple Corona"})
         Shader::Register(particles, {Prop("_MainTex", T::Texture), Prop("_Color", T::Color, white)});

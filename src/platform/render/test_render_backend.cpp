@@ -5,6 +5,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
 #include "platform/render/camera.h"
+#include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/shader.h"
 #include "platform/render/texture.h"
@@ -42,6 +43,9 @@ void TestRenderBackend::DrawCamera(const CameraDraw& draw) {
         r.mesh = item.mesh.IsNull() ? 0 : item.mesh->InstanceId();
         const Ref<Texture>& tex = item.texture.IsNull() ? item.ui.texture : item.texture;
         r.texture = tex.IsNull() ? 0 : tex->InstanceId();
+        for (const auto& m : item.materials)
+            if (m && m->shader && m->shader->name == "AR/CaptureLookup")
+                if (const Ref<Texture> lookup = m->GetTexture("_LookupTex")) r.lookup = lookup->InstanceId();
         r.sortingOrder = item.sortingOrder;
         r.particleCount = static_cast<int>(item.particles.size());
         if (item.kind != DrawKind::Mesh && item.kind != DrawKind::Particles && item.kind != DrawKind::CameraBackground) {

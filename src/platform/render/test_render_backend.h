@@ -29,6 +29,7 @@ struct DrawItemRecord {
     std::string object;       // the drawn component's object
     ResourceId mesh = 0;      // meshes
     ResourceId texture = 0;   // the background's or UI element's texture (0: none)
+    ResourceId lookup = 0;    // a mesh drawn through a capture lookup ("AR/CaptureLookup"): its lookup texture
     int sortingOrder = 0;
     int particleCount = 0;    // particles
     UiElement ui;             // UI elements (its texture ref left empty; see `texture`)

@@ -114,6 +114,11 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(std::string& error) {
     glBindTexture(GL_TEXTURE_2D, b->softDisc_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kDisc, kDisc, 0, GL_RGBA, GL_UNSIGNED_BYTE, disc.data());
     Sampling(GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE);
+    glGenSamplers(1, &b->lookupSampler_);
+    glSamplerParameteri(b->lookupSampler_, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(b->lookupSampler_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(b->lookupSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(b->lookupSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glGenVertexArrays(1, &b->streamVao_);
     glGenBuffers(1, &b->streamVbo_);
     glBindVertexArray(b->streamVao_);
@@ -136,6 +141,7 @@ GlRenderBackend::~GlRenderBackend() {
     FreeTarget(screen_);
     for (GLuint t : {white_, softDisc_, textAtlas_})
         if (t) glDeleteTextures(1, &t);
+    if (lookupSampler_) glDeleteSamplers(1, &lookupSampler_);
     if (streamVao_) glDeleteVertexArrays(1, &streamVao_);
     if (streamVbo_) glDeleteBuffers(1, &streamVbo_);
     program_.Destroy();
@@ -204,7 +210,7 @@ void GlRenderBackend::FreeTarget(Target& t) {
     t.width = t.height = 0;
 }
 
-bool GlRenderBackend::Resize(Target& t, int width, int height) {
+bool GlRenderBackend::Resize(Target& t, int width, int height, bool depth) {
     if (t.fbo && t.width == width && t.height == height) return true;
     FreeTarget(t);
     t.width = width;
@@ -213,13 +219,17 @@ bool GlRenderBackend::Resize(Target& t, int width, int height) {
     glBindTexture(GL_TEXTURE_2D, t.color);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     Sampling(GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE);
-    glGenRenderbuffers(1, &t.depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    // A render texture made without a depth buffer gets none: nothing to clear or test (a capture region's
+    // flat draw every frame).
+    if (depth) {
+        glGenRenderbuffers(1, &t.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    }
     glGenFramebuffers(1, &t.fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    if (depth) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         Log::Error("Rendering: a " + std::to_string(width) + " x " + std::to_string(height) +
@@ -237,10 +247,10 @@ bool GlRenderBackend::Resize(Target& t, int width, int height) {
 
 GlRenderBackend::Target* GlRenderBackend::TargetFor(RenderTexture* rt, int width, int height) {
     if (width <= 0 || height <= 0) return nullptr;
-    if (!rt) return Resize(screen_, width, height) ? &screen_ : nullptr;
+    if (!rt) return Resize(screen_, width, height, true) ? &screen_ : nullptr;
     Target& t = targets_[rt->InstanceId()];
     t.owner = rt->weak_from_this();
-    return Resize(t, width, height) ? &t : nullptr;
+    return Resize(t, width, height, rt->depth() > 0) ? &t : nullptr;
 }
 
 void GlRenderBackend::RenderTextureCreated(RenderTexture& texture) {
@@ -476,7 +486,7 @@ void GlRenderBackend::DrawWorld(const CameraDraw& draw) {
 
     const Mat4 viewProjection = draw.projection * draw.view;
     for (const Queued& q : queue) {
-        const Pass& p = q.pass;
+        Pass p = q.pass;
         Color c{1, 1, 1, 1};
         Bound tex{white_, false, 1};
         Vec4 st{1, 1, 0, 0};
@@ -493,6 +503,19 @@ void GlRenderBackend::DrawWorld(const CameraDraw& draw) {
             tex = TextureFor(main.get());
             const Vec2 scale = m.mainTextureScale(), offset = m.mainTextureOffset();
             st = {scale.x, scale.y, offset.x, offset.y};
+            if (p.mode == Mode::LookupLit) {
+                // Without a lookup (or before it has pixels) the texture is read where the model points, as lit.
+                const Ref<Texture> lookup = m.GetTexture("_LookupTex");
+                const Bound l = TextureFor(lookup.get());
+                if (l.id == white_) {
+                    p.mode = Mode::Lit;
+                } else {
+                    glActiveTexture(GL_TEXTURE0 + kLookupUnit);
+                    glBindTexture(GL_TEXTURE_2D, l.id);
+                    glBindSampler(kLookupUnit, lookupSampler_);
+                    glActiveTexture(GL_TEXTURE0);
+                }
+            }
         }
         if (q.item->kind == DrawKind::Particles) {
             if (tex.id == white_) tex.id = softDisc_;
@@ -722,6 +745,7 @@ void GlRenderBackend::DrawCamera(const CameraDraw& draw) {
     }
     glUseProgram(program_.id());
     glUniform1i(program_.uTex, 0);
+    glUniform1i(program_.uLookup, kLookupUnit);
     glUniform1f(program_.uTime, Time::time);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_DEPTH_TEST);

@@ -1,6 +1,6 @@
 #pragma once
 // The OpenGL ES 3.0 rendering backend. Everything is drawn into framebuffer objects: one for the screen
-// (as large as the screen) and one per render texture. Per camera, inside its pixel area: clear by its
+// (as large as the screen) and one per render texture (with a depth buffer unless it was made without). Per camera, inside its pixel area: clear by its
 // flags; the camera image full-area behind everything (aspect kept, the overflow cropped); the world with
 // depth test: opaque meshes front to back, then transparent meshes and particles by sorting order and back
 // to front; then UI elements in the order given, over the whole target, clipped by their masks.
@@ -97,7 +97,7 @@ private:
     void SetPass(const Pass& pass);
 
     Target* TargetFor(RenderTexture* rt, int width, int height);
-    bool Resize(Target& t, int width, int height);
+    bool Resize(Target& t, int width, int height, bool depth);
     void FreeTarget(Target& t);
     void WarnUnknownShader(const Material& m, const std::string& shaderName);
 
@@ -105,6 +105,7 @@ private:
     Program program_;
     GLuint white_ = 0;
     GLuint softDisc_ = 0;  // particles without a texture: a round soft spot
+    GLuint lookupSampler_ = 0;  // lookup textures are read texel by texel, clamped, whatever their own filter
     GLuint streamVao_ = 0, streamVbo_ = 0;
     std::vector<Vertex> scratch_;
     std::unique_ptr<TextLayout> text_;

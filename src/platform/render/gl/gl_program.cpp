@@ -20,10 +20,12 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 out vec3 vLocal;
+out vec2 vModelUv;
 void main() {
     gl_Position = uMvp * vec4(aPosition, 1.0);
     vNormal = mat3(uModel) * aNormal;
     vUv = aUv * uTexSt.xy + uTexSt.zw;
+    vModelUv = aUv;
     vColor = aColor;
     vLocal = aPosition;
 }
@@ -35,8 +37,11 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 in vec3 vLocal;
+in vec2 vModelUv;
 uniform sampler2D uTex;
+uniform sampler2D uLookup;  // per texel of the model's texture space: where to sample uTex (see below)
 uniform vec4 uColor;
+uniform vec4 uTexSt;
 uniform vec4 uColor2;
 uniform vec4 uParams;  // star: rim, flow speed, spots, single colour
 uniform float uTime;
@@ -45,11 +50,18 @@ out vec4 fragColor;
 void main() {
     if (uMode == 0) { fragColor = vec4(1.0, 0.0, 1.0, 1.0); return; }
     if (uMode == 1) { fragColor = uColor; return; }
-    vec4 c = texture(uTex, vUv) * uColor;
+    vec2 uv = vUv;
+    if (uMode == 6) {
+        // Two 16-bit displacements, high byte first (u in red and green, v in blue and alpha), 32768 for none.
+        vec4 l = floor(texture(uLookup, vModelUv) * 255.0 + 0.5);
+        vec2 d = (vec2(l.r * 256.0 + l.g, l.b * 256.0 + l.a) - 32768.0) / 32767.0;
+        uv = (vModelUv + d) * uTexSt.xy + uTexSt.zw;
+    }
+    vec4 c = texture(uTex, uv) * uColor;
     if (uMode == 2) { fragColor = c; return; }
     if (uMode == 5) { fragColor = c * vColor; return; }
     vec3 n = normalize(vNormal);
-    if (uMode == 3) {
+    if (uMode == 3 || uMode == 6) {
         float light = dot(vNormal, vNormal) < 0.25 ? 1.0 : 0.55 + 0.45 * max(dot(n, normalize(vec3(-0.3, 0.6, -0.75))), 0.0);
         fragColor = vec4(c.rgb * light, c.a);
         return;
@@ -80,6 +92,8 @@ const Named kShaders[] = {
     {"AR/SeeThrough", {Mode::Color, Blend::None, false, true, false, false}},
     {"AR/CameraBackground", {Mode::Texture, Blend::None, false, false, true, false}},
     {"AR/RegionCapture", {Mode::Texture, Blend::None, false, true, true, false}},
+    // A model wearing a coloring capture: "_MainTex" sampled where "_LookupTex" sends each texel, lit.
+    {"AR/CaptureLookup", {Mode::LookupLit, Blend::None, false, true, true, true}},
     {"UI/Fade", {Mode::Color, Blend::Alpha, true, false, true, true}},
     {"Particles/Additive", {Mode::VertexColor, Blend::Additive, true, false, true, true}},
     {"Particles/Alpha Blended", {Mode::VertexColor, Blend::Alpha, true, false, true, true}},
@@ -167,6 +181,7 @@ bool Program::Build(std::string& error) {
     uTex = glGetUniformLocation(id_, "uTex");
     uParams = glGetUniformLocation(id_, "uParams");
     uTime = glGetUniformLocation(id_, "uTime");
+    uLookup = glGetUniformLocation(id_, "uLookup");
     return true;
 }
 

@@ -20,6 +20,7 @@ enum class Mode : int {
     Lit = 3,           // texture x uColor, lit by one light from above-left plus ambient
     StarSurface = 4,   // two colours mixed by moving spots, with a rim
     VertexColor = 5,   // texture x uColor x vertex colour (particles, UI)
+    LookupLit = 6,     // as Lit, the texture sampled where the lookup texture (unit 1) sends each texel
 };
 
 enum class Blend { None, Alpha, Additive };
@@ -47,11 +48,14 @@ public:
     GLuint id() const { return id_; }
 
     GLint uMvp = -1, uModel = -1, uColor = -1, uColor2 = -1, uTexSt = -1, uMode = -1, uTex = -1, uParams = -1,
-          uTime = -1, uClipUi = -1;
+          uTime = -1, uClipUi = -1, uLookup = -1;
 
 private:
     GLuint id_ = 0;
 };
+
+// The texture unit of the lookup texture ("_LookupTex").
+constexpr int kLookupUnit = 1;
 
 // Vertex attribute slots shared by every mesh the backend uploads.
 constexpr GLuint kAttrPosition = 0, kAttrNormal = 1, kAttrUv = 2, kAttrColor = 3;
