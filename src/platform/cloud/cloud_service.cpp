@@ -150,7 +150,9 @@ SignInResult CloudService::SignIn(const std::string& email, const Secret& passwo
 
 void CloudService::SignOut(const std::string& token) {
     if (token.empty()) return;
-    InWriteTransaction(*store_, [&] { store_->DeleteSession(DigestHex(token)); });
+    const std::string digest = DigestHex(token);
+    std::erase_if(known_, [&](const Known& k) { return k.digest == digest; });
+    InWriteTransaction(*store_, [&] { store_->DeleteSession(digest); });
 }
 
 bool CloudService::SessionLive(const std::string& token) {
@@ -160,9 +162,13 @@ bool CloudService::SessionLive(const std::string& token) {
 
 std::string CloudService::Authenticate(const std::string& token) { return FinishAuthenticate(StartAuthenticate(token)); }
 
-std::string CloudService::StartAuthenticate(const std::string& token) {
+std::string CloudService::SessionDigest(const std::string& token) {
     if (token.empty()) throw CloudError(ErrorCode::Unauthenticated, "No parent is signed in.");
-    std::string digest = DigestHex(token);
+    return DigestHex(token);
+}
+
+std::string CloudService::StartAuthenticate(const std::string& token) {
+    std::string digest = SessionDigest(token);
     store_->ActFor(digest);
     return digest;
 }
@@ -179,10 +185,29 @@ void CloudService::Set(const std::string& token, const std::string& collection, 
                        const ValueMap& fields, bool merge, const std::string& writeId) {
     CheckPathSegment(collection, "collection name");
     CheckPathSegment(id, "document id");
+    const std::string digest = SessionDigest(token);
+    auto known = std::find_if(known_.begin(), known_.end(), [&](const Known& k) {
+        return k.id == id && k.collection == collection && k.digest == digest;
+    });
+    if (known != known_.end()) {
+        // Merged onto what this connection wrote last (the caller's own document); the store writes
+        // it only if that is still what it holds and the session is still live. Taken out until it
+        // is known again: a failure below leaves nothing remembered.
+        Known last = std::move(*known);
+        known_.erase(known);
+        ValueMap result = merge ? last.fields : fields;
+        if (merge) MergeFields(result, fields);
+        if (OwnedBy(result, last.user) &&
+            store_->PutDocumentIfUnchanged(digest, writeId, collection, id, last.user, last.fields, result)) {
+            last.fields = std::move(result);
+            return Remember(std::move(last));
+        }
+    }
+    Known written{collection, id, digest, {}, {}};
     InWriteTransaction(*store_, [&] {
         // The document is read (and locked) while the session is checked; nothing is decided or
         // written before the check.
-        std::string digest = StartAuthenticate(token);
+        store_->ActFor(digest);
         auto stored = store_->GetDocument(collection, id);
         std::string user = FinishAuthenticate(digest);
         if (stored && !OwnedBy(*stored, user)) Deny();
@@ -198,7 +223,16 @@ void CloudService::Set(const std::string& token, const std::string& collection, 
             store_->PutDocument(collection, id, user, result);
         else
             store_->PutDocumentOnce(writeId, collection, id, user, result);
+        written.user = std::move(user);
+        written.fields = std::move(result);
     });
+    Remember(std::move(written));
+}
+
+void CloudService::Remember(Known known) {
+    std::erase_if(known_, [&](const Known& k) { return k.id == known.id && k.collection == known.collection; });
+    if (known_.size() >= kKnownDocuments) known_.erase(known_.begin());
+    known_.push_back(std::move(known));
 }
 
 std::vector<StoredDocument> CloudService::Query(const std::string& token, const std::string& collection,

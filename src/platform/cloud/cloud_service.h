@@ -5,10 +5,14 @@
 //  - sign-in by e-mail (compared case-insensitively) and an argon2id password hash, with a growing
 //    block of an account after repeated failures;
 //  - access: a signed-in user queries and writes only documents whose "ParentId" is its own user id;
-//  - set with merge (MergeFields) runs inside one write transaction.
+//  - set with merge (MergeFields) runs inside one write transaction; onto a document this connection
+//    wrote last, it is one conditional write that the store refuses if the document or the session
+//    changed meanwhile, and then it runs again under the document's lock.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/cloud/service.h"
 
@@ -69,6 +73,8 @@ public:
     DocumentStore& Store() { return *store_; }
 
 private:
+    // The digest under which the store keeps the session; throws Unauthenticated for no token.
+    static std::string SessionDigest(const std::string& token);
     std::string Authenticate(const std::string& token);
     // Authenticate in two halves, so that a server store can send the session lookup together with
     // the statements between them: the first names the session (its digest), the second checks it.
@@ -76,8 +82,20 @@ private:
     std::string FinishAuthenticate(const std::string& digest);
     std::int64_t Now() const;
 
+    // A document as this connection last wrote it, for the session that wrote it.
+    struct Known {
+        std::string collection;
+        std::string id;
+        std::string digest;
+        std::string user;
+        ValueMap fields;
+    };
+    static constexpr std::size_t kKnownDocuments = 8;
+    void Remember(Known known);
+
     std::unique_ptr<DocumentStore> store_;
     ServiceConfig config_;
+    std::vector<Known> known_;  // the most recently written last
 };
 
 }  // namespace arbook::cloud

@@ -84,6 +84,16 @@ public:
     // owner.
     virtual void PutDocumentOnce(const std::string& writeId, const std::string& collection, const std::string& id,
                                  const std::string& owner, const ValueMap& fields) = 0;
+
+    // A write of its own (never inside BeginWrite): PutDocumentOnce (PutDocument for an empty write id)
+    // if the document is stored as `expected` now, and the session `tokenDigest` is live and `owner`'s.
+    // True: done. False: nothing was written, because something differed (or, for some stores, the
+    // write had been applied already); the caller finds out which under the document's lock. A server
+    // store checks it all in one statement, so a merge onto what its connection last wrote costs one
+    // round trip; this default runs it as a plain write transaction.
+    virtual bool PutDocumentIfUnchanged(const std::string& tokenDigest, const std::string& writeId,
+                                        const std::string& collection, const std::string& id,
+                                        const std::string& owner, const ValueMap& expected, const ValueMap& fields);
 };
 
 // Runs a write transaction: commits when the body returns, rolls back when it throws.
