@@ -243,8 +243,19 @@ PostgresStore::Result PostgresStore::Sync() {
         if (PQstatus(conn_) != CONNECTION_OK) break;
     }
     queued_.clear();
+    // The sync point itself. A batch without BEGIN commits here, after its statements have answered,
+    // so anything but the sync's own answer (a commit refused, the server going down) means the
+    // batch may not have been committed. The connection is dropped then: no answer of this batch is
+    // left behind to be taken for another's.
     if (PQstatus(conn_) == CONNECTION_OK) {
-        PGresult* sync = PQgetResult(conn_);  // the sync point itself
+        PGresult* sync = PQgetResult(conn_);
+        if (PQresultStatus(sync) != PGRES_PIPELINE_SYNC) {
+            if (!error)
+                error.emplace(sync ? ErrorOf(sync) : ErrorCode::Unavailable,
+                              sync ? Trimmed(PQresultErrorMessage(sync)) : "the batch was not answered");
+            PQfinish(conn_);
+            conn_ = nullptr;
+        }
         PQclear(sync);
     }
     if (PQstatus(conn_) != CONNECTION_OK) {
