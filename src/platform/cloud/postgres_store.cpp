@@ -181,8 +181,10 @@ void PostgresStore::EnsureConnected() {
     // Pipelined: statements whose answers are not needed at once go out with the next one that is,
     // so a merge write takes three round trips to the server, not seven.
     if (!PQenterPipelineMode(conn_)) Fail(ErrorCode::Unavailable, "the connection cannot pipeline statements");
-    // A write waits for another's lock a bounded time, then fails as unavailable (and is queued).
+    // A write waits for another's lock a bounded time, then fails as unavailable (and is queued). Sent
+    // as a batch of its own: inside the first transaction it would be undone if that one failed.
     SendPlain("SET lock_timeout = '5s'");
+    Sync();
 }
 
 ErrorCode PostgresStore::ErrorOf(pg_result* r) {
