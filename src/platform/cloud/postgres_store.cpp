@@ -179,7 +179,7 @@ void PostgresStore::EnsureConnected() {
     // Notices (a table that exists already) are nobody's business on the console.
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
     // Pipelined: statements whose answers are not needed at once go out with the next one that is,
-    // so a merge write takes three round trips to the server, not seven.
+    // so a merge write takes one round trip to the server, or two on the locked path, not seven.
     if (!PQenterPipelineMode(conn_)) Fail(ErrorCode::Unavailable, "the connection cannot pipeline statements");
     // A write waits for another's lock a bounded time, then fails as unavailable (and is queued). Sent
     // as a batch of its own: inside the first transaction it would be undone if that one failed.
