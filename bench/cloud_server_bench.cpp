@@ -169,10 +169,12 @@ void BM_ChildStepsVsRawJsonb(benchmark::State& state) {
         t.Wait();
         return t.IsCompleted() ? "" : t.Exception();
     };
+    // A body that changes with each step here too, so that its update is no cheaper than the client's.
+    std::vector<std::int64_t> serviceSteps(static_cast<std::size_t>(clients), 0);
     auto service = [&](int c) -> std::string {
         auto i = static_cast<std::size_t>(c);
         ValueMap doc = docs[i];
-        doc["Step"] = std::int64_t{0};
+        doc["Step"] = ++serviceSteps[i];
         try {
             f->services[i]->Set(f->tokens[i], "AppExpProgress", "service" + std::to_string(c), doc, true, GenerateId());
             ++f->serviceWrites;

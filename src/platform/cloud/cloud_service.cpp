@@ -5,6 +5,7 @@
 
 #include "platform/cloud/error.h"
 #include "platform/cloud/ids.h"
+#include "platform/cloud/merge.h"
 #include "platform/cloud/value_codec.h"
 
 namespace arbook::cloud {
@@ -149,7 +150,9 @@ SignInResult CloudService::SignIn(const std::string& email, const Secret& passwo
 
 void CloudService::SignOut(const std::string& token) {
     if (token.empty()) return;
-    InWriteTransaction(*store_, [&] { store_->DeleteSession(DigestHex(token)); });
+    const std::string digest = DigestHex(token);
+    std::erase_if(known_, [&](const Known& k) { return k.digest == digest; });
+    InWriteTransaction(*store_, [&] { store_->DeleteSession(digest); });
 }
 
 bool CloudService::SessionLive(const std::string& token) {
@@ -159,7 +162,7 @@ bool CloudService::SessionLive(const std::string& token) {
 
 std::string CloudService::Authenticate(const std::string& token) { return FinishAuthenticate(StartAuthenticate(token)); }
 
-std::string CloudService::StartAuthenticate(const std::string& token) {
+std::string CloudService::SessionDigest(const std::string& token) {
     if (token.empty()) throw CloudError(ErrorCode::Unauthenticated, "No parent is signed in.");
     // Both tokens come from this app instance itself, never from outside, so comparing them in plain
     // (not in constant time) tells nobody anything.
@@ -167,8 +170,13 @@ std::string CloudService::StartAuthenticate(const std::string& token) {
         tokenDigest_ = DigestHex(token);
         digestedToken_ = Secret(token);
     }
-    store_->ActFor(tokenDigest_);
     return tokenDigest_;
+}
+
+std::string CloudService::StartAuthenticate(const std::string& token) {
+    std::string digest = SessionDigest(token);
+    store_->ActFor(digest);
+    return digest;
 }
 
 std::string CloudService::FinishAuthenticate(const std::string& digest) {
@@ -183,10 +191,30 @@ void CloudService::Set(const std::string& token, const std::string& collection, 
                        const ValueMap& fields, bool merge, const std::string& writeId) {
     CheckPathSegment(collection, "collection name");
     CheckPathSegment(id, "document id");
+    const std::string digest = SessionDigest(token);
+    const bool remember = store_->ConditionalWriteSavesRoundTrips();
+    auto known = std::find_if(known_.begin(), known_.end(), [&](const Known& k) {
+        return k.id == id && k.collection == collection && k.digest == digest;
+    });
+    if (remember && known != known_.end()) {
+        // Merged onto what this connection wrote last (the caller's own document); the store writes
+        // it only if that is still what it holds and the session is still live. Taken out until it
+        // is known again: a failure below leaves nothing remembered.
+        Known last = std::move(*known);
+        known_.erase(known);
+        ValueMap result = merge ? last.fields : fields;
+        if (merge) MergeFields(result, fields);
+        if (OwnedBy(result, last.user) &&
+            store_->PutDocumentIfUnchanged(digest, writeId, collection, id, last.user, last.fields, result)) {
+            last.fields = std::move(result);
+            return Remember(std::move(last));
+        }
+    }
+    Known written{collection, id, digest, {}, {}};
     InWriteTransaction(*store_, [&] {
         // The document is read (and locked) while the session is checked; nothing is decided or
         // written before the check. The merge works on the stored bytes, never building the document.
-        std::string digest = StartAuthenticate(token);
+        store_->ActFor(digest);
         const bool found = store_->GetEncodedDocument(collection, id, stored_);
         std::string user = FinishAuthenticate(digest);
         if (found && EncodedTextField(stored_, kOwnerField) != std::string_view(user)) Deny();
@@ -198,7 +226,18 @@ void CloudService::Set(const std::string& token, const std::string& collection, 
         else
             EncodeFieldsInto(fields, body_);
         store_->PutEncodedDocument(writeId, collection, id, user, body_);
+        if (remember) {
+            written.user = std::move(user);
+            written.fields = DecodeFields(body_);
+        }
     });
+    if (remember) Remember(std::move(written));
+}
+
+void CloudService::Remember(Known known) {
+    std::erase_if(known_, [&](const Known& k) { return k.id == known.id && k.collection == known.collection; });
+    if (known_.size() >= kKnownDocuments) known_.erase(known_.begin());
+    known_.push_back(std::move(known));
 }
 
 std::vector<StoredDocument> CloudService::Query(const std::string& token, const std::string& collection,

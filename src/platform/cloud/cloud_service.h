@@ -6,10 +6,14 @@
 //    block of an account after repeated failures;
 //  - access: a signed-in user queries and writes only documents whose "ParentId" is its own user id;
 //  - set with merge (the rules of MergeFields, applied to the stored bytes) runs inside one write
-//    transaction.
+//    transaction; on a server store, onto a document this connection wrote last, it is one conditional
+//    write that the store refuses if the document or the session changed meanwhile, and then it runs
+//    again under the document's lock.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/cloud/service.h"
 
@@ -70,12 +74,25 @@ public:
     DocumentStore& Store() { return *store_; }
 
 private:
+    // The digest under which the store keeps the session; throws Unauthenticated for no token.
+    std::string SessionDigest(const std::string& token);
     std::string Authenticate(const std::string& token);
     // Authenticate in two halves, so that a server store can send the session lookup together with
     // the statements between them: the first names the session (its digest), the second checks it.
     std::string StartAuthenticate(const std::string& token);
     std::string FinishAuthenticate(const std::string& digest);
     std::int64_t Now() const;
+
+    // A document as this connection last wrote it, for the session that wrote it.
+    struct Known {
+        std::string collection;
+        std::string id;
+        std::string digest;
+        std::string user;
+        ValueMap fields;
+    };
+    static constexpr std::size_t kKnownDocuments = 8;
+    void Remember(Known known);
 
     std::unique_ptr<DocumentStore> store_;
     ServiceConfig config_;
@@ -85,6 +102,7 @@ private:
     std::string tokenDigest_;
     // A write's stored and new document, encoded; kept to reuse their buffers.
     std::string stored_, body_;
+    std::vector<Known> known_;  // the most recently written last
 };
 
 }  // namespace arbook::cloud

@@ -27,4 +27,20 @@ void DocumentStore::PutEncodedDocument(const std::string& writeId, const std::st
         PutDocumentOnce(writeId, collection, id, owner, DecodeFields(body));
 }
 
+bool DocumentStore::PutDocumentIfUnchanged(const std::string& tokenDigest, const std::string& writeId,
+                                           const std::string& collection, const std::string& id,
+                                           const std::string& owner, const ValueMap& expected, const ValueMap& fields) {
+    return InWriteTransaction(*this, [&] {
+        ActFor(tokenDigest);
+        auto stored = GetDocument(collection, id);
+        auto user = FindSession(tokenDigest);
+        if (!stored || *stored != expected || user != owner) return false;
+        if (writeId.empty())
+            PutDocument(collection, id, owner, fields);
+        else
+            PutDocumentOnce(writeId, collection, id, owner, fields);
+        return true;
+    });
+}
+
 }  // namespace arbook::cloud

@@ -93,6 +93,19 @@ public:
     virtual bool GetEncodedDocument(const std::string& collection, const std::string& id, std::string& body);
     virtual void PutEncodedDocument(const std::string& writeId, const std::string& collection, const std::string& id,
                                     const std::string& owner, std::string_view body);
+
+    // A write of its own (never inside BeginWrite): PutDocumentOnce (PutDocument for an empty write id)
+    // if the document is stored as `expected` now, and the session `tokenDigest` is live and `owner`'s.
+    // True: done. False: nothing was written, because something differed (or, for some stores, the
+    // write had been applied already); the caller finds out which under the document's lock. A server
+    // store checks it all in one statement, so a merge onto what its connection last wrote costs one
+    // round trip; this default runs it as a plain write transaction.
+    virtual bool PutDocumentIfUnchanged(const std::string& tokenDigest, const std::string& writeId,
+                                        const std::string& collection, const std::string& id,
+                                        const std::string& owner, const ValueMap& expected, const ValueMap& fields);
+    // Whether PutDocumentIfUnchanged saves the store work (a server round trip): then the service
+    // remembers what each connection wrote last and writes onto it conditionally.
+    virtual bool ConditionalWriteSavesRoundTrips() const { return false; }
 };
 
 // Runs a write transaction: commits when the body returns, rolls back when it throws.

@@ -13,9 +13,19 @@ void EnsureSodium() {
 
 std::string GenerateId(std::size_t length) {
     static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    constexpr unsigned kLetters = sizeof kAlphabet - 1;
+    // Bytes from here up would favour the first letters: they are drawn again.
+    constexpr unsigned kUniformBelow = 256 / kLetters * kLetters;
     EnsureSodium();
-    std::string id(length, '0');
-    for (auto& c : id) c = kAlphabet[randombytes_uniform(sizeof kAlphabet - 1)];
+    std::string id;
+    id.reserve(length);
+    // Each draw from the OS random source is a system call: one draw serves a whole id.
+    unsigned char bytes[64];
+    while (id.size() < length) {
+        randombytes_buf(bytes, sizeof bytes);
+        for (unsigned char b : bytes)
+            if (b < kUniformBelow && id.size() < length) id += kAlphabet[b % kLetters];
+    }
     return id;
 }
 

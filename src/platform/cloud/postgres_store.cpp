@@ -2,7 +2,9 @@
 
 #include <libpq-fe.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 #include "platform/cloud/error.h"
 #include "platform/cloud/value_codec.h"
@@ -177,10 +179,12 @@ void PostgresStore::EnsureConnected() {
     // Notices (a table that exists already) are nobody's business on the console.
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
     // Pipelined: statements whose answers are not needed at once go out with the next one that is,
-    // so a merge write takes three round trips to the server, not seven.
+    // so a merge write takes one round trip to the server, or two on the locked path, not seven.
     if (!PQenterPipelineMode(conn_)) Fail(ErrorCode::Unavailable, "the connection cannot pipeline statements");
-    // A write waits for another's lock a bounded time, then fails as unavailable (and is queued).
+    // A write waits for another's lock a bounded time, then fails as unavailable (and is queued). Sent
+    // as a batch of its own: inside the first transaction it would be undone if that one failed.
     SendPlain("SET lock_timeout = '5s'");
+    Sync();
 }
 
 ErrorCode PostgresStore::ErrorOf(pg_result* r) {
@@ -241,8 +245,19 @@ PostgresStore::Result PostgresStore::Sync() {
         if (PQstatus(conn_) != CONNECTION_OK) break;
     }
     queued_.clear();
+    // The sync point itself. A batch without BEGIN commits here, after its statements have answered,
+    // so anything but the sync's own answer (a commit refused, the server going down) means the
+    // batch may not have been committed. The connection is dropped then: no answer of this batch is
+    // left behind to be taken for another's.
     if (PQstatus(conn_) == CONNECTION_OK) {
-        PGresult* sync = PQgetResult(conn_);  // the sync point itself
+        PGresult* sync = PQgetResult(conn_);
+        if (PQresultStatus(sync) != PGRES_PIPELINE_SYNC) {
+            if (!error)
+                error.emplace(sync ? ErrorOf(sync) : ErrorCode::Unavailable,
+                              sync ? Trimmed(PQresultErrorMessage(sync)) : "the batch was not answered");
+            PQfinish(conn_);
+            conn_ = nullptr;
+        }
         PQclear(sync);
     }
     if (PQstatus(conn_) != CONNECTION_OK) {
@@ -344,12 +359,15 @@ void PostgresStore::Rollback() noexcept {
     }
 }
 
+void PostgresStore::SetActingSession(const std::string& tokenDigest) {
+    if (tokenDigest == actingFor_) return;
+    Send("act_for", "SELECT set_config('arbook.session', $1::text, false)", {tokenDigest});
+    actingFor_ = tokenDigest;
+}
+
 void PostgresStore::ActFor(const std::string& tokenDigest) {
     if (!inTransaction_) EnsureConnected();
-    if (tokenDigest != actingFor_) {
-        Send("act_for", "SELECT set_config('arbook.session', $1::text, false)", {tokenDigest});
-        actingFor_ = tokenDigest;
-    }
+    SetActingSession(tokenDigest);
     // The session is looked up at once, in the same batch as what follows; FindSession takes the answer.
     lookup_ = SessionLookup{tokenDigest, false, std::nullopt};
     Send("session_find", kFindSession, {tokenDigest}, [this](pg_result* r) {
@@ -522,5 +540,50 @@ void PostgresStore::PutDocumentOnce(const std::string& writeId, const std::strin
          "search = excluded.search",
          {collection, id, owner, body, SearchJson(fields), writeId});
 }
+
+// The stored document is replaced only if it holds the expected bytes and the session is live and
+// the new owner's.
+#define ARBOOK_UPDATE_IF_UNCHANGED                                                                \
+    "UPDATE documents SET owner = $3::text, body = $4::bytea, search = $5::text::jsonb "          \
+    "WHERE collection = $1::text AND id = $2::text AND body = $6::bytea "                      \
+    "AND $3::text = (SELECT user_id FROM sessions WHERE token_digest = $7::text)"
+
+bool PostgresStore::PutDocumentIfUnchanged(const std::string& tokenDigest, const std::string& writeId,
+                                           const std::string& collection, const std::string& id,
+                                           const std::string& owner, const ValueMap& expected,
+                                           const ValueMap& fields) {
+    if (inTransaction_) throw std::logic_error("PutDocumentIfUnchanged is a write of its own, not part of another");
+    EnsureConnected();
+    SetActingSession(tokenDigest);
+    // One statement in the implicit transaction of one batch: it commits at the sync, and writes
+    // nothing unless every condition holds. A concurrent writer's change of the row is waited for and
+    // then seen by the condition (the stored bytes no longer match); a session ended before it is
+    // seen too, so the write fails at once.
+    std::vector<std::string> params{collection, id, owner, EncodeFields(fields), SearchJson(fields),
+                                    EncodeFields(expected), tokenDigest};
+    int written = 0;
+    auto count = [&written](pg_result* r) { written = std::atoi(PQcmdTuples(r)); };
+    try {
+        if (writeId.empty()) {
+            Send("doc_put_if_unchanged", ARBOOK_UPDATE_IF_UNCHANGED, params, count);
+        } else {
+            // The write id is recorded only with the write, and a write whose id is there already is
+            // left to the caller's locked path (a twin sent at the same time fails on the key).
+            params.push_back(writeId);
+            Send("doc_put_once_if_unchanged",
+                 "WITH changed AS (" ARBOOK_UPDATE_IF_UNCHANGED
+                 " AND NOT EXISTS (SELECT 1 FROM applied_writes WHERE write_id = $8::text) RETURNING owner) "
+                 "INSERT INTO applied_writes(write_id, owner) SELECT $8::text, owner FROM changed",
+                 params, count);
+        }
+        Sync();
+    } catch (const CloudError& e) {
+        if (e.code() == ErrorCode::AlreadyExists) return false;
+        throw;
+    }
+    return written == 1;
+}
+
+#undef ARBOOK_UPDATE_IF_UNCHANGED
 
 }  // namespace arbook::cloud

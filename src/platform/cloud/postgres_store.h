@@ -9,7 +9,9 @@
 // another role, and is refused if its role could see every row.
 //
 // A merge runs with its document locked: an advisory lock on (collection, id), which also holds for a
-// document that does not exist yet, and SELECT ... FOR UPDATE on the row.
+// document that does not exist yet, and SELECT ... FOR UPDATE on the row. A merge onto what the
+// connection knows is stored (PutDocumentIfUnchanged) is one conditional statement instead: the row
+// lock of its UPDATE keeps concurrent writers apart, and its condition sees what they committed.
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -70,6 +72,10 @@ public:
     void ActFor(const std::string& tokenDigest) override;
     void PutDocumentOnce(const std::string& writeId, const std::string& collection, const std::string& id,
                          const std::string& owner, const ValueMap& fields) override;
+    bool PutDocumentIfUnchanged(const std::string& tokenDigest, const std::string& writeId,
+                                const std::string& collection, const std::string& id, const std::string& owner,
+                                const ValueMap& expected, const ValueMap& fields) override;
+    bool ConditionalWriteSavesRoundTrips() const override { return true; }
 
 private:
     class Result;
@@ -82,6 +88,8 @@ private:
     // Sends what is queued and waits: the answer of the last statement, or the first error.
     Result Sync();
     Result Run(const char* name, const char* sql, std::vector<std::string> params);
+    // Queues the setting the row-level security policies read, unless it is set already.
+    void SetActingSession(const std::string& tokenDigest);
     void Script(const char* sql);
     ErrorCode ErrorOf(pg_result* result);
     // Outside a transaction: reconnects a connection the server dropped.

@@ -122,3 +122,47 @@ TEST_P(SixteenWriters, NeverFailBusyAndLoseNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Stores, SixteenWriters, ::testing::Values(BackendKind{"sqlite", false}, BackendKind{"postgres", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A connection merges onto what it wrote last in one conditional write; a change made meanwhile by
+// another connection is never written over, and a session ended meanwhile fails the write at once.
+TEST_P(SixteenWriters, AMergeOntoItsOwnLastWriteKeepsOthersChangesAndEndsWithTheSession) {
+    const bool server = GetParam().server;
+    const std::string email = "known@example.com";
+    const std::string uid = server ? PgParent(email) : CreateParent(email);
+    auto backend = server ? PgBackend() : TestBackend();
+    auto a = backend->Connect(Options());
+    auto b = backend->Connect(Options());
+    const std::string tokenA = a->SignIn(email, Secret(kPassword)).token;
+    const std::string tokenB = b->SignIn(email, Secret(kPassword)).token;
+    auto merge = [&](Service& s, const std::string& token, ValueMap fields, const std::string& writeId) {
+        fields["ParentId"] = uid;
+        s.Set(token, "Shared", "doc", fields, true, writeId);
+    };
+    auto stored = [&] {
+        auto docs = b->Query(tokenB, "Shared", {{"ParentId", uid}});
+        return docs.size() == 1 ? docs[0].fields : ValueMap{};
+    };
+
+    merge(*a, tokenA, {{"a", 1}}, "w1");
+    merge(*a, tokenA, {{"a", 2}, {"m", ValueMap{{"x", 1}}}}, "w2");
+    merge(*b, tokenB, {{"b", 1}, {"m", ValueMap{{"y", 1}}}}, "w3");
+    merge(*a, tokenA, {{"a", 3}, {"m", ValueMap{{"z", 1}}}}, "w4");
+    merge(*a, tokenA, {{"a", 4}}, "w4");  // sent again (its answer lost): not applied twice
+    EXPECT_EQ(stored(), (ValueMap{{"ParentId", uid}, {"a", 3}, {"b", 1}, {"m", ValueMap{{"x", 1}, {"y", 1}, {"z", 1}}}}));
+
+    if (server)
+        PgPortal()->ResetPassword(email, Secret("a brand new password"));
+    else
+        OpenPortal()->ResetPassword(email, Secret("a brand new password"));
+    try {
+        merge(*a, tokenA, {{"a", 5}}, "w5");
+        ADD_FAILURE() << "a write of an ended session went through";
+    } catch (const CloudError& e) {
+        EXPECT_EQ(e.code(), ErrorCode::Unauthenticated) << e.what();
+    }
+    auto reader = backend->Connect(Options());
+    auto token = reader->SignIn(email, Secret("a brand new password")).token;
+    auto docs = reader->Query(token, "Shared", {{"ParentId", uid}});
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0].fields.at("a"), Value(3));
+}

@@ -147,6 +147,52 @@ TEST_P(DocumentStoreContract, AccountsAndSessions) {
     EXPECT_FALSE(store_->FindSession("d3"));
 }
 
+// The conditional write takes effect only onto the expected document, for a live session of the new
+// owner, and never applies a write id twice.
+TEST_P(DocumentStoreContract, PutIfUnchangedWritesOnlyOntoTheExpectedDocumentForALiveSession) {
+    const ValueMap stored{{"v", 1}, {"m", ValueMap{{"x", 1}}}};
+    const ValueMap next{{"v", 2}, {"m", ValueMap{{"x", 1}}}};
+    struct Case {
+        const char* what;
+        const char* digest;
+        const char* owner;
+        const char* id;
+        ValueMap expected;
+        bool written;
+    };
+    const Case cases[] = {
+        {"the document changed meanwhile", "d1", "u1", "x", {{"v", 1}, {"m", ValueMap{{"x", 2}}}}, false},
+        {"a value of another type", "d1", "u1", "x", {{"v", 1.0}, {"m", ValueMap{{"x", 1}}}}, false},
+        {"no such document", "d1", "u1", "y", stored, false},
+        {"an ended session", "d-ended", "u1", "x", stored, false},
+        {"another user's session", "d2", "u1", "x", stored, false},
+        {"the expected document, a live session", "d1", "u1", "x", stored, true},
+    };
+    InWriteTransaction(*store_, [&] {
+        store_->PutSession("d1", "u1", 1);
+        store_->PutSession("d2", "u2", 1);
+        store_->PutSession("d-ended", "u1", 1);
+        store_->DeleteSession("d-ended");
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put("C", "x", "u1", stored);
+        EXPECT_EQ(store_->PutDocumentIfUnchanged(c.digest, "", "C", c.id, c.owner, c.expected, next), c.written);
+        EXPECT_EQ(store_->GetDocument("C", "x"), c.written ? next : stored);
+        EXPECT_FALSE(store_->GetDocument("C", "y"));
+    }
+
+    // With a write id: applied once; sent again onto its own result it changes nothing, and the id is
+    // still known to the locked path.
+    Put("C", "x", "u1", stored);
+    EXPECT_TRUE(store_->PutDocumentIfUnchanged("d1", "w1", "C", "x", "u1", stored, next));
+    const ValueMap again{{"v", 3}};
+    store_->PutDocumentIfUnchanged("d1", "w1", "C", "x", "u1", next, again);
+    EXPECT_EQ(store_->GetDocument("C", "x"), next);
+    InWriteTransaction(*store_, [&] { store_->PutDocumentOnce("w1", "C", "x", "u1", again); });
+    EXPECT_EQ(store_->GetDocument("C", "x"), next);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, DocumentStoreContract, ::testing::ValuesIn(kStores),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -129,3 +129,29 @@ TEST_F(PostgresCloudTest, AppRoleThatCouldSeeEveryRowIsRefused) {
     wrong.password = "not the password";
     EXPECT_EQ(CodeOf([&] { PostgresStore s(wrong, PostgresAccess::App); }), ErrorCode::InvalidSettings);
 }
+
+// A write is done only once its commit is. Here a deferred check refuses the commit after the write's
+// statement has answered (in life: the server going down between the two); the write fails, nothing of
+// it stays, and the connection goes on working.
+TEST_F(PostgresCloudTest, AWriteWhoseCommitIsRefusedIsNotDone) {
+    const std::string uid = PgParent("commit@example.com");
+    server_->AsSuperuser("CREATE FUNCTION " + schema_ +
+                         ".refuse_step_13() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF NEW.search->>'Step' = "
+                         "'13' THEN RAISE EXCEPTION 'step 13 is refused at the commit'; END IF; RETURN NULL; END $$; "
+                         "CREATE CONSTRAINT TRIGGER refuse_step_13 AFTER INSERT OR UPDATE ON " +
+                         schema_ + ".documents DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION " + schema_ +
+                         ".refuse_step_13()");
+    auto service = PgBackend()->Connect(Options());
+    const std::string token = service->SignIn("commit@example.com", Secret(kPassword)).token;
+    auto step = [&](int s) {
+        service->Set(token, "AppExpProgress", "p", {{"ParentId", uid}, {"Step", s}}, true, GenerateId());
+    };
+    step(12);
+    EXPECT_NE(CodeOf([&] { step(13); }), ErrorCode::None) << "a write whose commit was refused";
+    EXPECT_NE(CodeOf([&] { step(13); }), ErrorCode::None) << "the same, written under the document's lock";
+    step(14);
+    auto docs = service->Query(token, "AppExpProgress", {{"ParentId", uid}});
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0].fields.at("Step"), Value(14));
+    EXPECT_EQ(server_->Column("SELECT count(*) FROM " + schema_ + ".applied_writes")[0], "2");
+}
