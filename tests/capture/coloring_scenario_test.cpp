@@ -1,11 +1,14 @@
 // The coloring pages through `arbook play`: a parent signs in, the synthetic camera films the house page
 // colored in, the page is recognised and dwelled on, the house scales in wearing the capture and the step is
 // recorded; then the rocket page the same way. The pictures of both, front and back, are written with --shots.
+// Then the rocket page's capture worn by the parachute jump's canopies.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
+#include "platform/render/png_codec.h"
 #include "support/engine_fixture.h"
 #include "support/run_arbook.h"
 
@@ -13,23 +16,41 @@ using namespace arbook::testing;
 
 namespace {
 
-TEST(ColoringScenario, TheColoredPagesAreCapturedOntoTheirModelsAndTheStepsRecorded) {
+// A parent with one child in a data folder of the test's own; Play runs the app from the sign-in screen
+// with the synthetic camera filming a camera script, writing the script's shots.
+class ColoringScenario : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(std::filesystem::path(data) / "cloud");
+        std::ofstream(std::filesystem::path(data) / "cloud" / "settings.json")
+            << R"({"Store": {"TestOnlyFastPasswordHashing": true}})";
+        auto admin = [&](std::vector<std::string> args, const std::string& input = "") {
+            args.insert(args.begin(), {"admin", "--data", data, "--content", ARBOOK_CONTENT_DIR});
+            return RunArbook(args, input);
+        };
+        ASSERT_EQ(admin({"create-parent", "parent@example.com"}, "demo password 1\n").exitCode, 0);
+        ASSERT_EQ(admin({"add-child", "parent@example.com", "Mia"}).exitCode, 0);
+    }
+    CommandResult Play(const std::string& camera, const std::string& script, float seconds) {
+        const std::string content = ARBOOK_CONTENT_DIR;
+        return RunArbook({"play", "--content", content, "--data", data, "--scene", "Login", "--headless", "--dt",
+                          "0.02", "--seconds", std::to_string(seconds), "--camera",
+                          "synthetic:" + content + "/camera/" + camera, "--script", content + "/scripts/" + script,
+                          "--shots", shots, "--shot-every", "100000"});
+    }
+    std::filesystem::path Shot(const std::string& name) const { return std::filesystem::path(shots) / (name + ".png"); }
+    void TearDown() override {
+        if (const char* keep = std::getenv("ARBOOK_SCENARIO_SHOTS"))
+            std::filesystem::copy(shots, keep,
+                                  std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    }
+
     TempDir dir;
     const std::string data = (dir.path() / "data").string(), shots = (dir.path() / "shots").string();
-    std::filesystem::create_directories(std::filesystem::path(data) / "cloud");
-    std::ofstream(std::filesystem::path(data) / "cloud" / "settings.json")
-        << R"({"Store": {"TestOnlyFastPasswordHashing": true}})";
-    auto admin = [&](std::vector<std::string> args, const std::string& input = "") {
-        args.insert(args.begin(), {"admin", "--data", data, "--content", ARBOOK_CONTENT_DIR});
-        return RunArbook(args, input);
-    };
-    ASSERT_EQ(admin({"create-parent", "parent@example.com"}, "demo password 1\n").exitCode, 0);
-    ASSERT_EQ(admin({"add-child", "parent@example.com", "Mia"}).exitCode, 0);
-    const std::string content = ARBOOK_CONTENT_DIR;
-    auto run = RunArbook({"play", "--content", content, "--data", data, "--scene", "Login", "--headless", "--dt", "0.02",
-                          "--seconds", "13", "--camera", "synthetic:" + content + "/camera/coloring_pages.json",
-                          "--script", content + "/scripts/page_coloring.json", "--shots", shots, "--shot-every",
-                          "100000"});
+};
+
+TEST_F(ColoringScenario, TheColoredPagesAreCapturedOntoTheirModelsAndTheStepsRecorded) {
+    auto run = Play("coloring_pages.json", "page_coloring.json", 13);
     if (run.exitCode == 2 && run.Has("OpenGL ES")) GTEST_SKIP() << "no OpenGL ES through EGL here";
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(run.Has("[info] trackable = ColoringHouse\n")) << run.output;
@@ -39,12 +60,48 @@ TEST(ColoringScenario, TheColoredPagesAreCapturedOntoTheirModelsAndTheStepsRecor
     EXPECT_LT(run.output.find("Looking at the colored house"), run.output.find("\"Coloring\": 1 of 2"));
     EXPECT_LT(run.output.find("Looking at the colored rocket"), run.output.find("\"Coloring\": 2 of 2"));
     EXPECT_FALSE(run.Has("RegionCapture on")) << run.output;
+    // Every page of the book has a picture the tracker can learn.
+    EXPECT_FALSE(run.Has("the page cannot be recognised")) << run.output;
     // The models turn on the page: their backs, which the page does not show, wear the nearest drawn part's
     // colours through their lookups (house_back.png, rocket_turned.png).
-    for (const char* shot : {"house_found.png", "house_model.png", "house_back.png", "rocket_turned.png", "rocket_model.png"})
-        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(shots) / shot)) << shot;
-    if (const char* keep = std::getenv("ARBOOK_SCENARIO_SHOTS"))
-        std::filesystem::copy(shots, keep, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    for (const char* shot : {"house_found", "house_model", "house_back", "rocket_turned", "rocket_model"})
+        EXPECT_TRUE(std::filesystem::exists(Shot(shot))) << shot;
+}
+
+// The rocket page captured, then the parachute portal page found by the camera: the jump's canopies wear the
+// same capture (the way back and the capture's release are the flight tests').
+TEST_F(ColoringScenario, TheParachuteCanopiesWearTheLastCapture) {
+    auto run = Play("coloring_parachute.json", "coloring_parachute.json", 23.1f);
+    if (run.exitCode == 2 && run.Has("OpenGL ES")) GTEST_SKIP() << "no OpenGL ES through EGL here";
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(run.Has("[error]")) << run.output;
+    const std::vector<std::string> lines{"[info] Experiment \"Coloring\": 1 of 2 steps, 50%\n",
+                                         "[info] trackable = ParachutePortalPage\n", "[info] Into VR: \"Parachute\"\n",
+                                         "[info] Parachute: the canopies open\n"};
+    std::size_t at = 0;
+    for (const std::string& line : lines) {
+        const std::size_t found = run.output.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << run.output;
+        at = found;
+    }
+    // The canopies, looked up at, show the drawing's red, blue and yellow: plain canopies are white on a
+    // light blue sky.
+    std::ifstream in(Shot("canopies"), std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int w = 0, h = 0;
+    std::vector<arbook::Color32> pixels;
+    std::string error;
+    ASSERT_TRUE(arbook::png::Decode(bytes, 8192, w, h, pixels, error)) << error;
+    int red = 0, blue = 0, yellow = 0;
+    for (const auto& p : pixels) {
+        red += p.r > 150 && p.g < 80 && p.b < 80;
+        blue += p.b > 150 && p.r < 60 && p.g < 140;
+        yellow += p.r > 180 && p.g > 160 && p.b < 90;
+    }
+    EXPECT_GT(red, 500);
+    EXPECT_GT(blue, 500);
+    EXPECT_GT(yellow, 100);
+    EXPECT_TRUE(std::filesystem::exists(Shot("rocket_colored")));
 }
 
 }  // namespace
