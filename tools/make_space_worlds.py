@@ -159,7 +159,8 @@ def mars():
     path_points = [[-14, 0, -12], [-6, 0, -2], [2, 0, 3], [10, 0, -1], [16, 0, 8]]
     objects = rig() + [
         obj("manager", "MarsRoverControl", [
-            comp("MarsRoverControl", arScene=AR_SCENE, timeBeforeVO=2, timeAfterVO=-1), log_component()]),
+            comp("MarsRoverControl", arScene=AR_SCENE, timeBeforeVO=2, timeAfterVO=-1), log_component(),
+            comp("SaveStagedStep")]),
         terrain("groundWest", "GroundWest", [-20, -1, -20], [20, 2, 40], "MarsGround", 0.3,
                 {"terrainRight": "groundEast"}),
         terrain("groundEast", "GroundEast", [0, -1, -20], [20, 2, 40], "MarsGround", 1.9,
@@ -169,6 +170,7 @@ def mars():
             "MarsPathWaypoint", path=ref("roverPath", "TweenPath"), speed=20, delay=1,
             OnStart=[call("manager", "LogMessage", "Say", "Mars rover: the drive starts")],
             OnComplete=[call("manager", "LogMessage", "Say", "Mars rover: the drive is over"),
+                        call("manager", "SaveStagedStep", "TriggerSave"),
                         call("manager", "MarsRoverControl", "OnComplete")])], position=path_points[0]),
         rover,
     ]
@@ -181,7 +183,7 @@ def moon():
         terrain("moonGround", "MoonGround", [-30, -3.2, -30], [60, 1.5, 60], "MoonGround", 2.6),
         head([0, 0, 0]),
         obj("astronaut", "Astronaut", [comp("Animator", controller={"asset": "animators/MoonWalker"}),
-                                       log_component()], [
+                                       log_component(), comp("SaveStagedStep")], [
             obj("astronautBody", "Body", mesh("Cube", "Astronaut"), scale=[0.5, 1.2, 0.4])], position=[1.5, -0.4, 4]),
         obj("flag", "Flag", mesh("Cube", "Astronaut"), position=[-2, 0, 6], scale=[0.05, 2, 0.05]),
         obj("earthInSky", "Earth", mesh("Sphere", "Earth") + [comp("PlanetRotation", DegreesPerFrame=4)],
@@ -204,8 +206,9 @@ def parachute():
                          call("manager", "ParachuteManager", "SwapModels")],
                 "Deploy": [call("woosh", "AudioSource", "Play"),
                            call("manager", "LogMessage", "Say", "Parachute: the canopies open")],
-                "Land": [call("manager", "LogMessage", "Say", "Parachute: landed")]}),
-            log_component()]),
+                "Land": [call("manager", "LogMessage", "Say", "Parachute: landed"),
+                         call("manager", "SaveStagedStep", "TriggerSave")]}),
+            log_component(), comp("SaveStagedStep")]),
         obj("woosh", "Woosh", [comp("AudioSource", clip={"asset": "audio/whistling-deploy-woosh"})]),
         head([0, 0, 0], sky=DAY_SKY),
         obj("planeInterior", "PlaneInterior", children=[
@@ -226,10 +229,11 @@ def rocket():
             comp("TimelinePlayer", playableAsset={"asset": "timelines/RocketLaunchCountdown"}, bindings={
                 "Rock": [call("launchPad", "RocketLaunch", "Shake")],
                 "LiftOff": [call("launchPad", "RocketLaunch", "Launch"),
-                            call("manager", "LogMessage", "Say", "Rocket: lift-off")],
+                            call("manager", "LogMessage", "Say", "Rocket: lift-off"),
+                            call("manager", "SaveStagedStep", "TriggerSave")],
                 "BuildUp": [call("futureRocket", "FutureRocketLaunch", "Launch"),
                             call("manager", "LogMessage", "Say", "Rocket: the future rocket builds up thrust")]}),
-            log_component()]),
+            log_component(), comp("SaveStagedStep")]),
         head([0, 1.6, -12], sky=DAY_SKY),
         obj("launchPad", "Rocket", [comp("RocketLaunch", Rocket=ref("launchPad"), shakeMultiplier=2, flySpeed=6)], [
             obj("rocketBody", "Body", mesh("Cube", "Rocket"), position=[0, 3, 0], scale=[1, 6, 1])],
@@ -267,6 +271,13 @@ STAR_PATTERNS = {
 }
 
 
+def sky_seen():
+    """The sky worlds have no ending of their own: the world counts as seen after a while under its sky."""
+    return [comp("TimelinePlayer", playableAsset={"asset": "timelines/SkySeen"}, playOnAwake=True,
+                 bindings={"Seen": [call("manager", "SaveStagedStep", "TriggerSave")]}),
+            comp("SaveStagedStep")]
+
+
 def star_gaze():
     stars = []
     for key, name, position in CONSTELLATIONS:
@@ -279,13 +290,14 @@ def star_gaze():
                 for i, p in enumerate(STAR_PATTERNS[key])]),
             obj(key + "Label", "Label", [comp("TextMesh", text=name, color=[1, 0.95, 0.6, 1], characterSize=0.3)],
                 position=[0, -1.6, 0])], position=position))
-    objects = rig() + [obj("manager", "StarGaze", [comp("StarGaze", arScene=AR_SCENE)]), head([0, 0, 0])] + stars
+    objects = rig() + [obj("manager", "StarGaze", [comp("StarGaze", arScene=AR_SCENE)] + sky_seen()),
+                       head([0, 0, 0])] + stars
     return "StarGaze", objects
 
 
 def starburst():
     objects = rig() + [
-        obj("manager", "Starburst", [comp("Starburst", arScene=AR_SCENE)]),
+        obj("manager", "Starburst", [comp("Starburst", arScene=AR_SCENE)] + sky_seen()),
         head([0, 0, 0]),
         obj("burst", "Burst", [comp("ParticleSystem")], position=[0, 2, 10]),
         obj("burstCore", "Core", mesh("Sphere", "Star") + [comp("PlanetRotation", DegreesPerFrame=30)],
@@ -302,7 +314,8 @@ def planets():
     def button(key, planet, x):
         return obj(key, planet + "Button", [
             rect([x, 0.05], [x, 0.05], [160, 60]), comp("Image"),
-            comp("Button", onClick=[call("monoCamera", "PlanetInfo", "LoadTextToScrollBar", planet)])], [
+            comp("Button", onClick=[call("monoCamera", "PlanetInfo", "LoadTextToScrollBar", planet),
+                                    call("manager", "SaveStagedStep", "TriggerSave")])], [
             obj(key + "Label", "Label", [rect([0, 0], [1, 1]), comp("Text", text=planet, fontSize=28,
                                                                     alignment="MiddleCenter")])])
 
@@ -320,7 +333,8 @@ def planets():
     mono["components"] += [comp("PlanetInfo", contentText=ref("infoText", "Text"), planetNameText=ref("title", "Text")),
                            comp("PlanetOrbitCamera")]
     objects = rig() + [
-        obj("manager", "VRManager", [comp("VRManager", arScene=AR_SCENE, timeBeforeVO=0, timeAfterVO=-1)]),
+        obj("manager", "VRManager", [comp("VRManager", arScene=AR_SCENE, timeBeforeVO=0, timeAfterVO=-1),
+                                     comp("SaveStagedStep")]),
         head_obj,
         obj("switcher", "PlanetSwitch", [comp("PlanetSwitch", marsSatellites=ref("marsMoons", "Dropdown"),
                                               jupiterSatellites=ref("jupiterMoons", "Dropdown"))]),
@@ -343,6 +357,11 @@ def planets():
 WORLDS = [("MarsRover", mars, "Mars"), ("MoonWalk", moon, "Moon"), ("Parachute", parachute, "Parachute"),
           ("RocketLaunch", rocket, "Rocket"), ("StarGaze", star_gaze, "StarGaze"),
           ("Starburst", starburst, "Starburst"), ("Planets", planets, "Planets")]
+
+# The step each world's portal stages (experiment, step), saved by the world when it counts as seen.
+STEPS = {"MarsRover": ("Mars", "1"), "MoonWalk": ("Moon", "1"), "Parachute": ("Flight", "1"),
+         "RocketLaunch": ("Flight", "2"), "StarGaze": ("Sky", "2"), "Starburst": ("SolarSystem", "3"),
+         "Planets": ("SolarSystem", "2")}
 
 MATERIALS = {
     "MarsGround": [0.72, 0.36, 0.2, 1], "MarsRover": [0.85, 0.85, 0.8, 1], "MoonGround": [0.55, 0.55, 0.57, 1],
@@ -373,7 +392,9 @@ def portal_page(page, scene):
         comp("VRExperience", enableOnIntroComplete=True, vrScene=scene, VRWarning=ref(key + "Warning"),
              countDownGUI1=ref(key + "Count1", "Text"), countDownGUI2=ref(key + "Count2", "Text"))], [
         obj(key + "Portal", "Portal", [comp("InteractiveVR", vrScene=scene),
-                                       comp("BoxCollider", size=[0.06, 0.06, 0.01])],
+                                       comp("BoxCollider", size=[0.06, 0.06, 0.01]),
+                                       comp("RecordProgress", appName="ScienceBook", expName=STEPS[scene][0],
+                                            stepNum=STEPS[scene][1])],
             active=False, position=[0, 0.05, 0]),
         obj(key + "Warning", "VRWarning", [comp("Canvas"), rect([0, 0], [1, 1])], [
             obj(key + "WarningText", "Message", [rect([0, 0.6], [1, 0.9]),
@@ -417,6 +438,7 @@ def main():
         write_json(os.path.join("materials", name + ".json"), {"shader": "Standard", "colors": {"_Color": colour}})
     write_json("timelines/ParachuteJump.json", {"format": 1, "duration": 14, "events": [
         {"time": 2.5, "name": "Jump"}, {"time": 4.5, "name": "Deploy"}, {"time": 13.5, "name": "Land"}]})
+    write_json("timelines/SkySeen.json", {"format": 1, "duration": 6, "events": [{"time": 5.5, "name": "Seen"}]})
     write_json("timelines/RocketLaunchCountdown.json", {"format": 1, "duration": 40, "events": [
         {"time": 1, "name": "Rock"}, {"time": 4, "name": "LiftOff"}, {"time": 5, "name": "BuildUp"}]})
     write_json("animators/FutureRocket.json", {"format": 1, "defaultState": "OnPad", "states": [
@@ -429,7 +451,8 @@ def main():
         {"time": 2.5, "method": "KeepRising"}]})
     write_json("animators/MoonWalker.json", {"format": 1, "defaultState": "Walk", "states": [
         {"name": "Walk", "clip": "animations/MoonWalkCycle"}], "transitions": []})
-    write_json("animations/MoonWalkCycle.json", {"format": 1, "length": 2, "loop": True, "events": []})
+    write_json("animations/MoonWalkCycle.json", {"format": 1, "length": 2, "loop": True, "events": [
+        {"time": 1.9, "method": "TriggerSave"}]})
     update_ar_scene()
 
 

@@ -67,12 +67,12 @@ void ExperienceControl::TrackingFound() {
         }
         currentController = Ref<ExperienceControl>(this);
     }
-    // 4.
+    // 4. The reticle hides while the page plays.
     SetReticle(false);
-    // 5.
+    // 5. The page's particles and the AR back button follow this page.
     if (ParticleManager::Instance) ParticleManager::Instance->ConnectToExperience(imageTarget);
     if (ARBackButtonAnchor::Instance) ARBackButtonAnchor::Instance->ConnectToExperience(Ref<ExperienceControl>(this));
-    // 6.
+    // 6. The play-or-skip choice, or the page at once.
     if (skipOption) TurnOnButtons();
     else PlayExperience();
 }

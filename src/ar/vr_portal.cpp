@@ -61,19 +61,19 @@ void PortalItem::ClickedBehavior() {
         Log::Error("VR portal \"" + gameObject()->name + "\" belongs to no portal experience");
         return;
     }
-    // 1. The whole page goes off.
+    // The whole page goes off.
     for (auto& e : experience->gameObject()->GetComponents<PageExperience>()) e->TurnOffExperience();
-    // 2. The AR back button hides.
+    // The AR back button hides.
     if (auto anchor = ARBackButtonAnchor::Instance)
         if (auto image = anchor->gameObject()->GetComponentInChildren<Image>(true)) image->SetEnabled(false);
-    // 3.-5.
+    // The portal hides, the experience learns its VR scene, and the hand-over values are written.
     gameObject()->SetActive(false);
     experience->vrScene = vrScene;
     HandOver();
-    // 6. The step is saved from the VR scene; a portal without a recorder has no step to stage.
+    // The step is saved from the VR scene; a portal without a recorder has no step to stage.
     if (auto recorder = GetComponent<RecordProgress>()) recorder->SetFloaterProgress();
     else Log::Warning("VR portal \"" + gameObject()->name + "\" has no RecordProgress: no step is staged");
-    // 7.
+    // Into the VR scene.
     experience->TransitionToVR();
 }
 

@@ -5,6 +5,7 @@
 #include "support/engine_fixture.h"
 #include "support/run_arbook.h"
 #include "support/scene_dump.h"
+#include "support/signed_in_parent.h"
 
 using namespace arbook::testing;
 using nlohmann::json;
@@ -31,6 +32,8 @@ struct World {
     const char* script;  // content/scripts
     float seconds;       // long enough to be back in the AR scene
     std::vector<const char*> lines;  // what the world says on the way, in order
+    const char* progress = "";       // with a parent signed in: the step the trip records, as the log says it
+    const char* stored = "";         // and as the child's stored experiment progress holds it
 };
 
 class Worlds : public ::testing::TestWithParam<World> {};
@@ -59,21 +62,64 @@ TEST_P(Worlds, FromTheArSceneThroughThePortalIntoTheWorldAndBack) {
     EXPECT_EQ(r.result.Count("[error]"), 0) << out;
 }
 
+// The same trip with a parent signed in first: the portal stages the world's step and the world saves it
+// when it counts as seen (the drive over, the landing, the lift-off, a while under the sky, a planet chosen).
+TEST_P(Worlds, ASignedInChildsTripIsAStoredStep) {
+    const World& w = GetParam();
+    SignedInParent parent;
+    ASSERT_TRUE(parent.created);
+    // The world's own script after the sign-in, two seconds later.
+    constexpr double kSignIn = 2;
+    json script = ReadJsonFile(std::string(ARBOOK_CONTENT_DIR) + "/scripts/" + w.script);
+    json actions = json::parse(R"([
+        {"at": 0, "do": "accounts_sync"},
+        {"at": 0.2, "do": "type", "object": "emailField", "text": "parent@example.com"},
+        {"at": 0.2, "do": "type", "object": "passwordField", "text": "demo password 1"},
+        {"at": 0.3, "do": "press", "object": "loginButton"},
+        {"at": 0.8, "do": "press", "object": "child0"},
+        {"at": 1.2, "do": "press", "object": "childSelectButton"},
+        {"at": 1.6, "do": "load", "scene": "ARTest"}])");
+    for (json a : script["actions"]) {
+        a["at"] = a["at"].get<double>() + kSignIn;
+        actions.push_back(a);
+    }
+    script["actions"] = actions;
+    const std::string path = parent.Data() + "/trip.json";
+    WriteFile(path, script.dump());
+    auto run = RunArbook({"play", "--content", ARBOOK_CONTENT_DIR, "--data", parent.Data(), "--scene", "Login",
+                          "--headless", "--dt", "0.02", "--seconds", std::to_string(w.seconds + kSignIn), "--script", path});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string progress = std::string("[info] ") + w.progress + "\n";
+    EXPECT_EQ(run.Count(progress), 1) << run.output;
+    EXPECT_LT(run.output.find("Into VR"), run.output.find(progress)) << run.output;
+    EXPECT_LT(run.output.find(progress), run.output.find("Back from VR")) << run.output;
+    EXPECT_NE(parent.StoredExperimentProgress().find(w.stored), std::string::npos) << parent.StoredExperimentProgress();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Space, Worlds,
     ::testing::Values(
         // Runs to its end: the drive ends and, with a negative timeAfterVO, the scene returns to the AR scene.
         World{"MarsPortalPage", "MarsRover", "space_mars.json", 34,
-              {"Mars rover: the drive starts", "Mars rover: the drive is over"}},
-        World{"MoonPortalPage", "MoonWalk", "space_moon.json", 18, {}},
+              {"Mars rover: the drive starts", "Mars rover: the drive is over"},
+              "Experiment \"Mars\": 1 of 2 steps, 50%", R"(\"Mars\":{\"TotalExperiments\":50,\"ExperimentViewedList\":[\"1\"]})"},
+        World{"MoonPortalPage", "MoonWalk", "space_moon.json", 18, {},
+              "Experiment \"Moon\": 1 of 2 steps, 50%", R"(\"Moon\":{\"TotalExperiments\":50,\"ExperimentViewedList\":[\"1\"]})"},
         // Runs to its end: the timeline of the jump, then the way back.
         World{"ParachutePortalPage", "Parachute", "space_parachute.json", 26,
-              {"Parachute: out of the plane", "Parachute: the canopies open", "Parachute: landed"}},
+              {"Parachute: out of the plane", "Parachute: the canopies open", "Parachute: landed"},
+              "Experiment \"Flight\": 1 of 3 steps, 33%", R"(\"Flight\":{\"TotalExperiments\":33,\"ExperimentViewedList\":[\"1\"]})"},
         World{"RocketPortalPage", "RocketLaunch", "space_rocket.json", 52,
-              {"Rocket: lift-off", "Rocket: the future rocket builds up thrust", "Rocket: the future rocket takes off"}},
-        World{"StarGazePortalPage", "StarGaze", "space_stargaze.json", 19, {}},
-        World{"StarburstPortalPage", "Starburst", "space_starburst.json", 16, {}},
-        World{"PlanetsPortalPage", "Planets", "space_planets.json", 17, {}}),
+              {"Rocket: lift-off", "Rocket: the future rocket builds up thrust", "Rocket: the future rocket takes off"},
+              "Experiment \"Flight\": 1 of 3 steps, 33%", R"(\"Flight\":{\"TotalExperiments\":33,\"ExperimentViewedList\":[\"2\"]})"},
+        World{"StarGazePortalPage", "StarGaze", "space_stargaze.json", 19, {},
+              "Experiment \"Sky\": 1 of 2 steps, 50%", R"(\"Sky\":{\"TotalExperiments\":50,\"ExperimentViewedList\":[\"2\"]})"},
+        World{"StarburstPortalPage", "Starburst", "space_starburst.json", 16, {},
+              "Experiment \"SolarSystem\": 1 of 3 steps, 33%",
+              R"(\"SolarSystem\":{\"TotalExperiments\":33,\"ExperimentViewedList\":[\"3\"]})"},
+        World{"PlanetsPortalPage", "Planets", "space_planets.json", 17, {},
+              "Experiment \"SolarSystem\": 1 of 3 steps, 33%",
+              R"(\"SolarSystem\":{\"TotalExperiments\":33,\"ExperimentViewedList\":[\"2\"]})"}),
     [](const ::testing::TestParamInfo<World>& info) { return std::string(info.param.scene); });
 
 TEST(WorldsInside, TheGazedConstellationIsNamedAndThePlanetPanelShowsTheChosenMoon) {
