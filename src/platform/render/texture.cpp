@@ -97,9 +97,18 @@ void Texture2D::ReadPixels(const Rect& source, int destX, int destY) {
         Log::Warning("ReadPixels into \"" + name + "\": the rectangle reaches outside the source or the texture");
     if (x1 <= x0 || y1 <= y0) return;
     RectInt area{x0, y0, x1 - x0, y1 - y0};
-    std::vector<Color32> got;
+    // The whole texture from the source's corner (a capture's read-back): read into a buffer kept for it and
+    // swapped in, with no copy.
+    const bool whole = destX == 0 && destY == 0 && area.x == sx && area.y == sy && area.width == width_ &&
+                       area.height == height_;
+    std::vector<Color32> local;
+    std::vector<Color32>& got = whole ? readBack_ : local;
     if (!Rendering::Backend().ReadPixels(rt, area, got) || got.size() != static_cast<std::size_t>(area.width) * area.height) {
         Log::Error("ReadPixels into \"" + name + "\": the backend has no pixels for the source");
+        return;
+    }
+    if (whole) {
+        pixels_.swap(readBack_);
         return;
     }
     for (int y = 0; y < area.height; ++y) {

@@ -90,6 +90,7 @@ private:
     bool mipChain_ = false;
     int applyCount_ = 0;
     std::vector<Color32> pixels_;
+    std::vector<Color32> readBack_;  // ReadPixels of the whole texture reads here, then swaps it in
 };
 
 }  // namespace arbook
