@@ -1,8 +1,10 @@
 #include "platform/tracker/camera_background.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/game_object.h"
+#include "platform/core/math.h"
 #include "platform/render/camera.h"
 #include "platform/render/rendering.h"
 
@@ -48,6 +50,21 @@ void CameraBackgroundBehaviour::UpdateFrame(const TrackingState& state) {
     if (image.empty() || image.pixels->format() != PixelFormat::RGBA8) return;
     texture_->SetPixels(image.pixels);  // the same buffer as before: nothing changes, nothing is uploaded
     frameIndex_ = image.index;
+    FollowTheLens(image);
+}
+
+void CameraBackgroundBehaviour::FollowTheLens(const TrackerFrame& image) {
+    // The camera showing the picture must see what the lens saw, or the pages' models sit off their pages: its
+    // vertical field of view is that of the picture's rows left on screen once the picture fills the view
+    // (aspect kept, the overflow cropped evenly, as the backend draws it). Turned pictures are left alone.
+    if (!image.intrinsics.known() || image.rotation != 0) return;
+    GameObject* go = gameObject();
+    Ref<Camera> camera = go && HasOwnCamera() ? go->GetComponent<Camera>() : Camera::main();
+    if (!camera || camera->orthographic || camera->targetTexture) return;
+    const float aspect = camera->aspect();
+    if (!(aspect > 0)) return;
+    const float rows = std::min(static_cast<float>(image.pixels->height()), image.pixels->width() / aspect);
+    camera->fieldOfView = 2 * std::atan(rows / 2 / image.intrinsics.fy) * math::kRad2Deg;
 }
 
 const std::vector<std::uint8_t>& CameraBackgroundBehaviour::pixels() const {

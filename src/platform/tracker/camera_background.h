@@ -26,6 +26,8 @@ class CameraBackgroundBehaviour : public Behaviour {
 public:
     CameraBackgroundBehaviour();
     // Take the state's camera image as the background (nothing while disabled or when the state has no image).
+    // A picture whose lens is known sets the field of view of the camera drawing it (its own, or the main one)
+    // to what the lens shows on that camera's view.
     void UpdateFrame(const TrackingState& state);
     // True once the camera texture exists (the first camera image has been drawn).
     bool TextureCreated() const { return texture_->pixels() != nullptr; }
@@ -50,6 +52,8 @@ public:
     static const std::vector<CameraBackgroundBehaviour*>& Enabled();
 
 private:
+    void FollowTheLens(const TrackerFrame& image);
+
     Ref<ExternalTexture> texture_;
     std::uint64_t frameIndex_ = 0;
     EnabledList<CameraBackgroundBehaviour>::Entry listed_;

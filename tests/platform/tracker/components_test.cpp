@@ -1,5 +1,7 @@
 // Target handler events, the kit components in scene data, and the camera background.
 #include "platform/core/scene_data.h"
+#include "platform/core/screen.h"
+#include "platform/render/camera.h"
 #include "tracker_fixture.h"
 
 namespace arbook::testing {
@@ -98,6 +100,32 @@ TEST_F(TrackerComponents, CameraBackgroundDrawsEachFrameOnceItsTextureExists) {
     EXPECT_EQ(background->frameIndex(), 1u);
     background->UpdateFrame(*Tracker::Instance().UpdateState());
     EXPECT_EQ(background->frameIndex(), 3u);
+}
+
+// The camera showing a picture of a known lens sees what the lens saw: a 4:3 picture of 60 degrees fills a
+// 16:9 view with its middle rows (46.8 degrees), a 4:3 or narrower view with all of them (60).
+TEST_F(TrackerComponents, TheBackgroundCameraTakesTheFieldOfViewOfTheRowsItShows) {
+    auto go = GameObject::Create("ARCamera");
+    auto camera = go->AddComponent<Camera>();
+    auto background = go->AddComponent<CameraBackgroundBehaviour>();
+    TrackingState state;
+    state.image.pixels = PixelBuffer::Zeros(640, 480);
+    state.image.index = 1;
+    state.image.intrinsics = CameraIntrinsics::FromFieldOfView(640, 480, 60);
+    const struct {
+        int width, height;
+        float fov;
+    } cases[] = {{1920, 1080, 46.83f}, {1280, 960, 60}, {1000, 1000, 60}};
+    for (const auto& c : cases) {
+        Screen::SetSize(c.width, c.height);
+        background->UpdateFrame(state);
+        EXPECT_NEAR(camera->fieldOfView, c.fov, 0.01f) << c.width << "x" << c.height;
+    }
+    // A picture without a known lens leaves the designer's field of view.
+    camera->fieldOfView = 50;
+    state.image.intrinsics = {};
+    background->UpdateFrame(state);
+    EXPECT_EQ(camera->fieldOfView, 50);
 }
 
 TEST_F(TrackerComponents, CameraZoomStaysWithinTheDeviceRange) {
