@@ -44,7 +44,13 @@ TEST_F(CameraPipeline, TextureTrackerAndBackgroundShareOneFrameOfTheDevice) {
 }
 
 TEST_F(CameraPipeline, FramesCarryIntrinsicsAndABufferKnowsItsRows) {
-    TrackerCamera::Instance().SetFrameSource(std::make_unique<SyntheticTrackerFrames>(160, 120));
+    // A source that names no calibration of its own gets a 60-degree lens; the blank stand-in frames name none.
+    struct UncalibratedSource : SyntheticTrackerFrames {
+        UncalibratedSource() : SyntheticTrackerFrames(160, 120) {}
+        CameraIntrinsics intrinsics() const override { return CameraSource::intrinsics(); }
+    };
+    EXPECT_FALSE(SyntheticTrackerFrames(160, 120).intrinsics().known());
+    TrackerCamera::Instance().SetFrameSource(std::make_unique<UncalibratedSource>());
     ASSERT_TRUE(TrackerCamera::Instance().Start());
     auto state = Tracker::Instance().UpdateState();
     ASSERT_TRUE(state);

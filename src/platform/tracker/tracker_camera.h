@@ -16,12 +16,14 @@ namespace arbook {
 using TrackerFrameSource = CameraSource;
 
 // Frames of one fixed picture (a soft grey gradient), so every frame has pixels to draw without a device.
-// The picture is made once and handed out again: it never changes, so it is never uploaded twice.
+// The picture is made once and handed out again: it never changes, so it is never uploaded twice. No lens took
+// it, so it names none: the camera showing it keeps its own field of view (the scripted pages are placed for it).
 class SyntheticTrackerFrames : public CameraSource {
 public:
     SyntheticTrackerFrames(int width = 160, int height = 120, float maxZoom = 10);
     int width() const override { return width_; }
     int height() const override { return height_; }
+    CameraIntrinsics intrinsics() const override { return {}; }
     bool Read(std::uint64_t sequence, CameraFrame& frame) override;
     float MaxZoom() const override { return maxZoom_; }
 
