@@ -112,7 +112,9 @@ void RegisterCaptureTypes(Registry& r) {
         .Field("touchDeltaMag", &PinchZoom::touchDeltaMag)
         .Field("deltaMagnitudediff", &PinchZoom::deltaMagnitudediff);
     r.Class<scissorControl, Behaviour>("scissorControl");
-    r.Class<VideoExporter, Behaviour>("VideoExporter").Field("camera", &VideoExporter::camera);
+    r.Class<VideoExporter, Behaviour>("VideoExporter")
+        .Field("camera", &VideoExporter::camera)
+        .Field("recordSeconds", &VideoExporter::recordSeconds);
 }
 
 void ResetCaptureStatics() {

@@ -82,7 +82,8 @@ bool WriteNew(const std::filesystem::path& file, const std::vector<std::uint8_t>
     return true;
 }
 
-GallerySaveResult Save(const std::vector<std::uint8_t>& bytes, const std::string& album, const std::string& fileName) {
+GallerySaveResult Save(const std::vector<std::uint8_t>& bytes, const std::string& album, const std::string& fileName,
+                       bool empty = false) {
     GallerySaveResult r;
     std::string why;
     if (!IsPlainName(album, &why)) {
@@ -93,7 +94,7 @@ GallerySaveResult Save(const std::vector<std::uint8_t>& bytes, const std::string
         r.error = "file name: " + why;
         return r;
     }
-    if (bytes.empty()) {
+    if (bytes.empty() && !empty) {
         r.error = "there are no image bytes";
         return r;
     }
@@ -165,6 +166,12 @@ GallerySaveResult GallerySaver::SaveImageToGallery(const std::vector<std::uint8_
     if (r.ok) Log::Info("Saved photo \"" + r.path.string() + "\"");
     else Log::Error("Cannot save the photo \"" + fileName + "\" to album \"" + album + "\": " + r.error);
     if (done) done(r.ok ? std::string() : r.error);
+    return r;
+}
+
+GallerySaveResult GallerySaver::ReserveFile(const std::string& album, const std::string& fileName) {
+    GallerySaveResult r = Save({}, album, fileName, true);
+    if (!r.ok) Log::Error("Cannot make the file \"" + fileName + "\" in album \"" + album + "\": " + r.error);
     return r;
 }
 

@@ -27,6 +27,8 @@ public:
     static GallerySaveResult SaveImageToGallery(const std::vector<std::uint8_t>& bytes, const std::string& album,
                                                 const std::string& fileName,
                                                 const std::function<void(const std::string& error)>& done = {});
+    // A new empty file in the album, named as SaveImageToGallery names one (for a video written into it).
+    static GallerySaveResult ReserveFile(const std::string& album, const std::string& fileName);
     static void Reset();
 };
 

@@ -118,6 +118,8 @@ class RenderBackend {
 public:
     virtual ~RenderBackend() = default;
     virtual const char* Name() const = 0;
+    // Whether the backend draws real pixels (what a recording of the screen needs).
+    virtual bool DrawsPixels() const { return false; }
 
     virtual void BeginFrame(const FrameInfo&) {}
     virtual void EndFrame() {}

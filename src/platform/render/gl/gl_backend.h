@@ -39,6 +39,7 @@ public:
     ~GlRenderBackend() override;
 
     const char* Name() const override { return "gles3"; }
+    bool DrawsPixels() const override { return true; }
     void BeginFrame(const FrameInfo& frame) override;
     void DrawCamera(const CameraDraw& draw) override;
     bool ReadPixels(RenderTexture* source, const RectInt& rect, std::vector<Color32>& out) override;
