@@ -15,31 +15,41 @@ void VideoExporter::Awake() {
     if (camera) camera->SetEnabled(false);
 }
 
-Routine VideoExporter::Record() {
+namespace {
+
+// The gallery file a recording has started into; empty (the reason logged) where none could start.
+std::filesystem::path StartRecording() {
     if (!Rendering::Backend().DrawsPixels()) {
         Log::Error("Recording Not Available on this Platform");
-        co_await EndOfFrame{};
-        co_return;
+        return {};
     }
     const GallerySaveResult file = GallerySaver::ReserveFile("My Album", "video {0}.mp4");
-    if (!file.ok) {
-        co_await EndOfFrame{};
-        co_return;
-    }
+    if (!file.ok) return {};
     std::string error;
     if (!ScreenRecorder::Start(file.path, error)) {
         Log::Error("Cannot record \"" + file.path.string() + "\": " + error);
         std::error_code ec;
         std::filesystem::remove(file.path, ec);
+        return {};
+    }
+    Log::Info("Recording \"" + file.path.string() + "\"");
+    return file.path;
+}
+
+}  // namespace
+
+Routine VideoExporter::Record() {
+    const std::filesystem::path file = StartRecording();
+    if (file.empty()) {
         co_await EndOfFrame{};
         co_return;
     }
-    Log::Info("Recording \"" + file.path.string() + "\"");
     co_await Seconds(recordSeconds);
+    std::string error;
     if (ScreenRecorder::Stop(error))
-        Log::Info("Saved video \"" + file.path.string() + "\"");
+        Log::Info("Saved video \"" + file.string() + "\"");
     else
-        Log::Error("Cannot save the video \"" + file.path.string() + "\": " + error);
+        Log::Error("Cannot save the video \"" + file.string() + "\": " + error);
 }
 
 }  // namespace arbook

@@ -16,7 +16,7 @@
 #include "platform/routines/routine_scheduler.h"
 #include "platform/timeline/timeline_player.h"
 #include "platform/video/video_player.h"
-#include "support/app_fixture.h"
+#include "support/ar_scene_fixture.h"
 #include "vr/stereo_vr_helper.h"
 
 using namespace arbook;
@@ -24,17 +24,13 @@ using namespace arbook::testing;
 
 namespace {
 
-// The AR test scene with its pages' sounds; a parent counts as signed in, so recorders report their
-// steps. The scene has no experiment list, so each reported step is refused with a warning that names
-// it: the warnings count the reports.
-class PageItems : public AppTest {
+// The scene has no experiment list, so each reported step is refused with a warning that names it: the
+// warnings count the reports.
+class PageItems : public ArSceneTest {
 protected:
     void SetUp() override {
-        AppTest::SetUp();
-        AudioToolkit::OpenFromContent();
-        ParentData::parent = cloud::User{"parent", "parent@example.com"};
-        ASSERT_TRUE(Engine::Get().LoadSceneNow("ARTest"));
-        Obj("cam").transform()->SetRotation(math::Euler(0, 180, 0));  // gaze away from the pages
+        ArSceneTest::SetUp();
+        if (HasFatalFailure()) return;
         Seconds(0.6f);
     }
     // Shows a page and waits for its intro to end.

@@ -11,21 +11,18 @@
 #include "platform/core/asset.h"
 #include "platform/render/rendering.h"
 #include "platform/render/test_render_backend.h"
-#include "support/app_fixture.h"
+#include "support/ar_scene_fixture.h"
 
 using namespace arbook;
 using namespace arbook::testing;
 
 namespace {
 
-class ColoringPage : public AppTest {
+class ColoringPage : public ArSceneTest {
 protected:
     void SetUp() override {
-        AppTest::SetUp();
-        AudioToolkit::OpenFromContent();
-        ParentData::parent = cloud::User{"parent", "parent@example.com"};
-        ASSERT_TRUE(Engine::Get().LoadSceneNow("ARTest"));
-        Obj("cam").transform()->SetRotation(math::Euler(0, 180, 0));  // gaze away from the pages
+        ArSceneTest::SetUp();
+        if (HasFatalFailure()) return;
         Pages().ShowPage("ColoringHouse", math::TRS({0, 0, 0.45f}, math::Euler(-90, 0, 0), Vec3(1)));
         Seconds(1.0f);  // found, intro over
         item = Comp<InteractiveColoringPage>("coloringHouseDrawing");

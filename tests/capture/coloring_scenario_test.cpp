@@ -11,6 +11,7 @@
 #include "platform/render/png_codec.h"
 #include "support/engine_fixture.h"
 #include "support/run_arbook.h"
+#include "support/signed_in_parent.h"
 
 using namespace arbook::testing;
 
@@ -20,20 +21,10 @@ namespace {
 // with the synthetic camera filming a camera script, writing the script's shots.
 class ColoringScenario : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::filesystem::create_directories(std::filesystem::path(data) / "cloud");
-        std::ofstream(std::filesystem::path(data) / "cloud" / "settings.json")
-            << R"({"Store": {"TestOnlyFastPasswordHashing": true}})";
-        auto admin = [&](std::vector<std::string> args, const std::string& input = "") {
-            args.insert(args.begin(), {"admin", "--data", data, "--content", ARBOOK_CONTENT_DIR});
-            return RunArbook(args, input);
-        };
-        ASSERT_EQ(admin({"create-parent", "parent@example.com"}, "demo password 1\n").exitCode, 0);
-        ASSERT_EQ(admin({"add-child", "parent@example.com", "Mia"}).exitCode, 0);
-    }
+    void SetUp() override { ASSERT_TRUE(parent.created); }
     CommandResult Play(const std::string& camera, const std::string& script, float seconds) {
         const std::string content = ARBOOK_CONTENT_DIR;
-        return RunArbook({"play", "--content", content, "--data", data, "--scene", "Login", "--headless", "--dt",
+        return RunArbook({"play", "--content", content, "--data", parent.Data(), "--scene", "Login", "--headless", "--dt",
                           "0.02", "--seconds", std::to_string(seconds), "--camera",
                           "synthetic:" + content + "/camera/" + camera, "--script", content + "/scripts/" + script,
                           "--shots", shots, "--shot-every", "100000"});
@@ -45,8 +36,9 @@ protected:
                                   std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     }
 
+    SignedInParent parent;
     TempDir dir;
-    const std::string data = (dir.path() / "data").string(), shots = (dir.path() / "shots").string();
+    const std::string shots = (dir.path() / "shots").string();
 };
 
 TEST_F(ColoringScenario, TheColoredPagesAreCapturedOntoTheirModelsAndTheStepsRecorded) {

@@ -193,10 +193,12 @@ void CloudService::Set(const std::string& token, const std::string& collection, 
     CheckPathSegment(id, "document id");
     const std::string digest = SessionDigest(token);
     const bool remember = store_->ConditionalWriteSavesRoundTrips();
-    auto known = std::find_if(known_.begin(), known_.end(), [&](const Known& k) {
-        return k.id == id && k.collection == collection && k.digest == digest;
-    });
-    if (remember && known != known_.end()) {
+    auto known = remember ? std::find_if(known_.begin(), known_.end(),
+                                         [&](const Known& k) {
+                                             return k.id == id && k.collection == collection && k.digest == digest;
+                                         })
+                          : known_.end();
+    if (known != known_.end()) {
         // Merged onto what this connection wrote last (the caller's own document); the store writes
         // it only if that is still what it holds and the session is still live. Taken out until it
         // is known again: a failure below leaves nothing remembered.
