@@ -541,12 +541,18 @@ void PostgresStore::PutDocumentOnce(const std::string& writeId, const std::strin
          {collection, id, owner, body, SearchJson(fields), writeId});
 }
 
-// The stored document is replaced only if it holds the expected bytes and the session is live and
-// the new owner's.
+// The stored document is replaced only if it holds the expected bytes, for a live session of the new
+// owner. On an app connection the row policy checks the session: the row is seen only if the acting
+// session is live and its user's, and the new owner must be that user too. (A session lookup in the
+// statement as well cost a fifth of its time.) The portal's role sees every row, so there the
+// statement looks the session up itself.
 #define ARBOOK_UPDATE_IF_UNCHANGED                                                                \
     "UPDATE documents SET owner = $3::text, body = $4::bytea, search = $5::text::jsonb "          \
-    "WHERE collection = $1::text AND id = $2::text AND body = $6::bytea "                      \
-    "AND $3::text = (SELECT user_id FROM sessions WHERE token_digest = $7::text)"
+    "WHERE collection = $1::text AND id = $2::text AND body = $6::bytea"
+#define ARBOOK_AS_SESSION " AND $3::text = (SELECT user_id FROM sessions WHERE token_digest = $7::text)"
+#define ARBOOK_RECORD_WRITE(update, id)                                                           \
+    "WITH changed AS (" update " RETURNING owner) INSERT INTO applied_writes(write_id, owner) SELECT " id \
+    "::text, owner FROM changed"
 
 bool PostgresStore::PutDocumentIfUnchanged(const std::string& tokenDigest, const std::string& writeId,
                                            const std::string& collection, const std::string& id,
@@ -558,32 +564,37 @@ bool PostgresStore::PutDocumentIfUnchanged(const std::string& tokenDigest, const
     // One statement in the implicit transaction of one batch: it commits at the sync, and writes
     // nothing unless every condition holds. A concurrent writer's change of the row is waited for and
     // then seen by the condition (the stored bytes no longer match); a session ended before it is
-    // seen too, so the write fails at once.
+    // seen too, so nothing is written and the caller's locked path gives the answer.
     std::vector<std::string> params{collection, id, owner, EncodeFields(fields), SearchJson(fields),
-                                    EncodeFields(expected), tokenDigest};
+                                    EncodeFields(expected)};
+    const bool app = access_ == PostgresAccess::App;
+    if (!app) params.push_back(tokenDigest);
     int written = 0;
     auto count = [&written](pg_result* r) { written = std::atoi(PQcmdTuples(r)); };
     try {
-        if (writeId.empty()) {
+        // The write id is recorded with the write. One that is there already fails on the key, which
+        // undoes the update too; the caller's locked path then finds it applied.
+        if (!writeId.empty()) params.push_back(writeId);
+        if (app && writeId.empty())
             Send("doc_put_if_unchanged", ARBOOK_UPDATE_IF_UNCHANGED, params, count);
-        } else {
-            // The write id is recorded only with the write, and a write whose id is there already is
-            // left to the caller's locked path (a twin sent at the same time fails on the key).
-            params.push_back(writeId);
-            Send("doc_put_once_if_unchanged",
-                 "WITH changed AS (" ARBOOK_UPDATE_IF_UNCHANGED
-                 " AND NOT EXISTS (SELECT 1 FROM applied_writes WHERE write_id = $8::text) RETURNING owner) "
-                 "INSERT INTO applied_writes(write_id, owner) SELECT $8::text, owner FROM changed",
+        else if (app)
+            Send("doc_put_once_if_unchanged", ARBOOK_RECORD_WRITE(ARBOOK_UPDATE_IF_UNCHANGED, "$7"), params, count);
+        else if (writeId.empty())
+            Send("doc_put_if_unchanged_as", ARBOOK_UPDATE_IF_UNCHANGED ARBOOK_AS_SESSION, params, count);
+        else
+            Send("doc_put_once_if_unchanged_as", ARBOOK_RECORD_WRITE(ARBOOK_UPDATE_IF_UNCHANGED ARBOOK_AS_SESSION, "$8"),
                  params, count);
-        }
         Sync();
     } catch (const CloudError& e) {
-        if (e.code() == ErrorCode::AlreadyExists) return false;
+        // A twin write id, or a new owner the row policy refuses: the locked path says what holds.
+        if (e.code() == ErrorCode::AlreadyExists || e.code() == ErrorCode::PermissionDenied) return false;
         throw;
     }
     return written == 1;
 }
 
+#undef ARBOOK_RECORD_WRITE
+#undef ARBOOK_AS_SESSION
 #undef ARBOOK_UPDATE_IF_UNCHANGED
 
 }  // namespace arbook::cloud

@@ -105,6 +105,38 @@ TEST_F(PostgresCloudTest, DatabaseRefusesAnotherParentsRowsWithoutTheAppsFilter)
         << "writing a document in A's name";
     EXPECT_EQ(server_->Column("SELECT count(*) FROM " + schema_ + ".documents")[0], "2");
 
+    // The one-statement write onto a known document holds the rule too, though it looks no session up
+    // itself: A's exact bytes do not let B in, nor does B's own document under A's name.
+    const ValueMap annA{{"ParentId", a}, {"ChildNick", "Ann"}};
+    const ValueMap bobB{{"ParentId", b}, {"ChildNick", "Bob"}};
+    struct Case {
+        const char* what;
+        const char* id;
+        std::string owner;
+        ValueMap expected;
+    };
+    const Case refused[] = {
+        {"onto A's document", "kidA", b, annA},
+        {"onto A's document in A's name", "kidA", a, annA},
+        {"B's document handed to A", "kidB", a, bobB},
+    };
+    auto applied = [&] { return server_->Column("SELECT count(*) FROM " + schema_ + ".applied_writes")[0]; };
+    const std::string appliedBefore = applied();
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(store->PutDocumentIfUnchanged(sessions[0], GenerateId(), "ChildInfo", c.id, c.owner, c.expected,
+                                                   {{"ParentId", c.owner}, {"ChildNick", "Eve"}}));
+    }
+    EXPECT_FALSE(store->PutDocumentIfUnchanged("not-a-session", "", "ChildInfo", "kidB", b, bobB,
+                                               {{"ParentId", b}, {"ChildNick", "Eve"}}))
+        << "without a live session";
+    EXPECT_TRUE(store->PutDocumentIfUnchanged(sessions[0], GenerateId(), "ChildInfo", "kidB", b, bobB,
+                                              {{"ParentId", b}, {"ChildNick", "Bobby"}}))
+        << "B's own document, as B";
+    EXPECT_EQ(std::stoi(applied()), std::stoi(appliedBefore) + 1) << "only the write that was made is recorded";
+    auto portalView = PgStore(PostgresAccess::Portal);
+    EXPECT_EQ(portalView->GetDocument("ChildInfo", "kidA"), annA);
+
     // Without a session, or with one that has ended, nothing at all.
     store->ActFor("not-a-session");
     EXPECT_TRUE(store->Query("ChildInfo", std::nullopt, {}).empty());
