@@ -4,7 +4,8 @@
 // at 1, 8 and 32 clients. Raw jsonb upserts of the same document (one statement and commit each, into
 // a table with a GIN index like the store's) take turns with them in the same run; "vs_raw_jsonb" is
 // the client's rate over the raw one (goal: 0.8 or more at 8 clients). At the end every child's
-// document and the store's write ids are checked: no step lost, none applied twice.
+// document and the store's write ids are checked: no step lost, none applied twice. The cost of the
+// hop through the app's worker alone is measured too.
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
@@ -22,6 +23,7 @@
 #include "platform/cloud/postgres_backend.h"
 #include "platform/core/main_thread.h"
 #include "platform/core/paths.h"
+#include "platform/core/worker.h"
 #include "support/postgres_server.h"
 
 using namespace arbook;
@@ -206,6 +208,20 @@ void BM_ChildStepsVsRawJsonb(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ChildStepsVsRawJsonb)->Arg(1)->Arg(8)->Arg(32)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// What a call through an app instance's worker costs beyond its work: a job of no work posted to a
+// worker, and its task waited for (two thread wake-ups), beside each step above.
+void BM_WorkerHop(benchmark::State& state) {
+    Worker worker("bench hop");
+    for (auto _ : state) {
+        TaskSource<void> source;
+        Task<void> task = source.GetTask();
+        worker.Post([source]() mutable { source.SetResult(); });
+        task.Wait();
+    }
+}
+
+BENCHMARK(BM_WorkerHop)->Unit(benchmark::kMicrosecond);
 
 // Every child's document holds its last step, and the store applied exactly as many writes as were made.
 int CheckNothingLostOrDoubled() {
