@@ -75,6 +75,10 @@ struct UiElement {
     bool showMaskGraphic = true;  // masks: whether the mask's own image is drawn too
     int canvasSortingOrder = 0;
     int depth = 0;             // mask nesting level of the element (0: not inside a mask)
+    // World text: the point it stands at, so that what is nearer the camera hides it. Other UI is drawn
+    // over everything.
+    bool inWorld = false;
+    Vec3 worldPosition{0, 0, 0};
 };
 
 struct DrawItem {

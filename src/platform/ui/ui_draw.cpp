@@ -136,7 +136,8 @@ private:
 };
 
 // World text: a screen-space text item at the object's projected centre, as high as a line of it appears
-// there. Drawn before the canvases, so screen UI stays on top.
+// there, hidden where something nearer the camera is drawn. Drawn before the canvases, so screen UI
+// stays on top.
 void WorldTexts(Camera& camera, std::vector<DrawItem>& out) {
     for (TextMesh* t : EnabledList<TextMesh>::Items()) {
         if (!t->IsAlive() || t->text.empty() || t->color.a <= 0) continue;
@@ -165,6 +166,8 @@ void WorldTexts(Camera& camera, std::vector<DrawItem>& out) {
         e.text = t->text;
         e.fontSize = static_cast<int>(std::lround(pixels));
         e.alignment = UiTextAnchor::MiddleCenter;
+        e.inWorld = true;
+        e.worldPosition = at;
     }
 }
 

@@ -633,7 +633,7 @@ void GlRenderBackend::UiImage(const UiElement& e) {
     DrawTriangles(scratch_, PixelProjection(screenW_, screenH_), kUiPass, e.color, tex);
 }
 
-void GlRenderBackend::UiText(const UiElement& e) {
+void GlRenderBackend::UiText(const UiElement& e, const CameraDraw& draw) {
     if (!text_) {
         if (!textError_.empty()) Log::Warning("Rendering: UI text is not drawn: " + textError_);
         textError_.clear();
@@ -653,7 +653,17 @@ void GlRenderBackend::UiText(const UiElement& e) {
     }
     scratch_.clear();
     for (const auto& g : glyphs) PushQuad(scratch_, g.x0, g.y0, g.x1, g.y1, g.u0, g.v0, g.u1, g.v1);
-    DrawTriangles(scratch_, PixelProjection(screenW_, screenH_), kUiPass, e.color, {textAtlas_, false, 1});
+    Mat4 projection = PixelProjection(screenW_, screenH_);
+    // World text lies at its point's depth, tested against what the camera drew, so a model in front
+    // hides it; the glyphs write no depth of their own.
+    const Vec4 clip = e.inWorld ? draw.projection * draw.view * Vec4(e.worldPosition, 1.0f) : Vec4(0, 0, 0, 1);
+    const bool tested = e.inWorld && clip.w > 0 && std::abs(clip.z) <= clip.w;
+    if (tested) {
+        projection[3][2] = clip.z / clip.w;
+        glEnable(GL_DEPTH_TEST);
+    }
+    DrawTriangles(scratch_, projection, kUiPass, e.color, {textAtlas_, false, 1});
+    if (tested) glDisable(GL_DEPTH_TEST);
 }
 
 void GlRenderBackend::DrawUi(const CameraDraw& draw) {
@@ -680,7 +690,7 @@ void GlRenderBackend::DrawUi(const CameraDraw& draw) {
                 UiImage(item.ui);
                 break;
             case DrawKind::UiText:
-                UiText(item.ui);
+                UiText(item.ui, draw);
                 break;
             case DrawKind::UiMaskBegin: {
                 const Rect& r = item.ui.rect;

@@ -91,7 +91,7 @@ private:
     void DrawWorld(const CameraDraw& draw);
     void DrawUi(const CameraDraw& draw);
     void UiImage(const UiElement& e);
-    void UiText(const UiElement& e);
+    void UiText(const UiElement& e, const CameraDraw& draw);
     // Triangles from client memory with the program's state set for `pass`.
     void DrawTriangles(const std::vector<Vertex>& vertices, const Mat4& mvp, const Pass& pass, const Color& color,
                        const Bound& texture, const Vec4& texSt = {1, 1, 0, 0});

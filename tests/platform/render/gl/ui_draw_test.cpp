@@ -147,6 +147,28 @@ TEST_F(UiDrawTest, WorldTextIsDrawnAtItsObjectAsHighAsItsLine) {
     EXPECT_EQ(culledInk, 0);
 }
 
+// A model nearer the camera hides world text behind it; one further away does not.
+TEST_F(UiDrawTest, WorldTextBehindAModelIsHidden) {
+    for (auto [name, at] : {std::pair{"hidden", Vec3(-1.2f, 0, 6)}, {"shown", Vec3(1.2f, 0, 3)}}) {
+        auto go = GameObject::Create(name);
+        go->transform()->SetPosition(at);
+        auto t = go->AddComponent<TextMesh>();
+        t->text = "Orion";
+        t->color = {0.9f, 0, 0, 1};
+        t->characterSize = 0.3f;
+    }
+    Quad("front", {-1.2f, 0, 4}, "Unlit/Color", {0, 0, 1, 1}, 2.5f);
+    Quad("back", {1.2f, 0, 5}, "Unlit/Color", {0, 0, 1, 1}, 2.5f);
+    Frames(1);
+    Picture p = Screenshot();
+    int left = 0, right = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            if (const Color32 c = p.at(x, y); c.r > 128 && c.b < 100) ++(x < p.width / 2 ? left : right);
+    EXPECT_EQ(left, 0) << "the label behind the near quad shows through it";
+    EXPECT_GT(right, 10) << "the label in front of the far quad is hidden";
+}
+
 // A tab is space in text, not the font's missing-glyph box.
 TEST_F(UiDrawTest, ATabInTextIsSpace) {
     auto text = [&](const std::string& name, Vec2 centre, const std::string& value) {
