@@ -209,6 +209,24 @@ void BM_ChildStepsVsRawJsonb(benchmark::State& state) {
 
 BENCHMARK(BM_ChildStepsVsRawJsonb)->Arg(1)->Arg(8)->Arg(32)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A child's progress read back through the real client: a field-equals query on its own document,
+// waited for (its round trips to the server are most of it).
+void BM_ChildProgressQuery(benchmark::State& state) {
+    Fixture* f = Setup();
+    if (!f->server) return state.SkipWithError(PostgresTestServer::SkipReason().c_str());
+    // The document the steps above wrote, if they ran (the query costs the same without it).
+    auto db = f->apps[0]->GetDatabase();
+    auto query = db.Collection("AppExpProgress").WhereEqualTo("ParentId", f->uids[0]).WhereEqualTo("ChildId", "child0");
+    for (auto _ : state) {
+        auto t = query.GetSnapshotAsync();
+        t.Wait();
+        if (!t.IsCompleted()) return state.SkipWithError(t.Exception().c_str());
+        benchmark::DoNotOptimize(t.Result().Count());
+    }
+}
+
+BENCHMARK(BM_ChildProgressQuery)->Unit(benchmark::kMicrosecond);
+
 // What a call through an app instance's worker costs beyond its work: a job of no work posted to a
 // worker, and its task waited for (two thread wake-ups), beside each step above.
 void BM_WorkerHop(benchmark::State& state) {

@@ -245,13 +245,30 @@ void CloudService::Remember(Known known) {
 std::vector<StoredDocument> CloudService::Query(const std::string& token, const std::string& collection,
                                                 const std::vector<FieldFilter>& filters) {
     CheckPathSegment(collection, "collection name");
-    std::string user = Authenticate(token);
+    const std::string digest = StartAuthenticate(token);
+    // Only a query bound to the caller's own "ParentId" can be answered without showing others' data.
+    // With one such filter the query goes out with the session lookup (one round trip to a server
+    // store, not two); its rows are handed back only once the session is known to be that parent's.
+    const Value* claimed = nullptr;
+    int owners = 0;
+    bool unnamed = false;
+    for (const auto& f : filters) {
+        unnamed = unnamed || f.field.empty();
+        if (f.field != kOwnerField) continue;
+        ++owners;
+        if (f.value.IsString()) claimed = &f.value;
+    }
+    if (owners == 1 && claimed && !unnamed) {
+        auto found = store_->Query(collection, claimed->AsString(), filters);
+        if (FinishAuthenticate(digest) != claimed->AsString()) Deny();
+        return found;
+    }
+    std::string user = FinishAuthenticate(digest);
     bool own = false;
     for (const auto& f : filters) {
         if (f.field.empty()) throw CloudError(ErrorCode::InvalidArgument, "a query field name must not be empty");
         if (f.field == kOwnerField && f.value.IsString() && f.value.AsString() == user) own = true;
     }
-    // Only a query bound to the caller's own "ParentId" can be answered without showing others' data.
     if (!own) Deny();
     return store_->Query(collection, user, filters);
 }

@@ -65,6 +65,11 @@ TEST_F(PostgresCloudTest, SignInMergeQueryAndRefusalsThroughTheApp) {
     EXPECT_EQ(seen.Result().Count(), 1u);
     auto portal = Portal::Open(CloudSettings::Load(), "Secondary");
     EXPECT_EQ(portal->Documents("AppExpProgress", "mum@example.com").size(), 1u);
+
+    // A query goes out together with its session's lookup; under a session ended meanwhile it is still
+    // refused, and nothing it found is handed back.
+    portal->ResetPassword("mum@example.com", Secret("a brand new password"));
+    EXPECT_EQ(q("c1", 1.0).Error(), ErrorCode::Unauthenticated);
 }
 
 // A fault in the query code (no owner, no filters, another parent's id) still cannot cross parents:
