@@ -1,6 +1,7 @@
 #include "app/play_script.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/core/json_lines.h"
 #include "platform/core/log.h"
@@ -8,6 +9,13 @@
 #include "platform/core/script_actions.h"
 
 namespace arbook::app {
+
+namespace {
+
+// Includes nest this deep at most (a script that includes itself is refused before that).
+constexpr std::size_t kIncludeDepth = 8;
+
+}  // namespace
 
 bool PlayScript::Load(const std::string& path, std::string& error) {
     std::string text, why;
@@ -22,6 +30,14 @@ bool PlayScript::Parse(const std::string& text, const std::string& label, std::s
     file = label;
     actions.clear();
     next = 0;
+    std::vector<std::string> including;
+    if (!Add(text, label, 0, including, error)) return false;
+    std::stable_sort(actions.begin(), actions.end(), [](const auto& x, const auto& y) { return x.at < y.at; });
+    return true;
+}
+
+bool PlayScript::Add(const std::string& text, const std::string& label, float shift,
+                     std::vector<std::string>& including, std::string& error) {
     JsonWithLines doc;
     std::string parseError;
     if (!ParseJsonWithLines(text, doc, parseError)) {
@@ -40,6 +56,7 @@ bool PlayScript::Parse(const std::string& text, const std::string& label, std::s
         if (key != "format" && key != "actions") return fail("/" + key, "unknown key \"" + key + "\" in a script");
     if (!root.contains("actions") || !root["actions"].is_array()) return fail("", "a script needs an \"actions\" list");
     const auto& list = root["actions"];
+    including.push_back(std::filesystem::path(label).filename().string());
     for (std::size_t i = 0; i < list.size(); ++i) {
         std::string pointer = "/actions/" + std::to_string(i);
         const auto& a = list[i];
@@ -48,10 +65,30 @@ bool PlayScript::Parse(const std::string& text, const std::string& label, std::s
             return fail(pointer, "an action needs \"at\": seconds of game time (0 or more)");
         if (!a.contains("do") || !a["do"].is_string()) return fail(pointer, "an action needs \"do\": its kind");
         std::string kind = a["do"].get<std::string>();
+        const float at = a["at"].get<float>() + shift;
+        if (kind == "include") {
+            // Another script of the same folder, by a plain file name: never a path that leads elsewhere.
+            for (auto& [member, _] : a.items())
+                if (member != "at" && member != "do" && member != "script")
+                    return fail(pointer + "/" + member, "unknown member \"" + member + "\" in an \"include\" action "
+                                                        "(\"script\": a script in the same folder)");
+            if (!a.contains("script") || !a["script"].is_string() || !IsPlainFileName(a["script"].get<std::string>()))
+                return fail(pointer, "\"include\" needs \"script\": a plain file name (letters, digits, '-', '_', '.') "
+                                     "of a script in the same folder");
+            const std::string name = a["script"].get<std::string>();
+            if (std::find(including.begin(), including.end(), name) != including.end())
+                return fail(pointer, "\"include\": \"" + name + "\" includes itself");
+            if (including.size() >= kIncludeDepth) return fail(pointer, "\"include\": scripts nest too deep");
+            const std::string path = (std::filesystem::path(label).parent_path() / name).string();
+            std::string included, why;
+            if (!ReadTextFile(path, included, why)) return fail(pointer, "\"include\": cannot read " + path);
+            if (!Add(included, path, at, including, error)) return false;
+            continue;
+        }
         const ScriptActionKind* k = ScriptActions::Find(kind);
         if (!k) {
-            std::string known;
-            for (const auto& n : ScriptActions::Names()) known += (known.empty() ? "" : ", ") + n;
+            std::string known = "include";
+            for (const auto& n : ScriptActions::Names()) known += ", " + n;
             return fail(pointer + "/do", "unknown action \"" + kind + "\" (known: " + known + ")");
         }
         const auto members = k->Members();
@@ -61,9 +98,9 @@ bool PlayScript::Parse(const std::string& text, const std::string& label, std::s
                                                          k->help + ")");
         std::string why;
         if (k->check && !k->check(a, why)) return fail(pointer, "\"" + kind + "\": " + why);
-        actions.push_back({a["at"].get<float>(), kind, a, lineOf(pointer)});
+        actions.push_back({at, kind, a, label, lineOf(pointer)});
     }
-    std::stable_sort(actions.begin(), actions.end(), [](const auto& x, const auto& y) { return x.at < y.at; });
+    including.pop_back();
     return true;
 }
 
@@ -74,7 +111,7 @@ void PlayScript::RunDue(float now) {
         const ScriptActionKind* k = ScriptActions::Find(a.kind);
         std::string why;
         if (k && !k->run(a.data, why))
-            Log::Error("Script " + file + ":" + std::to_string(a.line) + ": \"" + a.kind + "\" failed: " + why);
+            Log::Error("Script " + a.file + ":" + std::to_string(a.line) + ": \"" + a.kind + "\" failed: " + why);
     }
 }
 

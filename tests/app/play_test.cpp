@@ -77,6 +77,12 @@ TEST(Play, BadInputIsAClearErrorWithExitCodeTwo) {
         {"action missing its object", R"({"format": 1, "actions": [{"at": 0, "do": "activate"}]})", {},
          "\"activate\": needs \"object\""},
         {"not json", "{oops", {}, "s.json: line 1: syntax error"},
+        {"an include out of its folder", R"({"format": 1, "actions": [{"at": 0, "do": "include", "script": "../s.json"}]})",
+         {}, "\"include\" needs \"script\": a plain file name"},
+        {"an include of itself", R"({"format": 1, "actions": [{"at": 0, "do": "include", "script": "s.json"}]})", {},
+         "\"include\": \"s.json\" includes itself"},
+        {"an include of no file", R"({"format": 1, "actions": [{"at": 0, "do": "include", "script": "none.json"}]})", {},
+         "\"include\": cannot read"},
         {"bad dt", "", {"--dt", "0"}, "--dt must be in (0, 1] seconds"},
     };
     for (const auto& c : cases) {
@@ -95,6 +101,25 @@ TEST(Play, BadInputIsAClearErrorWithExitCodeTwo) {
         EXPECT_EQ(r.exitCode, 2) << c.what << "\n" << r.output;
         EXPECT_TRUE(r.Has(c.expected)) << c.what << "\n" << r.output;
     }
+}
+
+// An included script's actions run later by the include's time, and say which file they came from.
+TEST(Play, AnIncludedScriptRunsLaterByTheIncludesTime) {
+    TempDir dir;
+    WriteFile((dir.path() / "part.json").string(), R"({"format": 1, "actions": [
+        {"at": 0, "do": "log", "text": "part begins"},
+        {"at": 0.5, "do": "activate", "object": "Ghost"}]})");
+    const std::string script = (dir.path() / "s.json").string();
+    WriteFile(script, R"({"format": 1, "actions": [
+        {"at": 0.5, "do": "log", "text": "before"},
+        {"at": 1, "do": "include", "script": "part.json"}]})");
+    auto r = RunArbook({"play", "--content", ARBOOK_CONTENT_DIR, "--scene", "Demo", "--headless", "--frames", "4",
+                        "--dt", "0.5", "--stamp", "--script", script, "--data", dir.path().string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(r.Has("1 0.500 [info] before\n")) << r.output;
+    EXPECT_TRUE(r.Has("2 1.000 [info] part begins\n")) << r.output;
+    EXPECT_TRUE(r.Has("3 1.500 [error] Script " + (dir.path() / "part.json").string() + ":3: \"activate\" failed"))
+        << r.output;
 }
 
 TEST(Play, AFailingActionIsLoggedAndTheRunGoesOn) {

@@ -68,24 +68,14 @@ TEST_P(Worlds, ASignedInChildsTripIsAStoredStep) {
     const World& w = GetParam();
     SignedInParent parent;
     ASSERT_TRUE(parent.created);
-    // The world's own script after the sign-in, two seconds later.
+    // The content's sign-in, then the world's own script two seconds later, both included beside the trip.
     constexpr double kSignIn = 2;
-    json script = ReadJsonFile(std::string(ARBOOK_CONTENT_DIR) + "/scripts/" + w.script);
-    json actions = json::parse(R"([
-        {"at": 0, "do": "accounts_sync"},
-        {"at": 0.2, "do": "type", "object": "emailField", "text": "parent@example.com"},
-        {"at": 0.2, "do": "type", "object": "passwordField", "text": "demo password 1"},
-        {"at": 0.3, "do": "press", "object": "loginButton"},
-        {"at": 0.8, "do": "press", "object": "child0"},
-        {"at": 1.2, "do": "press", "object": "childSelectButton"},
-        {"at": 1.6, "do": "load", "scene": "ARTest"}])");
-    for (json a : script["actions"]) {
-        a["at"] = a["at"].get<double>() + kSignIn;
-        actions.push_back(a);
-    }
-    script["actions"] = actions;
+    const std::string scripts = std::string(ARBOOK_CONTENT_DIR) + "/scripts/";
+    for (const std::string name : {"sign_in.json", w.script})
+        std::filesystem::copy_file(scripts + name, parent.Data() + "/" + name);
     const std::string path = parent.Data() + "/trip.json";
-    WriteFile(path, script.dump());
+    WriteFile(path, R"({"format": 1, "actions": [{"at": 0, "do": "include", "script": "sign_in.json"},
+                        {"at": )" + std::to_string(kSignIn) + R"(, "do": "include", "script": ")" + w.script + "\"}]}");
     auto run = RunArbook({"play", "--content", ARBOOK_CONTENT_DIR, "--data", parent.Data(), "--scene", "Login",
                           "--headless", "--dt", "0.02", "--seconds", std::to_string(w.seconds + kSignIn), "--script", path});
     ASSERT_EQ(run.exitCode, 0) << run.output;

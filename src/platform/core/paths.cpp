@@ -40,6 +40,16 @@ std::filesystem::path Paths::Data() {
 
 void Paths::SetData(std::filesystem::path dir) { g_data = std::move(dir); }
 
+bool IsPlainFileName(const std::string& name) {
+    if (name.empty() || name.size() > 64 || name[0] == '.') return false;
+    for (char c : name) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                        c == '_' || c == '.';
+        if (!ok) return false;
+    }
+    return true;
+}
+
 bool ReadTextFile(const std::filesystem::path& file, std::string& text, std::string& error) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {

@@ -17,6 +17,10 @@ public:
     static void SetData(std::filesystem::path dir);
 };
 
+// A name that can only ever be a file of the folder it is joined to: 1 to 64 letters, digits, '-', '_'
+// and '.', not starting with '.' (so no "..", no separator, no hidden file).
+bool IsPlainFileName(const std::string& name);
+
 // The whole text of a file; false with "cannot read <file>" when it cannot be read.
 bool ReadTextFile(const std::filesystem::path& file, std::string& text, std::string& error);
 // A file of the content folder by a relative path that must stay inside it; `fullPath` names it for errors.

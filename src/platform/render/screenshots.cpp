@@ -5,6 +5,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/paths.h"
 #include "platform/core/script_actions.h"
 #include "platform/core/time.h"
 #include "platform/render/png_codec.h"
@@ -74,15 +75,7 @@ void Screenshots::Stop() { S() = State{}; }
 
 bool Screenshots::active() { return S().on; }
 
-bool Screenshots::ValidName(const std::string& name) {
-    if (name.empty() || name.size() > 64 || name[0] == '.') return false;
-    for (char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                        c == '_' || c == '.';
-        if (!ok) return false;
-    }
-    return true;
-}
+bool Screenshots::ValidName(const std::string& name) { return IsPlainFileName(name); }
 
 bool Screenshots::Request(const std::string& name, std::string& error) {
     if (!ValidName(name)) {
