@@ -543,8 +543,8 @@ void PostgresStore::PutDocumentOnce(const std::string& writeId, const std::strin
 
 // The stored document is replaced only if it holds the expected bytes, for a live session of the new
 // owner. On an app connection the row policy checks the session: the row is seen only if the acting
-// session is live and its user's, and the new owner must be that user too. (A session lookup in the
-// statement as well cost a fifth of its time.) The portal's role sees every row, so there the
+// session is live and its user's, and the new owner must be that user too. (Looking the session up in
+// the statement as well made it 6 to 13% slower.) The portal's role sees every row, so there the
 // statement looks the session up itself.
 #define ARBOOK_UPDATE_IF_UNCHANGED                                                                \
     "UPDATE documents SET owner = $3::text, body = $4::bytea, search = $5::text::jsonb "          \
