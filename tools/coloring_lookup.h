@@ -28,6 +28,13 @@ namespace arbook::coloring_lookup {
 
 inline constexpr int kZero = 32768, kScale = 32767;
 
+// The texture coordinate of the middle of texel (col, row) of a cols x rows picture (row 0 at the top,
+// (0, 0) bottom-left).
+inline cv::Vec2f TexelCentre(int col, int row, int cols, int rows) {
+    return {(static_cast<float>(col) + 0.5f) / static_cast<float>(cols),
+            1.0f - (static_cast<float>(row) + 0.5f) / static_cast<float>(rows)};
+}
+
 // The printed regions of a drawing (8-bit BGR or grey): 255 inside a region, 0 on ink and on the paper
 // that reaches the drawing's edge. Ink is darker than `inkLevel`.
 inline cv::Mat PrintedRegions(const cv::Mat& drawing, int inkLevel = 128) {
@@ -95,8 +102,8 @@ inline cv::Mat Targets(const cv::Mat& regions, int size, double margin) {
     const double w = regions.cols, h = regions.rows;
     for (int row = 0; row < size; ++row)
         for (int col = 0; col < size; ++col) {
-            const float u = (static_cast<float>(col) + 0.5f) / static_cast<float>(size);
-            const float v = 1.0f - (static_cast<float>(row) + 0.5f) / static_cast<float>(size);
+            const cv::Vec2f centre = TexelCentre(col, row, size, size);
+            const float u = centre[0], v = centre[1];
             const int x = std::clamp(static_cast<int>(u * w), 0, regions.cols - 1);
             const int y = std::clamp(static_cast<int>((1.0f - v) * h), 0, regions.rows - 1);
             cv::Vec2f& t = targets.at<cv::Vec2f>(row, col);
@@ -132,10 +139,8 @@ inline cv::Mat Encode(const cv::Mat& targets) {
     cv::Mat out(targets.size(), CV_8UC4);
     for (int row = 0; row < targets.rows; ++row)
         for (int col = 0; col < targets.cols; ++col) {
-            const float u = (static_cast<float>(col) + 0.5f) / static_cast<float>(targets.cols);
-            const float v = 1.0f - (static_cast<float>(row) + 0.5f) / static_cast<float>(targets.rows);
-            const cv::Vec2f t = targets.at<cv::Vec2f>(row, col);
-            const int du = EncodeComponent(t[0] - u), dv = EncodeComponent(t[1] - v);
+            const cv::Vec2f t = targets.at<cv::Vec2f>(row, col) - TexelCentre(col, row, targets.cols, targets.rows);
+            const int du = EncodeComponent(t[0]), dv = EncodeComponent(t[1]);
             // BGRA: B, G, R, A = v high, u low, u high, v low.
             out.at<cv::Vec4b>(row, col) = {static_cast<std::uint8_t>(dv >> 8), static_cast<std::uint8_t>(du & 255),
                                            static_cast<std::uint8_t>(du >> 8), static_cast<std::uint8_t>(dv & 255)};
@@ -146,9 +151,8 @@ inline cv::Mat Encode(const cv::Mat& targets) {
 // Where the texel at (col, row) of an encoded lookup (8-bit BGRA) samples, in texture coordinates.
 inline cv::Vec2f Decode(const cv::Mat& lookup, int col, int row) {
     const cv::Vec4b p = lookup.at<cv::Vec4b>(row, col);
-    const float u = (static_cast<float>(col) + 0.5f) / static_cast<float>(lookup.cols);
-    const float v = 1.0f - (static_cast<float>(row) + 0.5f) / static_cast<float>(lookup.rows);
-    return {u + DecodeComponent(p[2] * 256 + p[1]), v + DecodeComponent(p[0] * 256 + p[3])};
+    return TexelCentre(col, row, lookup.cols, lookup.rows) +
+           cv::Vec2f(DecodeComponent(p[2] * 256 + p[1]), DecodeComponent(p[0] * 256 + p[3]));
 }
 
 // A triangle of a model in texture space ((0, 0) bottom-left).
@@ -194,10 +198,7 @@ inline Coverage Cover(const std::vector<UvTriangle>& triangles, const cv::Mat& t
         for (int col = 0; col < size; ++col) {
             if (!covered.at<std::uint8_t>(row, col)) continue;
             ++c.texels;
-            const float u = (static_cast<float>(col) + 0.5f) / static_cast<float>(size);
-            const float v = 1.0f - (static_cast<float>(row) + 0.5f) / static_cast<float>(size);
-            const cv::Vec2f target = targets.at<cv::Vec2f>(row, col);
-            if (target[0] == u && target[1] == v) ++c.printed;
+            if (targets.at<cv::Vec2f>(row, col) == TexelCentre(col, row, size, size)) ++c.printed;
         }
     return c;
 }

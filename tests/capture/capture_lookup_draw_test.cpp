@@ -19,7 +19,6 @@ namespace {
 
 class CaptureLookupDraw : public GlAppTest {
 protected:
-
     // The colored house drawing as a capture texture (rows from the bottom, as the capture's are).
     static Ref<Texture2D> ColoredDrawing() {
         const cv::Mat bgr = coloring_art::DrawingPicture(512, coloring_art::Drawing::House, true);

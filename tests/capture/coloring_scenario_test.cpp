@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
-#include "platform/render/png_codec.h"
 #include "support/engine_fixture.h"
+#include "support/golden_image.h"
 #include "support/run_arbook.h"
 #include "support/signed_in_parent.h"
 
@@ -78,14 +76,11 @@ TEST_F(ColoringScenario, TheParachuteCanopiesWearTheLastCapture) {
     }
     // The canopies, looked up at, show the drawing's red, blue and yellow: plain canopies are white on a
     // light blue sky.
-    std::ifstream in(Shot("canopies"), std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    int w = 0, h = 0;
-    std::vector<arbook::Color32> pixels;
+    Picture canopies;
     std::string error;
-    ASSERT_TRUE(arbook::png::Decode(bytes, 8192, w, h, pixels, error)) << error;
+    ASSERT_TRUE(ReadPng(Shot("canopies"), canopies, error)) << error;
     int red = 0, blue = 0, yellow = 0;
-    for (const auto& p : pixels) {
+    for (const auto& p : canopies.pixels) {
         red += p.r > 150 && p.g < 80 && p.b < 80;
         blue += p.b > 150 && p.r < 60 && p.g < 140;
         yellow += p.r > 180 && p.g > 160 && p.b < 90;

@@ -3,9 +3,9 @@
 // where EGL cannot start) and dropped after the test.
 #include <gtest/gtest.h>
 
-#include "platform/render/gl/gl_backend.h"
 #include "platform/render/rendering.h"
 #include "support/app_fixture.h"
+#include "support/gl_backend.h"
 
 namespace arbook::testing {
 
@@ -14,9 +14,7 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         std::string error;
-        auto backend = gl::GlRenderBackend::Create(error);
-        if (!backend) GTEST_SKIP() << "no OpenGL ES through EGL here: " << error;
-        Rendering::SetBackend(std::move(backend));
+        if (!InstallGlBackend(error)) GTEST_SKIP() << error;
     }
     void TearDown() override {
         Rendering::SetBackend(nullptr);

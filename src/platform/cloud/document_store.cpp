@@ -19,12 +19,22 @@ bool DocumentStore::GetEncodedDocument(const std::string& collection, const std:
     return true;
 }
 
+namespace {
+
+// PutDocument, or PutDocumentOnce for a write with an id.
+void Put(DocumentStore& store, const std::string& writeId, const std::string& collection, const std::string& id,
+         const std::string& owner, const ValueMap& fields) {
+    if (writeId.empty())
+        store.PutDocument(collection, id, owner, fields);
+    else
+        store.PutDocumentOnce(writeId, collection, id, owner, fields);
+}
+
+}  // namespace
+
 void DocumentStore::PutEncodedDocument(const std::string& writeId, const std::string& collection,
                                        const std::string& id, const std::string& owner, std::string_view body) {
-    if (writeId.empty())
-        PutDocument(collection, id, owner, DecodeFields(body));
-    else
-        PutDocumentOnce(writeId, collection, id, owner, DecodeFields(body));
+    Put(*this, writeId, collection, id, owner, DecodeFields(body));
 }
 
 bool DocumentStore::PutDocumentIfUnchanged(const std::string& tokenDigest, const std::string& writeId,
@@ -35,10 +45,7 @@ bool DocumentStore::PutDocumentIfUnchanged(const std::string& tokenDigest, const
         auto stored = GetDocument(collection, id);
         auto user = FindSession(tokenDigest);
         if (!stored || *stored != expected || user != owner) return false;
-        if (writeId.empty())
-            PutDocument(collection, id, owner, fields);
-        else
-            PutDocumentOnce(writeId, collection, id, owner, fields);
+        Put(*this, writeId, collection, id, owner, fields);
         return true;
     });
 }

@@ -103,10 +103,7 @@ public:
         auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
         return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))) : std::string_view();
     }
-    std::string Text(int col) const {
-        auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
-        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))) : std::string();
-    }
+    std::string Text(int col) const { return std::string(TextView(col)); }
     std::string_view Blob(int col) const {
         auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, col));
         return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))) : std::string_view();
@@ -281,6 +278,10 @@ void SqliteStore::BeginWrite() {
         throw;
     }
     inTransaction_ = true;
+    ForgetTransactionReads();
+}
+
+void SqliteStore::ForgetTransactionReads() {
     lastRead_.valid = false;
     session_.asked = false;
 }
@@ -290,16 +291,14 @@ void SqliteStore::Commit() {
     Reset<Statement> r{s};
     s.Step();
     inTransaction_ = false;
-    lastRead_.valid = false;
-    session_.asked = false;
+    ForgetTransactionReads();
     writing_.unlock();
 }
 
 void SqliteStore::Rollback() noexcept {
     if (!inTransaction_) return;
     inTransaction_ = false;
-    lastRead_.valid = false;
-    session_.asked = false;
+    ForgetTransactionReads();
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     if (writing_.owns_lock()) writing_.unlock();
 }

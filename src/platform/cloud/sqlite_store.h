@@ -78,6 +78,8 @@ private:
         bool valid = false;
     } lastRead_;
     std::string body_;  // the encoded document being written, kept to reuse its buffer
+    // What a transaction read says nothing once it has ended: the row read and the session's answer.
+    void ForgetTransactionReads();
     // The session named by ActFor, and its answer once read (within the write transaction).
     struct SessionLookup {
         std::string digest, userId;

@@ -147,9 +147,24 @@ public:
         pos_ += n;
         return s;
     }
-    std::size_t Position() const { return pos_; }
     unsigned char Tag() { return static_cast<unsigned char>(Byte()); }
     std::string_view Since(std::size_t start) const { return in_.substr(start, pos_ - start); }
+    // Walks the entries of a map at the position (its count), checking them as the decoder does: names
+    // sorted, once each; every value passed over at `depth`. Calls entry(name, value, whole entry).
+    template <class F>
+    void Entries(int depth, F&& entry) {
+        const std::uint64_t n = Count();
+        std::string_view previous;
+        for (std::uint64_t i = 0; i < n; ++i) {
+            const std::size_t start = pos_;
+            const std::string_view name = BytesView();
+            if (i > 0 && name <= previous) Unreadable();
+            const std::size_t valueStart = pos_;
+            Skip(depth);
+            entry(name, Since(valueStart), Since(start));
+            previous = name;
+        }
+    }
     // Passes over one value, checking it as Get would.
     void Skip(int depth) {
         if (depth > kMaxValueDepth) Unreadable();
@@ -160,17 +175,7 @@ public:
             case kInteger:
             case kDouble: Fixed(); break;
             case kString: BytesView(); break;
-            case kMap: {
-                std::uint64_t n = Count();
-                std::string_view previous;
-                for (std::uint64_t i = 0; i < n; ++i) {
-                    std::string_view name = BytesView();
-                    if (i > 0 && name <= previous) Unreadable();
-                    Skip(depth + 1);
-                    previous = name;
-                }
-                break;
-            }
+            case kMap: Entries(depth + 1, [](std::string_view, std::string_view, std::string_view) {}); break;
             case kList: {
                 std::uint64_t n = Count();
                 for (std::uint64_t i = 0; i < n; ++i) Skip(depth + 1);
@@ -251,15 +256,9 @@ struct StoredEntry {
 // Reads the entries of a stored map at the reader's position (its count) onto `entries`, checking them
 // as the decoder does.
 void ReadEntries(Reader& in, int depth, std::vector<StoredEntry>& entries) {
-    std::uint64_t n = in.Count();
-    for (std::uint64_t i = 0; i < n; ++i) {
-        const std::size_t start = in.Position();
-        std::string_view name = in.BytesView();
-        if (i > 0 && name <= entries.back().name) Unreadable();  // as the decoder: sorted, once each
-        const std::size_t valueStart = in.Position();
-        in.Skip(depth);
-        entries.push_back({name, in.Since(valueStart), in.Since(start)});
-    }
+    in.Entries(depth, [&](std::string_view name, std::string_view value, std::string_view entry) {
+        entries.push_back({name, value, entry});
+    });
 }
 
 // Whether a scalar encodes to exactly `stored`, the bytes of a stored value (already checked).
@@ -384,19 +383,11 @@ std::optional<std::string_view> EncodedTextField(std::string_view encoded, std::
     Reader in(encoded);
     in.Format();
     std::optional<std::string_view> text;
-    std::uint64_t n = in.Count();
-    std::string_view previous;
-    for (std::uint64_t i = 0; i < n; ++i) {
-        std::string_view field = in.BytesView();
-        if (i > 0 && field <= previous) Unreadable();
-        const std::size_t valueStart = in.Position();
-        in.Skip(1);
-        if (field == name) {
-            Reader value(in.Since(valueStart));
-            if (value.Tag() == kString) text = value.BytesView();
-        }
-        previous = field;
-    }
+    in.Entries(1, [&](std::string_view field, std::string_view value, std::string_view) {
+        if (field != name) return;
+        Reader stored(value);
+        if (stored.Tag() == kString) text = stored.BytesView();
+    });
     in.End();
     return text;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "error_code.h"
 #include "postgres_fixture.h"
 
 using namespace arbook;
@@ -154,12 +155,8 @@ TEST_P(SixteenWriters, AMergeOntoItsOwnLastWriteKeepsOthersChangesAndEndsWithThe
         PgPortal()->ResetPassword(email, Secret("a brand new password"));
     else
         OpenPortal()->ResetPassword(email, Secret("a brand new password"));
-    try {
-        merge(*a, tokenA, {{"a", 5}}, "w5");
-        ADD_FAILURE() << "a write of an ended session went through";
-    } catch (const CloudError& e) {
-        EXPECT_EQ(e.code(), ErrorCode::Unauthenticated) << e.what();
-    }
+    EXPECT_EQ(CodeOf([&] { merge(*a, tokenA, {{"a", 5}}, "w5"); }), ErrorCode::Unauthenticated)
+        << "a write of an ended session";
     auto reader = backend->Connect(Options());
     auto token = reader->SignIn(email, Secret("a brand new password")).token;
     auto docs = reader->Query(token, "Shared", {{"ParentId", uid}});

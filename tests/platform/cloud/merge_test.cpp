@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "cloud_fixture.h"
+#include "error_code.h"
 #include "platform/cloud/error.h"
 #include "platform/cloud/merge.h"
 #include "platform/cloud/value_codec.h"
@@ -84,14 +85,8 @@ TEST(Merge, OnTheStoredBytesWritesTheMergedDocument) {
         {"too deep in a merged map", {{"m", ValueMap{{"x", deep}}}}},
         {"too large once merged", {{"more", std::string(kMaxDocumentBytes / 2, 'b')}}},
     };
-    for (const auto& [name, sent] : refused) {
-        try {
-            MergeEncodedFields(stored, sent, out);
-            ADD_FAILURE() << name << " was accepted";
-        } catch (const CloudError& e) {
-            EXPECT_EQ(e.code(), ErrorCode::InvalidArgument) << name;
-        }
-    }
+    for (const auto& [name, sent] : refused)
+        EXPECT_EQ(CodeOf([&] { MergeEncodedFields(stored, sent, out); }), ErrorCode::InvalidArgument) << name;
 }
 
 TEST(Merge, OnDamagedStoredBytesIsDataLossNeverACrash) {

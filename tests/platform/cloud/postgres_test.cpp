@@ -4,24 +4,12 @@
 #include "platform/cloud/cloud_service.h"
 #include "platform/cloud/error.h"
 #include "platform/cloud/ids.h"
+#include "error_code.h"
 #include "postgres_fixture.h"
 
 using namespace arbook;
 using namespace arbook::cloud;
 using namespace arbook::cloud::testing;
-
-namespace {
-
-ErrorCode CodeOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const CloudError& e) {
-        return e.code();
-    }
-    return ErrorCode::None;
-}
-
-}  // namespace
 
 TEST_F(PostgresCloudTest, SignInMergeQueryAndRefusalsThroughTheApp) {
     std::string uid;

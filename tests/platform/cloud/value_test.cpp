@@ -3,11 +3,13 @@
 #include <cmath>
 #include <limits>
 
+#include "error_code.h"
 #include "platform/cloud/error.h"
 #include "platform/cloud/value.h"
 #include "platform/cloud/value_codec.h"
 
 using namespace arbook::cloud;
+using namespace arbook::cloud::testing;
 
 TEST(Value, EqualityIsTypeStrict) {
     struct Case {
@@ -97,14 +99,8 @@ TEST(ValueCodec, RefusesValuesNoStoreCanHold) {
         {"too deep", {{"x", deep}}},
         {"too large", {{"x", std::string(kMaxDocumentBytes, 'a')}}},
     };
-    for (const auto& [name, fields] : cases) {
-        try {
-            EncodeFields(fields);
-            ADD_FAILURE() << name << " was accepted";
-        } catch (const CloudError& e) {
-            EXPECT_EQ(e.code(), ErrorCode::InvalidArgument) << name;
-        }
-    }
+    for (const auto& [name, fields] : cases)
+        EXPECT_EQ(CodeOf([&] { EncodeFields(fields); }), ErrorCode::InvalidArgument) << name;
 }
 
 TEST(ValueCodec, DamagedBytesAreDataLossNeverACrash) {

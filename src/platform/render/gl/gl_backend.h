@@ -1,9 +1,10 @@
 #pragma once
 // The OpenGL ES 3.0 rendering backend. Everything is drawn into framebuffer objects: one for the screen
-// (as large as the screen) and one per render texture (with a depth buffer unless it was made without). Per camera, inside its pixel area: clear by its
-// flags; the camera image full-area behind everything (aspect kept, the overflow cropped); the world with
-// depth test: opaque meshes front to back, then transparent meshes and particles by sorting order and back
-// to front; then UI elements in the order given, over the whole target, clipped by their masks.
+// (as large as the screen) and one per render texture (with a depth buffer unless it was made without).
+// Per camera, inside its pixel area: clear by its flags; the camera image full-area behind everything
+// (aspect kept, the overflow cropped); the world with depth test: opaque meshes front to back, then
+// transparent meshes and particles by sorting order and back to front; then UI elements in the order
+// given, over the whole target, clipped by their masks.
 // GPU copies of meshes and textures are kept by the asset's instance id, refreshed when their contents
 // change, and dropped when the engine says the asset is gone (or finds it dead).
 #include <cstdint>

@@ -11,6 +11,7 @@
 #include "platform/render/gl/gl_backend.h"
 #include "platform/render/material.h"
 #include "platform/render/renderer.h"
+#include "support/gl_backend.h"
 #include "support/golden_image.h"
 
 namespace arbook::testing {
@@ -20,10 +21,8 @@ protected:
     void SetUp() override {
         RenderTest::SetUp();
         std::string error;
-        auto backend = gl::GlRenderBackend::Create(error);
-        if (!backend) GTEST_SKIP() << "no OpenGL ES through EGL here: " << error;
-        gl_ = backend.get();
-        Rendering::SetBackend(std::move(backend));
+        gl_ = InstallGlBackend(error);
+        if (!gl_) GTEST_SKIP() << error;
         Screen::SetSize(64, 48);
     }
     void TearDown() override {
