@@ -11,6 +11,8 @@
 #include "platform/device/application.h"
 #include "platform/device/permissions.h"
 #include "platform/core/screen.h"
+#include "platform/core/transform.h"
+#include "platform/render/camera.h"
 #include "platform/tracker/tracker.h"
 #include "platform/tracker/tracker_camera.h"
 #include "platform/tracker/tracker_utility.h"
@@ -104,7 +106,10 @@ void ImageTargetManager::Update() {
     hasTrackable = target != nullptr;
     if (target) trackable = *target;
     if (target && target->IsPresent()) {
-        if (currentlyTargeted && target->name == currentlyTargeted->targetName) return;
+        if (currentlyTargeted && target->name == currentlyTargeted->targetName) {
+            FollowTrackedPage(target->pose, false);
+            return;
+        }
         if (!currentlyTargeted && target->name == stranger_) return;  // already reported while it stays
         Log::Info("trackable = " + target->name);
         if (currentlyTargeted) currentlyTargeted->OnTrackFail();
@@ -119,11 +124,32 @@ void ImageTargetManager::Update() {
         stranger_.clear();
         currentlyTargeted = it->second;
         currentlyTargeted->OnTrackSuccess(target->id, target->name, target->pose);
+        FollowTrackedPage(target->pose, true);
         return;
     }
     if (currentlyTargeted) currentlyTargeted->OnTrackFail();
     currentlyTargeted.Reset();
     stranger_.clear();
+}
+
+void ImageTargetManager::FollowTrackedPage(const Mat4& pose, bool found) {
+    // The handler keeps the pose of its found edge; what a phone's tracking moves every frame is the camera.
+    // The camera that draws the picture moves by the opposite of the page's motion since the last frame, so
+    // the page's content stays on the page in the picture. By the motion, not to an absolute place: whatever
+    // else turned the camera (a script's gaze) keeps its turn, and a page that stands still moves nothing.
+    const Mat4 pageFromCamera = glm::translate(Mat4(1.0f), math::PositionOf(pose)) * glm::mat4_cast(math::RotationOf(pose));
+    if (found) {
+        lastPose_ = pageFromCamera;
+        return;
+    }
+    if (pageFromCamera == lastPose_ || !cameraBackgroundBehaviour) return;
+    Ref<Camera> camera = cameraBackgroundBehaviour->DrawingCamera();
+    if (!camera) return;
+    Transform* t = camera->transform();
+    const Mat4 cameraInWorld = glm::translate(Mat4(1.0f), t->position()) * glm::mat4_cast(t->rotation()) *
+                               lastPose_ * glm::inverse(pageFromCamera);
+    t->SetPositionAndRotation(math::PositionOf(cameraInWorld), math::RotationOf(cameraInWorld));
+    lastPose_ = pageFromCamera;
 }
 
 void ImageTargetManager::OnApplicationPause(bool paused) {

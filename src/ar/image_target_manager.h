@@ -1,7 +1,8 @@
 #pragma once
 // The one tracking manager of an AR scene: asks for permissions, loads every page's tracker data,
 // starts camera and tracker, and every frame turns the tracker's result into found and lost edges on
-// the pages' target handlers. At most one page is tracked at a time.
+// the pages' target handlers. At most one page is tracked at a time. While it is, the camera that draws the
+// camera picture follows the tracked pose, so the page's content stays on the page in the picture.
 #include <map>
 #include <memory>
 #include <string>
@@ -49,8 +50,10 @@ public:
 private:
     void AddTrackerData();
     void DisableAllTrackables();
+    void FollowTrackedPage(const Mat4& pose, bool found);
     Routine CopyOutAndLoad(std::string file);
     bool hasCameraBackground_ = false;
+    Mat4 lastPose_{1.0f};  // the tracked page's pose from the camera on the last frame
     std::string stranger_;  // a tracked name without a handler, reported once while it stays in view
 };
 

@@ -58,13 +58,17 @@ void CameraBackgroundBehaviour::FollowTheLens(const TrackerFrame& image) {
     // vertical field of view is that of the picture's rows left on screen once the picture fills the view
     // (aspect kept, the overflow cropped evenly, as the backend draws it). Turned pictures are left alone.
     if (!image.intrinsics.known() || image.rotation != 0) return;
-    GameObject* go = gameObject();
-    Ref<Camera> camera = go && HasOwnCamera() ? go->GetComponent<Camera>() : Camera::main();
+    Ref<Camera> camera = DrawingCamera();
     if (!camera || camera->orthographic || camera->targetTexture) return;
     const float aspect = camera->aspect();
     if (!(aspect > 0)) return;
     const float rows = std::min(static_cast<float>(image.pixels->height()), image.pixels->width() / aspect);
     camera->fieldOfView = 2 * std::atan(rows / 2 / image.intrinsics.fy) * math::kRad2Deg;
+}
+
+Ref<Camera> CameraBackgroundBehaviour::DrawingCamera() const {
+    GameObject* go = gameObject();
+    return go && HasOwnCamera() ? go->GetComponent<Camera>() : Camera::main();
 }
 
 const std::vector<std::uint8_t>& CameraBackgroundBehaviour::pixels() const {

@@ -43,6 +43,8 @@ public:
 
     // Whether its own object has a camera (which then is the one that draws it).
     bool HasOwnCamera() const;
+    // The camera that draws it: its own, or the main one (empty when there is neither).
+    Ref<Camera> DrawingCamera() const;
 
     void OnEnable() override;
     void OnDisable() override;

@@ -46,8 +46,8 @@ struct Correlation {
 
 Homography ScaleFor(int level) {
     const double s = 1.0 / (1 << level);
-    // Pyramid levels halve with pixel centres at (x + 0.5) / 2 - 0.5.
-    return Homography(s, 0, 0.5 * s - 0.5, 0, s, 0.5 * s - 0.5, 0, 0, 1);
+    // cv::pyrDown centres a level's pixel b on pixel 2b of the level above it.
+    return Homography(s, 0, 0, 0, s, 0, 0, 0, 1);
 }
 
 }  // namespace
@@ -84,7 +84,8 @@ FramePyramid FramePyramid::Build(const cv::Mat& grey, int levels) {
 PageAligner::PageAligner(const PageModel& page) : size_(page.imageSize()) {
     const double w0 = size_.width;
     const double hh = 0.5 * size_.height / w0;
-    for (const cv::Mat& img : page.pyramid) {
+    for (std::size_t l = 0; l < page.pyramid.size(); ++l) {
+        const cv::Mat& img = page.pyramid[l];
         Level level;
         level.width = img.cols;
         cv::Mat gx, gy;
@@ -92,7 +93,7 @@ PageAligner::PageAligner(const PageModel& page) : size_(page.imageSize()) {
         cv::Scharr(img, gy, CV_32F, 0, 1, 1.0 / 32);
         // The strongest gradient of each small cell, so points spread over the whole page.
         const int cell = std::max(2, static_cast<int>(std::ceil(std::sqrt(img.cols * img.rows / double(kMaxPoints)))));
-        const double scale = static_cast<double>(img.cols) / w0;  // level pixels per level-0 pixel
+        const double toLevel0 = static_cast<double>(1 << l);  // cv::pyrDown: level pixel b is level-0 pixel 2^l b
         std::vector<Point> pts;
         for (int cy = 2; cy + cell <= img.rows - 2; cy += cell)
             for (int cx = 2; cx + cell <= img.cols - 2; cx += cell) {
@@ -106,12 +107,12 @@ PageAligner::PageAligner(const PageModel& page) : size_(page.imageSize()) {
                 if (bx < 0) continue;
                 Point p{};
                 // Level pixel -> level-0 pixel -> page units.
-                const double x0 = (bx + 0.5) / scale - 0.5, y0 = (by + 0.5) / scale - 0.5;
+                const double x0 = bx * toLevel0, y0 = by * toLevel0;
                 p.u = static_cast<float>((x0 + 0.5) / w0 - 0.5);
                 p.v = static_cast<float>((y0 + 0.5) / w0 - hh);
                 p.raw = img.at<uchar>(by, bx);
                 // d/du = d/dx * (level pixels per page unit).
-                const double k = img.cols;
+                const double k = w0 / toLevel0;
                 const double gu = gx.at<float>(by, bx) * k, gv = gy.at<float>(by, bx) * k;
                 const double u = p.u, v = p.v, ug = gu * u + gv * v;
                 const double row[8] = {gu * u, gu * v, gu, gv * u, gv * v, gv, -u * ug, -v * ug};

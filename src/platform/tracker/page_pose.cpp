@@ -84,6 +84,9 @@ Mat4 PoseFromCorners(const std::array<cv::Point2f, 4>& corners, cv::Size2f page,
     const cv::Matx33d k(cam.fx, 0, cam.cx - 0.5, 0, cam.fy, cam.cy - 0.5, 0, 0, 1);
     cv::Vec3d rvec, tvec;
     cv::solvePnP(obj, img, k, cv::noArray(), rvec, tvec, false, cv::SOLVEPNP_IPPE);
+    // IPPE solves the plane in closed form and leaves up to a few pixels of reprojection error at the corners;
+    // a few Levenberg-Marquardt steps from there make the pose as exact as the corners it came from.
+    cv::solvePnPRefineLM(obj, img, k, cv::noArray(), rvec, tvec);
     cv::Matx33d r;
     cv::Rodrigues(rvec, r);
     const cv::Matx33d rot = kFlipY * r * kPageAxes;

@@ -220,10 +220,12 @@ cv::Mat SyntheticCamera::Render(double t, std::uint64_t frameNumber, std::vector
         std::size_t level = 0;
         while (level + 1 < pyr.size() && pyr[level + 1].cols >= width) ++level;
         const cv::Mat& pic = pyr[level];
-        const std::array<cv::Point2f, 4> src{{{-0.5f, -0.5f},
-                                              {pic.cols - 0.5f, -0.5f},
-                                              {pic.cols - 0.5f, pic.rows - 0.5f},
-                                              {-0.5f, pic.rows - 0.5f}}};
+        // The page's edges, at -0.5 and size - 0.5 of the full picture, on this level of cv::pyrDown (which
+        // centres level pixel b on full-picture pixel 2^level b).
+        const cv::Size full = pyr.front().size();
+        const float k = 1.0f / static_cast<float>(1 << level);
+        const float x0 = -0.5f * k, y0 = -0.5f * k, x1 = (full.width - 0.5f) * k, y1 = (full.height - 0.5f) * k;
+        const std::array<cv::Point2f, 4> src{{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}};
         // Warp and blend only over the page's bounding box.
         const cv::Rect roi = cv::boundingRect(std::vector<cv::Point2f>(tr.corners.begin(), tr.corners.end())) &
                              cv::Rect(0, 0, frame.cols, frame.rows);
