@@ -24,6 +24,7 @@ void ImageTrackerBackend::Stopped() {
     std::lock_guard<std::mutex> lock(mutex_);
     ++generation_;
     latest_.clear();
+    latestFrame_ = {};
     worker_->Post([this] { tracker_.Forget(); });
 }
 
@@ -31,6 +32,7 @@ void ImageTrackerBackend::Destroyed() {
     std::lock_guard<std::mutex> lock(mutex_);
     ++generation_;
     latest_.clear();
+    latestFrame_ = {};
 }
 
 void ImageTrackerBackend::DatabaseChanged(const TrackerDatabase& database) {
@@ -64,6 +66,7 @@ void ImageTrackerBackend::DatabaseChanged(const TrackerDatabase& database) {
     std::lock_guard<std::mutex> lock(mutex_);
     ++generation_;
     latest_.clear();
+    latestFrame_ = {};
     pages_ = names;
     worker_->Post([this, models = std::move(models)]() mutable { tracker_.SetPages(std::move(models)); });
 }
@@ -99,6 +102,7 @@ void ImageTrackerBackend::Hand(const TrackerFrame& frame) {
         std::vector<TrackedPage> pages = tracker_.Process(grey, t, cam);
         std::lock_guard<std::mutex> lock(mutex_);
         result_ = std::move(pages);
+        resultFrame_ = frame;
         resultGeneration_ = generation;
         fresh_ = true;
         busy_ = false;
@@ -108,18 +112,34 @@ void ImageTrackerBackend::Hand(const TrackerFrame& frame) {
 
 bool ImageTrackerBackend::Track(const TrackerFrame& frame, const TrackerDatabase& database, TrackingResult& out) {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (lockstep_) done_.wait(lock, [this] { return !busy_; });
-    if (fresh_) {
+    const auto takeFresh = [&] {
+        if (!fresh_) return;
         fresh_ = false;
-        if (resultGeneration_ == generation_) latest_ = result_;
-    }
-    if (frame.empty()) {
-        // Nothing to look at: the last result stands.
-    } else if (!busy_) {
-        Hand(frame);
+        if (resultGeneration_ != generation_) return;
+        latest_ = result_;
+        latestFrame_ = resultFrame_;
+    };
+    if (lockstep_) {
+        // Fixed steps: this frame's own result, every frame the same.
+        done_.wait(lock, [this] { return !busy_; });
+        if (!frame.empty()) {
+            Hand(frame);
+            done_.wait(lock, [this] { return !busy_; });
+        }
+        takeFresh();
     } else {
-        ++skipped_;
+        // Real time: the newest result there is, with the frame it came from, and this frame to the worker
+        // when it is free.
+        takeFresh();
+        if (frame.empty()) {
+            // Nothing to look at: the last result stands.
+        } else if (!busy_) {
+            Hand(frame);
+        } else {
+            ++skipped_;
+        }
     }
+    out.seen = latestFrame_;
     out.targets.clear();
     for (const TrackedPage& p : latest_) {
         const TargetDefinition* def = database.Find(p.name);

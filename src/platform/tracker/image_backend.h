@@ -59,7 +59,9 @@ private:
     bool fresh_ = false;
     std::uint64_t resultGeneration_ = 0;
     std::vector<TrackedPage> result_;   // the worker's newest
+    TrackerFrame resultFrame_;          // the frame it was found in
     std::vector<TrackedPage> latest_;   // what Track reports
+    TrackerFrame latestFrame_;          // the frame that holds it
 
     ImageTracker tracker_;  // used on the worker only
     // Last: it goes first on destruction, finishing its jobs while everything they touch still exists.

@@ -9,6 +9,7 @@ namespace arbook {
 namespace {
 
 constexpr int kTrackMinMatchedCells = 4;
+constexpr int kHoldMinMatchedCells = 2;
 
 bool InsideFrame(const std::array<cv::Point2f, 4>& c, cv::Size size) {
     // Alignment may run away with a page that left the view: keep placements near the frame.
@@ -56,7 +57,11 @@ std::vector<TrackedPage> ImageTracker::Process(const cv::Mat& grey, double t, co
             f.doubtful = a.match.matchedCells < 0.8 * a.match.visibleCells;
             anyMissed = anyMissed || f.doubtful;
         } else {
-            ++f.misses;
+            // Held through a missed frame only while the page is still where it was last seen (a hand or glare
+            // over part of it): one that has gone from there left the view, and is lost on this very frame
+            // rather than drawn for a few more at a place it has left.
+            const PageMatch there = detector_->Aligner(f.page).Evaluate(pyr, f.pageToFrame);
+            f.misses = there.inView >= 0.3f && there.matchedCells >= kHoldMinMatchedCells ? f.misses + 1 : kHoldFrames + 1;
             anyMissed = true;
         }
     }

@@ -38,7 +38,7 @@ std::array<cv::Point2f, 4> ProjectPageCorners(const Mat4& pose, cv::Size2f pageM
 // cut-off rises with speed (still pages hold steady, moving pages follow at once).
 class CornerSmoother {
 public:
-    explicit CornerSmoother(double minCutoffHz = 2.0, double speedCoefficient = 0.02, double derivativeCutoffHz = 1.0);
+    explicit CornerSmoother(double minCutoffHz = 2.0, double speedCoefficient = 0.2, double derivativeCutoffHz = 5.0);
     std::array<cv::Point2f, 4> Filter(const std::array<cv::Point2f, 4>& corners, double timeSeconds);
     void Reset() { primed_ = false; }
 

@@ -129,6 +129,8 @@ std::shared_ptr<const TrackingState> Tracker::UpdateState() {
     auto state = std::make_shared<TrackingState>();
     state->image = std::move(frame);
     if (running_ && !backend_->Track(state->image, database_, state->result)) return nullptr;
+    if (!state->result.seen.empty()) state->image = std::move(state->result.seen);
+    state->result.seen = {};
     return state;
 }
 

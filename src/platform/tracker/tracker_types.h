@@ -33,6 +33,10 @@ struct TrackedTarget {
 struct TrackingResult {
     // Targets in the tracker's order; the first is the one tracking follows.
     std::vector<TrackedTarget> targets;
+    // The camera frame these targets were found in, where the backend set it: a backend that recognises on
+    // another thread reports an earlier frame than the one it was handed, and the picture shown must be the
+    // one the poses belong to, or the models trail their pages by a frame.
+    TrackerFrame seen;
 
     // The first target record, or null when there is none (a record may still not be present).
     const TrackedTarget* target() const { return targets.empty() ? nullptr : &targets.front(); }

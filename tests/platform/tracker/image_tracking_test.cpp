@@ -310,7 +310,7 @@ TEST_F(ImageBackendTest, PicturesAreModelledOnLoadAndAPlainOneIsRefused) {
               1);
 }
 
-TEST_F(ImageBackendTest, LockstepHandsBackEachFramesResultAtTheNextStep) {
+TEST_F(ImageBackendTest, LockstepGivesEachFrameItsOwnResultWithTheFrame) {
     auto owned = std::make_unique<ImageTrackerBackend>(true);
     ImageTrackerBackend& backend = *owned;
     Tracker::Instance().SetBackend(std::move(owned));
@@ -318,14 +318,18 @@ TEST_F(ImageBackendTest, LockstepHandsBackEachFramesResultAtTheNextStep) {
     Tracker::Instance().LoadTrackerData();
     const TrackerDatabase& db = Tracker::Instance().Database();
     TrackingResult r;
-    ASSERT_TRUE(backend.Track(Frame(1), db, r));
-    EXPECT_TRUE(r.targets.empty());  // the first frame's result is not back yet
-    ASSERT_TRUE(backend.Track(Frame(2), db, r));
+    const CameraFrame first = Frame(1);
+    ASSERT_TRUE(backend.Track(first, db, r));
+    // Fixed steps wait for the frame's own result: the pose belongs to the picture handed in.
     ASSERT_EQ(r.targets.size(), 1u);
+    EXPECT_EQ(r.seen.pixels, first.pixels);
     EXPECT_EQ(r.targets[0].name, "Page1");
     EXPECT_EQ(r.targets[0].id, 1);
     EXPECT_TRUE(r.targets[0].IsPresent());
     EXPECT_NEAR(math::PositionOf(r.targets[0].pose).z, 0.45, 0.01);
+    const CameraFrame second = Frame(2);
+    ASSERT_TRUE(backend.Track(second, db, r));
+    EXPECT_EQ(r.seen.pixels, second.pixels);
     EXPECT_EQ(backend.FramesSkipped(), 0u);
 }
 
