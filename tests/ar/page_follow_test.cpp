@@ -8,6 +8,8 @@
 #include <map>
 #include <regex>
 
+#include <opencv2/imgcodecs.hpp>
+
 #include "platform/render/color32.h"
 #include "platform/render/png_codec.h"
 #include "platform/tracker/synthetic_camera.h"
@@ -132,6 +134,28 @@ TEST(PageFollow, MarkersOnThePageCornersStandingMovingAndGoneOnTheFrameThePageLe
         }
     }
     EXPECT_TRUE(sawLeave) << "the camera path never took the page out of view";
+}
+
+TEST(PageFollow, AStillPictureAsTheCameraIsFilmedOnAndItsPageFoundAndKept) {
+    TempDir dir;
+    const std::string tracker = std::string(ARBOOK_CONTENT_DIR) + "/streaming/tracker/ARTest.json";
+    const auto cameraPath = (dir.path() / "camera.json").string();
+    std::ofstream(cameraPath) << std::regex_replace(kCameraScript, std::regex("TRACKER"), tracker);
+    std::unique_ptr<SyntheticCamera> cam;
+    std::string error;
+    ASSERT_TRUE(SyntheticCamera::Load(cameraPath, cam, error)) << error;
+    const auto picture = (dir.path() / "page.png").string();
+    ASSERT_TRUE(cv::imwrite(picture, cam->Render(0.2, 1)));
+
+    const auto result = RunArbook({"play", "--content", ARBOOK_CONTENT_DIR, "--data", (dir.path() / "data").string(),
+                                   "--scene", "PageCorners", "--headless", "--seconds", "1", "--camera", picture,
+                                   "--dump", (dir.path() / "state.json").string()});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(result.Count("trackable = Page1"), 1) << result.output;  // found once, and kept
+    const auto state = ReadJsonFile((dir.path() / "state.json").string());
+    const nlohmann::json* markers = FindDumpedObject(state["active"]["objects"], "Markers");
+    ASSERT_TRUE(markers);
+    EXPECT_TRUE((*markers)["active"].get<bool>());
 }
 
 }  // namespace

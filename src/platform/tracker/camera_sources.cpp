@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/core/time.h"
@@ -75,6 +76,33 @@ bool CaptureFrames::Read(std::uint64_t, CameraFrame& frame) {
     return true;
 }
 
+StillPictureFrames::StillPictureFrames(std::string path, CameraCalibration calibration)
+    : path_(std::move(path)), calibration_(calibration) {}
+
+CameraIntrinsics StillPictureFrames::intrinsics() const {
+    if (calibration_.size.area() > 0) return calibration_.For(size_);
+    return CameraSource::intrinsics();
+}
+
+bool StillPictureFrames::Open(std::string& error) {
+    if (picture_.pixels) return true;
+    const cv::Mat bgr = cv::imread(path_, cv::IMREAD_COLOR);
+    if (bgr.empty()) {
+        error = "the picture \"" + path_ + "\" cannot be read";
+        return false;
+    }
+    size_ = bgr.size();
+    MakeCameraFrame(bgr, intrinsics(), 0, picture_);
+    return true;
+}
+
+bool StillPictureFrames::Read(std::uint64_t, CameraFrame& frame) {
+    if (!picture_.pixels) return false;
+    frame = picture_;
+    frame.timestamp = Time::time;
+    return true;
+}
+
 std::unique_ptr<CameraSource> MakeCameraSource(const std::string& spec, const std::string& calibration,
                                                      std::string& error) {
     if (spec.rfind("synthetic:", 0) == 0) {
@@ -94,6 +122,8 @@ std::unique_ptr<CameraSource> MakeCameraSource(const std::string& spec, const st
         error = "--camera: no such video file \"" + spec + "\"";
         return nullptr;
     }
+    // A picture is known by its contents, not its name.
+    if (spec.rfind("/dev/", 0) != 0 && cv::haveImageReader(spec)) return std::make_unique<StillPictureFrames>(spec, cam);
     return std::make_unique<CaptureFrames>(spec, cam);
 }
 

@@ -2,7 +2,8 @@
 // Camera frame sources for the tracker camera (tracker_camera.h) beyond the built-in grey frames:
 //   synthetic:SCRIPT   a synthetic camera (synthetic_camera.h) rendering a camera script at game time
 //   /dev/videoN        a V4L2 webcam, through OpenCV
-//   FILE               a video file, through OpenCV, looping at its end
+//   FILE               a video file, through OpenCV, looping at its end, or a still picture (PNG, JPEG, ...),
+//                      shown as a camera that films it and nothing else
 // Frames carry the camera's intrinsics: the synthetic camera's own, or those of a calibration file
 // (camera.json, page_pose.h), or a 60-degree field of view when there is none.
 #include <memory>
@@ -52,6 +53,23 @@ private:
     cv::VideoCapture capture_;
     cv::Size size_{640, 480};
     double started_ = 0;
+};
+
+// A still picture filmed continuously: every frame is the same picture, in one shared buffer, at a new time.
+class StillPictureFrames : public CameraSource {
+public:
+    StillPictureFrames(std::string path, CameraCalibration calibration);
+    int width() const override { return size_.width; }
+    int height() const override { return size_.height; }
+    CameraIntrinsics intrinsics() const override;
+    bool Open(std::string& error) override;
+    bool Read(std::uint64_t sequence, CameraFrame& frame) override;
+
+private:
+    std::string path_;
+    CameraCalibration calibration_;
+    cv::Size size_{640, 480};
+    CameraFrame picture_;
 };
 
 // The source a `--camera` value names; null with a reason when the value is unusable. `calibration` is the
