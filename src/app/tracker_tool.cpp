@@ -9,7 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/log.h"
+#include "platform/tracker/image_backend.h"
 #include "platform/tracker/page_model.h"
+#include "platform/tracker/page_pose.h"
+#include "platform/tracker/tracker.h"
+#include "platform/tracker/tracker_check.h"
 #include "platform/tracker/tracker_file.h"
 
 namespace arbook::app {
@@ -112,6 +117,39 @@ int Build(const std::string& outPath, const std::vector<std::string>& specs) {
     return 0;
 }
 
+int Check(const std::string& pages, const std::vector<std::string>& frames, const std::string& outDir,
+          const std::string& calibrationPath) {
+    CameraCalibration calibration;
+    std::string error;
+    if (!calibrationPath.empty() && !LoadCameraCalibration(calibrationPath, calibration, error)) {
+        std::fprintf(stderr, "arbook tracker check: %s\n", error.c_str());
+        return 2;
+    }
+    Log::SetEcho(true);  // a page that cannot be learnt says why
+    Tracker& tracker = Tracker::Instance();
+    auto owned = std::make_unique<ImageTrackerBackend>(/*lockstep=*/true);
+    ImageTrackerBackend& backend = *owned;
+    tracker.SetBackend(std::move(owned));
+    tracker.AddTrackerData(pages, false);
+    tracker.LoadTrackerData();
+    if (tracker.Database().targets().empty()) {
+        std::fprintf(stderr, "arbook tracker check: no page could be loaded from \"%s\"\n", pages.c_str());
+        return 1;
+    }
+    const int unreadable = CheckFrames(backend, frames, calibration, outDir, [](const FrameCheck& c) {
+        if (!c.error.empty()) std::fprintf(stderr, "arbook tracker check: %s\n", c.error.c_str());
+        if (c.pages.empty() && !c.error.empty()) return;
+        if (c.pages.empty()) std::printf("%s: no page\n", c.label.c_str());
+        for (const PageSighting& p : c.pages) {
+            std::printf("%s: %s", c.label.c_str(), p.name.c_str());
+            for (const auto& corner : p.corners) std::printf(" (%.1f, %.1f)", corner.x, corner.y);
+            std::printf("\n");
+        }
+    });
+    tracker.SetBackend(nullptr);
+    return unreadable > 0 ? 1 : 0;
+}
+
 }  // namespace
 
 int RunTracker(int argc, char** argv) {
@@ -122,11 +160,19 @@ int RunTracker(int argc, char** argv) {
     CLI::App* build = cli.add_subcommand("build", "build a tracker data file from page pictures");
     build->add_option("--out", out, "the tracker data file to write")->required();
     build->add_option("pages", specs, "PAGE.png:NAME:WIDTH_M (width of the printed page in metres)")->required();
+    std::string pages, checkOut = "tracker-check", calibration;
+    std::vector<std::string> frames;
+    CLI::App* check = cli.add_subcommand("check", "recognise pages in pictures or videos; print and draw what is found");
+    check->add_option("pages", pages, "tracker data file (JSON or built)")->required();
+    check->add_option("frames", frames, "pictures or videos to look at")->required();
+    check->add_option("--out", checkOut, "folder for the pictures with the found pages outlined (default tracker-check)");
+    check->add_option("--calibration", calibration, "camera.json of the camera that took them (default: 60-degree lens)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return cli.exit(e) == 0 ? 0 : 2;
     }
+    if (*check) return Check(pages, frames, checkOut, calibration);
     return Build(out, specs);
 }
 

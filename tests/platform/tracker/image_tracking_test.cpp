@@ -3,6 +3,8 @@
 // tracker data file, poses from corners, the synthetic camera and the background worker.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <fstream>
 
 #include <opencv2/imgcodecs.hpp>
@@ -414,6 +416,33 @@ TEST(TrackerBuild, BuildsFromPicturesAndRefusesAPlainPage) {
     ASSERT_TRUE(t.model);
     EXPECT_NEAR(t.size.y, 0.21 * 543 / 384, 1e-4);
     Tracker::Instance().Reset();
+}
+
+TEST(TrackerCheck, PrintsAndOutlinesThePageFoundInEachPicture) {
+    TempDir dir;
+    cv::imwrite((dir.path() / "a.png").string(), Book().pictures.at("Page1").picture);
+    const std::string trk = (dir.path() / "Book.trk").string();
+    ASSERT_EQ(RunArbook({"tracker", "build", "--out", trk, (dir.path() / "a.png").string() + ":Page1:0.21"}).exitCode, 0);
+    SyntheticCamera camera(Script({{"Page1", {Key(0, {0.02, -0.01, 0.45}), Key(1, {0.02, -0.01, 0.45})}}}), Book().pictures);
+    std::vector<SyntheticTruth> truth;
+    cv::imwrite((dir.path() / "view.png").string(), camera.Render(0.5, 1, &truth));
+    cv::imwrite((dir.path() / "blank.png").string(), cv::Mat(480, 640, CV_8UC3, cv::Scalar(90, 120, 140)));
+    const auto out = dir.path() / "checked";
+    auto r = RunArbook({"tracker", "check", "--out", out.string(), trk, (dir.path() / "view.png").string(),
+                        (dir.path() / "blank.png").string(), (dir.path() / "nothing.txt").string()});
+    EXPECT_EQ(r.exitCode, 1) << r.output;  // one file could not be read
+    EXPECT_TRUE(r.Has("blank.png: no page")) << r.output;
+    EXPECT_TRUE(r.Has("nothing.txt\" is neither a picture nor a video that can be read")) << r.output;
+    const std::regex found(R"re(view\.png: Page1 \(([-0-9.]+), ([-0-9.]+)\) \(([-0-9.]+), ([-0-9.]+)\) \(([-0-9.]+), ([-0-9.]+)\) \(([-0-9.]+), ([-0-9.]+)\))re");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.output, m, found)) << r.output;
+    ASSERT_EQ(truth.size(), 1u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(std::stod(m[1 + 2 * i]), truth[0].corners[i].x, 0.5) << "corner " << i;
+        EXPECT_NEAR(std::stod(m[2 + 2 * i]), truth[0].corners[i].y, 0.5) << "corner " << i;
+    }
+    EXPECT_TRUE(std::filesystem::exists(out / "view.png"));
+    EXPECT_TRUE(std::filesystem::exists(out / "blank.png"));
 }
 
 }  // namespace
