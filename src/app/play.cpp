@@ -22,8 +22,6 @@
 #include "platform/core/scene_data.h"
 #include "platform/device/application.h"
 #include "vr/xr_helper.h"
-#include "platform/tracker/camera_sources.h"
-#include "platform/tracker/image_backend.h"
 #include "platform/tracker/tracker.h"
 #include "platform/tracker/tracker_camera.h"
 #include "platform/core/screen.h"
@@ -133,12 +131,9 @@ int RunPlay(const PlayOptions& o) {
         std::string calibration = o.calibration, error;
         if (calibration.empty() && std::filesystem::is_regular_file(std::filesystem::path(o.content) / "camera.json", ec))
             calibration = (std::filesystem::path(o.content) / "camera.json").string();
-        auto source = MakeCameraSource(o.camera, calibration, error);
-        if (!source) return Fail(error);
-        backends.trackerFrames = std::move(source);
         // Headless runs go as fast as they can in game time: the tracker keeps step with it. In real time
         // the frame never waits for recognition.
-        backends.tracker = std::make_unique<ImageTrackerBackend>(/*lockstep=*/o.headless);
+        if (!backends.UseCamera(o.camera, calibration, /*lockstep=*/o.headless, error)) return Fail(error);
         Log::Info("Camera: " + o.camera + " (pages are recognised in its frames)");
     }
     if (!o.shots.empty() || !o.record.empty()) {
