@@ -8,6 +8,7 @@
 //               mixer), clips decoded by FFmpeg, the tracker reading the first camera device (shared with
 //               camera textures) and web addresses going to the desktop's opener; the other backends are
 //               still the stand-ins.
+//   UseCamera() on either: the camera named at start is the only camera device, read by all alike.
 #include <memory>
 #include <string>
 

@@ -55,15 +55,27 @@ std::string StartScene(const std::filesystem::path& content) {
     return j["startScene"].get<std::string>();
 }
 
+// The audio toolkit's sounds that play at the end (a fading one too): they belong to no scene object, and
+// stopping or fading one logs nothing, so the dump is where they show.
+nlohmann::json DumpSounds() {
+    nlohmann::json sounds = nlohmann::json::array();
+    for (const AudioVoice& v : AudioMixer::Get().voices())
+        if (!v.item.empty())
+            sounds.push_back({{"item", v.item}, {"gain", v.Gain()}, {"time", v.time}, {"loop", v.loop},
+                              {"fading", v.fading}});
+    return sounds;
+}
+
 bool WriteDump(const std::string& path) {
     Engine& e = Engine::Get();
     nlohmann::json persistent = nlohmann::json::array();
     for (const auto& r : e.PersistentScene().roots())
-        if (r->IsAlive()) persistent.push_back(SceneData::DumpObject(*r));
+        if (r->IsAlive()) persistent.push_back(SceneData::DumpObject(*r, /*withState=*/true));
     nlohmann::json out{{"time", Time::time},
                        {"frames", Time::frameCount},
-                       {"active", SceneData::DumpScene(e.ActiveScene())},
-                       {"persistent", persistent}};
+                       {"active", SceneData::DumpScene(e.ActiveScene(), /*withState=*/true)},
+                       {"persistent", persistent},
+                       {"sounds", DumpSounds()}};
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     if (!f) return false;
     f << out.dump(2) << "\n";

@@ -221,4 +221,61 @@ TEST(Play, ShowcaseSceneRunsEveryPlatformService) {
     EXPECT_EQ(canvas["children"][4]["components"][1]["fields"]["value"], 2);
 }
 
+// The state of a component of a dumped object found by name: its "state" member (null when none).
+nlohmann::json DumpedState(const nlohmann::json& dump, const std::string& object, const std::string& type) {
+    const nlohmann::json* o = FindDumpedObject(dump["active"]["objects"], object);
+    if (!o) return nullptr;
+    for (const auto& c : (*o)["components"])
+        if (c["type"] == type) return c.value("state", nlohmann::json());
+    return nullptr;
+}
+
+// The dump says what plays and what is shown: the toolkit's sounds (a fade under way too), a particle system
+// with its live particles, an AudioSource with its clip and volume, what pictures materials and images show.
+TEST(Play, TheDumpShowsSoundsParticlesAndPictures) {
+    TempDir dir;
+    const std::string back = (dir.path() / "back.json").string();
+    WriteFile(back, R"({"format": 1, "actions": [
+        {"at": 4.0, "do": "call", "object": "cave", "component": "CaveVRExperience", "method": "GoBack"}]})");
+    auto play = [&](const std::string& scene, float seconds, std::vector<std::string> extra) {
+        const std::string dump = (dir.path() / (scene + ".json")).string();
+        std::vector<std::string> args{"play", "--content", ARBOOK_CONTENT_DIR, "--data", dir.path().string(),
+                                      "--scene", scene, "--headless", "--dt", "0.02", "--seconds",
+                                      std::to_string(seconds), "--dump", dump};
+        args.insert(args.end(), extra.begin(), extra.end());
+        auto r = RunArbook(args);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        return ReadJsonFile(dump);
+    };
+
+    // The cave a fifth of a second after the back action: its music fades, its drips fall.
+    auto cave = play("CaveVR", 4.2f, {"--script", back});
+    const nlohmann::json* music = nullptr;
+    for (const auto& s : cave["sounds"])
+        if (s["item"] == "CaveMusic") music = &s;
+    ASSERT_TRUE(music) << cave["sounds"];
+    EXPECT_EQ((*music)["fading"], true);
+    EXPECT_EQ((*music)["loop"], true);
+    EXPECT_GT((*music)["gain"].get<float>(), 0.0f);
+    EXPECT_LT((*music)["gain"].get<float>(), 0.6f);  // the item's volume, turned down by the fade
+    const auto drip = DumpedState(cave, "Drip", "ParticleSystem");
+    EXPECT_EQ(drip["playing"], true) << drip;
+    EXPECT_GT(drip["particles"].get<int>(), 0) << drip;
+
+    auto room = play("VRVideoRoom", 2, {});
+    const auto source = DumpedState(room, "VideoRoom", "AudioSource");
+    EXPECT_EQ(source["playing"], true) << source;
+    EXPECT_EQ(source["clip"], "audio/menuMusic");
+    EXPECT_FLOAT_EQ(source["volume"].get<float>(), 1.0f);
+    EXPECT_EQ(DumpedState(room, "Welcome", "RawImage")["shows"]["external"], "VideoPlayer");
+
+    auto ar = play("ARTest", 0.5f, {"--mode", "headset"});
+    EXPECT_EQ(DumpedState(ar, "LeftEye", "RawImage")["shows"],
+              (nlohmann::json{{"renderTexture", "rendertextures/ARStereo"}, {"size", {960, 540}}}));
+    const auto print = DumpedState(ar, "Print", "MeshRenderer");
+    ASSERT_EQ(print["materials"].size(), 1u) << print;
+    EXPECT_EQ(print["materials"][0]["material"], "materials/Page1Print");
+    EXPECT_EQ(print["materials"][0]["textures"]["_MainTex"]["asset"], "images/Page1");
+}
+
 }  // namespace
