@@ -11,6 +11,7 @@
 #include "app/desktop_controls.h"
 #include "app/host.h"
 #include "app/play_script.h"
+#include "app/play_start.h"
 #include "app/registration.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/core/engine.h"
@@ -100,7 +101,37 @@ static void WriteWindowShot(const SdlWindow& window, const std::filesystem::path
     else Log::Error("Shot \"window\" not written: cannot write \"" + file.string() + "\"");
 }
 
-int RunPlay(const PlayOptions& o) {
+// The script, read before anything else runs: its start fills in what the command line left open, and a script
+// that names accounts gets them, in a fresh data folder when no --data is given (removed with `fresh` at the end).
+// Exit code 0 or 2 (with the reason).
+static int StartFromScript(PlayOptions& o, PlayScript& script, std::unique_ptr<FreshDataFolder>& fresh) {
+    if (o.script.empty()) return 0;
+    std::string error;
+    if (!script.Load(o.script, error)) return Fail(error);
+    ApplyStart(script.start, o);
+    if (script.start.accounts.empty()) return 0;
+    if (o.data.empty()) {
+        fresh = FreshDataFolder::Make(error);
+        if (!fresh) return Fail(error);
+        o.data = fresh->path().string();
+        Log::Info("Script: a fresh data folder for its accounts, removed at the end: " + o.data);
+    }
+    Paths::SetData(o.data);
+    if (!MakeAccounts(script.start.accounts, error)) return Fail(error);
+    return 0;
+}
+
+int RunPlay(const PlayOptions& given) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(given.content, ec)) return Fail("no content folder \"" + given.content + "\"");
+    Paths::SetContent(given.content);
+    Log::SetEcho(!given.quiet);
+    Log::SetStamp(given.stamp);
+    RegisterAllTypes();
+    PlayOptions o = given;
+    PlayScript script;
+    std::unique_ptr<FreshDataFolder> freshData;
+    if (int rc = StartFromScript(o, script, freshData); rc != 0) return rc;
     // Written so that NaN fails every check.
     if (!(o.dt > 0 && o.dt <= 1)) return Fail("--dt must be in (0, 1] seconds");
     if (!(o.fps >= 0 && o.fps <= 1000)) return Fail("--fps must be in [0, 1000] frames per second");
@@ -111,28 +142,18 @@ int RunPlay(const PlayOptions& o) {
     if (secondsGiven && !(o.seconds >= 0 && o.seconds <= kMaxPlaySeconds))
         return Fail("--seconds must be from 0 to " + std::to_string(static_cast<int>(kMaxPlaySeconds)));
     if (framesGiven && secondsGiven) return Fail("give --frames or --seconds, not both");
+    if (given.headless && given.realtime) return Fail("give --headless or --realtime, not both");
     if (!framesGiven && static_cast<double>(secondsGiven ? o.seconds : 10.0f) / o.dt > kMaxPlayFrames)
         return Fail("--seconds at this --dt is more than " + std::to_string(kMaxPlayFrames) + " frames");
-    std::error_code ec;
-    if (!std::filesystem::is_directory(o.content, ec)) return Fail("no content folder \"" + o.content + "\"");
     if (!o.mode.empty()) {
         ViewingMode mode;
         if (!XRHelper::ParseViewingMode(o.mode, mode))
             return Fail("--mode must be fullscreen, headset or mixed, not \"" + o.mode + "\"");
         XRHelper::SetViewingMode(mode);
     }
-    Paths::SetContent(o.content);
     if (!o.data.empty()) Paths::SetData(o.data);
-    Log::SetEcho(!o.quiet);
-    Log::SetStamp(o.stamp);
-    RegisterAllTypes();
     AudioToolkit::OpenFromContent();
 
-    PlayScript script;
-    if (!o.script.empty()) {
-        std::string error;
-        if (!script.Load(o.script, error)) return Fail(error);
-    }
     std::string scene = o.scene.empty() ? StartScene(o.content) : o.scene;
     if (scene.empty()) return Fail("no --scene given and the content names no \"startScene\" in app.json");
     Engine& engine = Engine::Get();
