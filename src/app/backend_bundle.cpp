@@ -6,6 +6,8 @@
 #include "platform/device/camera_devices.h"
 #include "platform/render/rendering.h"
 #include "platform/render/test_render_backend.h"
+#include "platform/tracker/chosen_camera.h"
+#include "platform/tracker/image_backend.h"
 #include "platform/tracker/scripted_backend.h"
 #include "platform/tracker/tracker.h"
 #include "platform/tracker/tracker_camera.h"
@@ -44,6 +46,17 @@ BackendBundle BackendBundle::Desktop() {
         Log::Warning("No sound: " + error);
     }
     return b;
+}
+
+bool BackendBundle::UseCamera(const std::string& spec, const std::string& calibration, bool lockstep,
+                              std::string& error) {
+    // Opened once here so that a camera that cannot be used stops the run before it starts.
+    if (!ChosenCameraBackend::Check(spec, calibration, error)) return false;
+    cameras = std::make_unique<ChosenCameraBackend>(spec, calibration);
+    trackerFrames = nullptr;
+    trackerDevice = spec;
+    tracker = std::make_unique<ImageTrackerBackend>(lockstep);
+    return true;
 }
 
 void InstallBackends(BackendBundle& b) {

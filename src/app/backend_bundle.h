@@ -8,6 +8,7 @@
 //               mixer), clips decoded by FFmpeg, the tracker reading the first camera device (shared with
 //               camera textures) and web addresses going to the desktop's opener; the other backends are
 //               still the stand-ins.
+//   UseCamera() on either: the camera named at start is the only camera device, read by all alike.
 #include <memory>
 #include <string>
 
@@ -34,6 +35,12 @@ struct BackendBundle {
 
     static BackendBundle Headless();
     static BackendBundle Desktop();
+
+    // The phone's one camera from a `--camera` value (synthetic:SCRIPT, a video file, /dev/videoN): it becomes
+    // the only camera device, which the tracker reads too (recognising pages in its pixels, in step with game
+    // time when `lockstep`), so the tracker, the camera background and camera textures show one picture.
+    // False with the reason when the value names no usable camera.
+    bool UseCamera(const std::string& spec, const std::string& calibration, bool lockstep, std::string& error);
 };
 
 // Hand every backend of the bundle to its subsystem (the bundle is emptied).

@@ -28,6 +28,7 @@ int Play(int argc, char** argv) {
     cli.add_option("--scene", o.scene, "start in this scene instead of the content's start scene");
     cli.add_option("--mode", o.mode, "viewing mode: fullscreen, headset or mixed (default: fullscreen)");
     cli.add_flag("--headless", o.headless, "fixed steps and the test backends: no window, no sound device, no camera");
+    cli.add_flag("--realtime", o.realtime, "run in real time even when the script's start says headless");
     cli.add_option("--frames", o.frames, "number of frames to run");
     cli.add_option("--seconds", o.seconds, "seconds of game time to run (default 10)");
     cli.add_option("--dt", o.dt, "headless: seconds per frame (default 1/60)");
@@ -49,6 +50,7 @@ int Play(int argc, char** argv) {
     }
     o.framesGiven = cli.count("--frames") > 0;
     o.secondsGiven = cli.count("--seconds") > 0;
+    o.dtGiven = cli.count("--dt") > 0;
     return RunPlay(o);
 }
 

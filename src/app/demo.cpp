@@ -136,6 +136,7 @@ int RunDemo(int argc, char** argv) {
         o.headless = true;
         o.seconds = l.seconds;
         o.dt = l.dt;
+        o.dtGiven = true;
         o.script = (std::filesystem::path(content) / "scripts" / l.script).string();
         o.dump = (std::filesystem::path(out) / ((l.dump ? std::string(l.dump) : std::string(l.scene) + "-dump") + ".json")).string();
         const std::string legName = l.dump ? std::string(l.dump).substr(0, std::string(l.dump).rfind("-dump")) : l.scene;

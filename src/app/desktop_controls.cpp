@@ -29,7 +29,7 @@ bool DesktopControls::Handle(const WindowEvent& e) {
                 last_ = e.position;
                 yaw_ += d.x * kDegreesPerPixel;
                 pitch_ = std::clamp(pitch_ - d.y * kDegreesPerPixel, -kMaxPitch, kMaxPitch);
-                Input::SetGyroAttitude(math::Euler(Vec3(pitch_, yaw_, 0)));
+                Input::SetGyroAttitude(Gyroscope::Upright(pitch_, yaw_));
             }
             return false;
         case WindowEventType::KeyDown:

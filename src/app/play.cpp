@@ -11,6 +11,7 @@
 #include "app/desktop_controls.h"
 #include "app/host.h"
 #include "app/play_script.h"
+#include "app/play_start.h"
 #include "app/registration.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/core/engine.h"
@@ -22,8 +23,6 @@
 #include "platform/core/scene_data.h"
 #include "platform/device/application.h"
 #include "vr/xr_helper.h"
-#include "platform/tracker/camera_sources.h"
-#include "platform/tracker/image_backend.h"
 #include "platform/tracker/tracker.h"
 #include "platform/tracker/tracker_camera.h"
 #include "platform/core/screen.h"
@@ -57,15 +56,27 @@ std::string StartScene(const std::filesystem::path& content) {
     return j["startScene"].get<std::string>();
 }
 
+// The audio toolkit's sounds that play at the end (a fading one too): they belong to no scene object, and
+// stopping or fading one logs nothing, so the dump is where they show.
+nlohmann::json DumpSounds() {
+    nlohmann::json sounds = nlohmann::json::array();
+    for (const AudioVoice& v : AudioMixer::Get().voices())
+        if (!v.item.empty())
+            sounds.push_back({{"item", v.item}, {"gain", v.Gain()}, {"time", v.time}, {"loop", v.loop},
+                              {"fading", v.fading}});
+    return sounds;
+}
+
 bool WriteDump(const std::string& path) {
     Engine& e = Engine::Get();
     nlohmann::json persistent = nlohmann::json::array();
     for (const auto& r : e.PersistentScene().roots())
-        if (r->IsAlive()) persistent.push_back(SceneData::DumpObject(*r));
+        if (r->IsAlive()) persistent.push_back(SceneData::DumpObject(*r, /*withState=*/true));
     nlohmann::json out{{"time", Time::time},
                        {"frames", Time::frameCount},
-                       {"active", SceneData::DumpScene(e.ActiveScene())},
-                       {"persistent", persistent}};
+                       {"active", SceneData::DumpScene(e.ActiveScene(), /*withState=*/true)},
+                       {"persistent", persistent},
+                       {"sounds", DumpSounds()}};
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     if (!f) return false;
     f << out.dump(2) << "\n";
@@ -90,7 +101,37 @@ static void WriteWindowShot(const SdlWindow& window, const std::filesystem::path
     else Log::Error("Shot \"window\" not written: cannot write \"" + file.string() + "\"");
 }
 
-int RunPlay(const PlayOptions& o) {
+// The script, read before anything else runs: its start fills in what the command line left open, and a script
+// that names accounts gets them, in a fresh data folder when no --data is given (removed with `fresh` at the end).
+// Exit code 0 or 2 (with the reason).
+static int StartFromScript(PlayOptions& o, PlayScript& script, std::unique_ptr<FreshDataFolder>& fresh) {
+    if (o.script.empty()) return 0;
+    std::string error;
+    if (!script.Load(o.script, error)) return Fail(error);
+    ApplyStart(script.start, o);
+    if (script.start.accounts.empty()) return 0;
+    if (o.data.empty()) {
+        fresh = FreshDataFolder::Make(error);
+        if (!fresh) return Fail(error);
+        o.data = fresh->path().string();
+        Log::Info("Script: a fresh data folder for its accounts, removed at the end: " + o.data);
+    }
+    Paths::SetData(o.data);
+    if (!MakeAccounts(script.start.accounts, error)) return Fail(error);
+    return 0;
+}
+
+int RunPlay(const PlayOptions& given) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(given.content, ec)) return Fail("no content folder \"" + given.content + "\"");
+    Paths::SetContent(given.content);
+    Log::SetEcho(!given.quiet);
+    Log::SetStamp(given.stamp);
+    RegisterAllTypes();
+    PlayOptions o = given;
+    PlayScript script;
+    std::unique_ptr<FreshDataFolder> freshData;
+    if (int rc = StartFromScript(o, script, freshData); rc != 0) return rc;
     // Written so that NaN fails every check.
     if (!(o.dt > 0 && o.dt <= 1)) return Fail("--dt must be in (0, 1] seconds");
     if (!(o.fps >= 0 && o.fps <= 1000)) return Fail("--fps must be in [0, 1000] frames per second");
@@ -101,28 +142,18 @@ int RunPlay(const PlayOptions& o) {
     if (secondsGiven && !(o.seconds >= 0 && o.seconds <= kMaxPlaySeconds))
         return Fail("--seconds must be from 0 to " + std::to_string(static_cast<int>(kMaxPlaySeconds)));
     if (framesGiven && secondsGiven) return Fail("give --frames or --seconds, not both");
+    if (given.headless && given.realtime) return Fail("give --headless or --realtime, not both");
     if (!framesGiven && static_cast<double>(secondsGiven ? o.seconds : 10.0f) / o.dt > kMaxPlayFrames)
         return Fail("--seconds at this --dt is more than " + std::to_string(kMaxPlayFrames) + " frames");
-    std::error_code ec;
-    if (!std::filesystem::is_directory(o.content, ec)) return Fail("no content folder \"" + o.content + "\"");
     if (!o.mode.empty()) {
         ViewingMode mode;
         if (!XRHelper::ParseViewingMode(o.mode, mode))
             return Fail("--mode must be fullscreen, headset or mixed, not \"" + o.mode + "\"");
         XRHelper::SetViewingMode(mode);
     }
-    Paths::SetContent(o.content);
     if (!o.data.empty()) Paths::SetData(o.data);
-    Log::SetEcho(!o.quiet);
-    Log::SetStamp(o.stamp);
-    RegisterAllTypes();
     AudioToolkit::OpenFromContent();
 
-    PlayScript script;
-    if (!o.script.empty()) {
-        std::string error;
-        if (!script.Load(o.script, error)) return Fail(error);
-    }
     std::string scene = o.scene.empty() ? StartScene(o.content) : o.scene;
     if (scene.empty()) return Fail("no --scene given and the content names no \"startScene\" in app.json");
     Engine& engine = Engine::Get();
@@ -133,12 +164,9 @@ int RunPlay(const PlayOptions& o) {
         std::string calibration = o.calibration, error;
         if (calibration.empty() && std::filesystem::is_regular_file(std::filesystem::path(o.content) / "camera.json", ec))
             calibration = (std::filesystem::path(o.content) / "camera.json").string();
-        auto source = MakeCameraSource(o.camera, calibration, error);
-        if (!source) return Fail(error);
-        backends.trackerFrames = std::move(source);
         // Headless runs go as fast as they can in game time: the tracker keeps step with it. In real time
         // the frame never waits for recognition.
-        backends.tracker = std::make_unique<ImageTrackerBackend>(/*lockstep=*/o.headless);
+        if (!backends.UseCamera(o.camera, calibration, /*lockstep=*/o.headless, error)) return Fail(error);
         Log::Info("Camera: " + o.camera + " (pages are recognised in its frames)");
     }
     if (!o.shots.empty() || !o.record.empty()) {

@@ -11,11 +11,13 @@ struct PlayOptions {
     std::string scene;    // empty: the content's start scene
     std::string mode;     // viewing mode: "fullscreen", "headset", "mixed"; empty: as the app starts (fullscreen)
     bool headless = false;
+    bool realtime = false;  // real time even when the script's start says headless
     int frames = -1;      // -1: not given
     float seconds = -1;   // -1: not given (10 s)
     bool framesGiven = false;   // set by the command line, so "--frames -1" is refused too
     bool secondsGiven = false;
     float dt = 1.0f / 60.0f;  // headless: seconds per frame
+    bool dtGiven = false;     // set by the command line: a script's start then leaves dt alone
     float fps = 60;           // real time: frames per second the loop paces to (0: as fast as it goes)
     std::string script;
     std::string camera;       // empty: the scripted tracker backend

@@ -30,6 +30,7 @@ bool PlayScript::Parse(const std::string& text, const std::string& label, std::s
     file = label;
     actions.clear();
     next = 0;
+    start = {};
     std::vector<std::string> including;
     if (!Add(text, label, 0, including, error)) return false;
     std::stable_sort(actions.begin(), actions.end(), [](const auto& x, const auto& y) { return x.at < y.at; });
@@ -53,7 +54,15 @@ bool PlayScript::Add(const std::string& text, const std::string& label, float sh
     if (!IsFormatVersion(root, 1))
         return fail("", "a script is {\"format\": 1, \"actions\": [...]}");
     for (auto& [key, _] : root.items())
-        if (key != "format" && key != "actions") return fail("/" + key, "unknown key \"" + key + "\" in a script");
+        if (key != "format" && key != "actions" && key != "start")
+            return fail("/" + key, "unknown key \"" + key + "\" in a script");
+    // The run starts as the top script says; an included script's start is checked but not used.
+    if (root.contains("start")) {
+        PlayStart own;
+        std::string why;
+        if (!ParseStart(root["start"], own, why)) return fail("/start", why);
+        if (including.empty()) start = std::move(own);
+    }
     if (!root.contains("actions") || !root["actions"].is_array()) return fail("", "a script needs an \"actions\" list");
     const auto& list = root["actions"];
     including.push_back(std::filesystem::path(label).filename().string());

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/play_start.h"
+
 namespace arbook::app {
 
 struct PlayAction {
@@ -19,6 +21,8 @@ struct PlayScript {
     std::string file;
     std::vector<PlayAction> actions;  // by time, file order kept for equal times
     std::size_t next = 0;
+    // The top script's "start" (an included script's is not read).
+    PlayStart start;
 
     // Read and check a script; false with "file:line: reason". An "include" of another script (a plain
     // file name in the same folder) adds its actions there, later by the include's time.

@@ -2,6 +2,8 @@
 // of a device, without copies; frames carry the camera's intrinsics.
 #include <gtest/gtest.h>
 
+#include "app/backend_bundle.h"
+#include "capture/photo_booth.h"
 #include "platform/core/camera_frame.h"
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
@@ -41,6 +43,44 @@ TEST_F(CameraPipeline, TextureTrackerAndBackgroundShareOneFrameOfTheDevice) {
     auto first = Tracker::Instance().UpdateState();
     auto again = Tracker::Instance().UpdateState();
     EXPECT_EQ(first->image.pixels, again->image.pixels);
+}
+
+// The camera chosen at start (a synthetic camera filming the pages, a video file) is the phone's one camera:
+// the photo booth's live picture is the very frame the tracker looks at, frame after frame.
+TEST_F(CameraPipeline, TheChosenCameraFeedsTheTrackerAndThePhotoBoothAlike) {
+    const std::string content = ARBOOK_CONTENT_DIR;
+    for (const std::string& spec : {"synthetic:" + content + "/camera/ar_spine.json", content + "/video/Sample.mp4"}) {
+        SCOPED_TRACE(spec);
+        app::BackendBundle bundle = app::BackendBundle::Headless();
+        std::string error;
+        ASSERT_TRUE(bundle.UseCamera(spec, "", /*lockstep=*/true, error)) << error;
+        app::InstallBackends(bundle);
+        ASSERT_EQ(WebCamTexture::devices().size(), 1u);
+        EXPECT_EQ(WebCamTexture::devices()[0].name, spec);
+        ASSERT_TRUE(TrackerCamera::Instance().Start());
+        auto booth = GameObject::Create("Booth")->AddComponent<BetterPhotoBooth>();
+        booth->webcamImage = GameObject::Create("Feed")->AddComponent<RawImage>();
+        booth->OpenCamera(/*preferFrontFacing=*/true, {});  // the one camera there is, facing back
+        ASSERT_TRUE(booth->wcTex && booth->wcTex->isPlaying());
+        SharedPixels previous;
+        for (int frame = 0; frame < 3; ++frame) {
+            Frames(1);
+            auto state = Tracker::Instance().UpdateState();
+            ASSERT_TRUE(state);
+            const CameraFrame& shown = booth->wcTex->CurrentFrame();
+            ASSERT_FALSE(shown.empty());
+            EXPECT_EQ(shown.pixels, state->image.pixels);
+            EXPECT_EQ(shown.index, state->image.index);
+            EXPECT_NE(shown.pixels, previous);  // a new picture each frame, not a still
+            previous = shown.pixels;
+        }
+        booth->CloseCamera();
+        TrackerCamera::Instance().Reset();
+    }
+    std::string error;
+    app::BackendBundle bundle = app::BackendBundle::Headless();
+    EXPECT_FALSE(bundle.UseCamera(content + "/video/none.mp4", "", true, error));
+    EXPECT_EQ(error, "--camera: no such video file \"" + content + "/video/none.mp4\"");
 }
 
 TEST_F(CameraPipeline, FramesCarryIntrinsicsAndABufferKnowsItsRows) {

@@ -84,8 +84,10 @@ TEST_F(HostTest, DesktopControlsStandInForThePhone) {
     host.Run();
     EXPECT_FLOAT_EQ(controls.yaw(), 10);
     EXPECT_FLOAT_EQ(controls.pitch(), 10);
-    const Quat expected = math::Euler(Vec3(10, 10, 0));
-    EXPECT_NEAR(std::abs(glm::dot(Input::gyro().attitude(), expected)), 1.0f, 1e-5f);
+    // The phone held upright and turned: the VR head's view (the device frame turned into the engine's)
+    // looks 10 degrees right and 10 down.
+    const Quat view = math::Euler(90, 0, 0) * Input::gyro().attitude() * math::Euler(0, 0, 180);
+    EXPECT_NEAR(std::abs(glm::dot(view, math::Euler(Vec3(10, 10, 0)))), 1.0f, 1e-5f);
     EXPECT_EQ(XRHelper::CurrentViewingMode(), ViewingMode::Headset);
     EXPECT_TRUE(Log::Contains("Viewing mode: headset"));
     EXPECT_TRUE(Log::Contains("Back: nothing to go back from here"));

@@ -84,6 +84,15 @@ TEST(Play, BadInputIsAClearErrorWithExitCodeTwo) {
         {"an include of no file", R"({"format": 1, "actions": [{"at": 0, "do": "include", "script": "none.json"}]})", {},
          "\"include\": cannot read"},
         {"bad dt", "", {"--dt", "0"}, "--dt must be in (0, 1] seconds"},
+        {"a start with an unknown member", R"({"format": 1, "start": {"scen": "Demo"}, "actions": []})", {},
+         "s.json:1: unknown member \"scen\" in \"start\""},
+        {"a start's camera out of the content folder", R"({"format": 1, "start": {"camera": "synthetic:../x.json"},
+"actions": []})", {}, "s.json:1: \"start\": \"camera\" is synthetic:PATH or a video PATH of the content folder"},
+        {"a start's account without a password", R"({"format": 1, "start": {"accounts": [{"parent": "p@example.com"}]},
+"actions": []})", {}, "an account needs \"password\""},
+        {"a start's dt out of range", R"({"format": 1, "start": {"dt": 2}, "actions": []})", {},
+         "\"start\": \"dt\" is in (0, 1] seconds"},
+        {"headless and real time", "", {"--realtime"}, "give --headless or --realtime, not both"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"play", "--content", ARBOOK_CONTENT_DIR, "--headless", "--frames", "2",
@@ -120,6 +129,71 @@ TEST(Play, AnIncludedScriptRunsLaterByTheIncludesTime) {
     EXPECT_TRUE(r.Has("2 1.000 [info] part begins\n")) << r.output;
     EXPECT_TRUE(r.Has("3 1.500 [error] Script " + (dir.path() / "part.json").string() + ":3: \"activate\" failed"))
         << r.output;
+}
+
+// A script names its own start; what the command line gives wins, and an included script's start is not read.
+TEST(Play, AScriptCarriesItsStartAndTheCommandLineWins) {
+    TempDir dir;
+    WriteFile((dir.path() / "part.json").string(), R"({"format": 1, "start": {"scene": "Nowhere", "seconds": 50},
+        "actions": [{"at": 0, "do": "log", "text": "part"}]})");
+    const std::string script = (dir.path() / "s.json").string();
+    WriteFile(script, R"({"format": 1, "start": {"scene": "Demo", "headless": true, "dt": 0.5, "seconds": 1.5},
+        "actions": [{"at": 0, "do": "include", "script": "part.json"}]})");
+    const std::string dump = (dir.path() / "dump.json").string();
+    auto run = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args{"play", "--content", ARBOOK_CONTENT_DIR, "--data", dir.path().string(), "--stamp",
+                                      "--script", script, "--dump", dump};
+        args.insert(args.end(), extra.begin(), extra.end());
+        auto r = RunArbook(args);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        return ReadJsonFile(dump);
+    };
+    auto own = run({});
+    EXPECT_EQ(own["active"]["scene"], "Demo");
+    EXPECT_EQ(own["frames"], 3);  // 1.5 s in steps of 0.5 s, headless
+    auto given = run({"--dt", "0.25", "--frames", "2", "--scene", "Showcase"});
+    EXPECT_EQ(given["active"]["scene"], "Showcase");
+    EXPECT_EQ(given["frames"], 2);
+    EXPECT_FLOAT_EQ(given["time"].get<float>(), 0.5f);
+}
+
+// A script that names accounts gets them in a data folder of its own when none is given, or in a given one
+// that has no parent yet; a store in use keeps its own accounts.
+TEST(Play, AScriptsAccountsAreMadeOnlyInAFreshStore) {
+    TempDir dir;
+    const std::string script = (dir.path() / "s.json").string();
+    WriteFile(script, R"({"format": 1, "start": {"scene": "Demo", "headless": true, "seconds": 0.1,
+        "accounts": [{"parent": "parent@example.com", "password": "demo password 1", "children": ["Mia", "Leo"]}]},
+        "actions": []})");
+    const std::string data = (dir.path() / "data").string();
+    auto play = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args{"play", "--content", ARBOOK_CONTENT_DIR, "--script", script};
+        args.insert(args.end(), extra.begin(), extra.end());
+        auto r = RunArbook(args);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        return r;
+    };
+    auto alone = play({});
+    EXPECT_TRUE(alone.Has("[info] Script: a fresh data folder for its accounts, removed at the end: ")) << alone.output;
+    EXPECT_TRUE(alone.Has("[info] Script: parent parent@example.com made with 2 children")) << alone.output;
+
+    auto first = play({"--data", data});
+    EXPECT_TRUE(first.Has("[info] Script: parent parent@example.com made with 2 children")) << first.output;
+    auto children = RunArbook({"admin", "--data", data, "--content", ARBOOK_CONTENT_DIR, "list-children",
+                               "parent@example.com"});
+    EXPECT_TRUE(children.Has("\tMia\n") && children.Has("\tLeo\n") && children.Has("2 children")) << children.output;
+    // Again in the same folder: it is in use now, nothing is made twice.
+    auto again = play({"--data", data});
+    EXPECT_FALSE(again.Has("made with")) << again.output;
+    EXPECT_FALSE(again.Has("[warning] Script:")) << again.output;
+    // Another parent's store is never given the script's parent and its known password.
+    WriteFile(script, R"({"format": 1, "start": {"scene": "Demo", "headless": true, "seconds": 0.1,
+        "accounts": [{"parent": "other@example.com", "password": "demo password 1"}]}, "actions": []})");
+    auto other = play({"--data", data});
+    EXPECT_TRUE(other.Has("[warning] Script: the data folder's store has parents already, so the script's parent "
+                          "other@example.com was not made there")) << other.output;
+    auto parents = RunArbook({"admin", "--data", data, "--content", ARBOOK_CONTENT_DIR, "list-parents"});
+    EXPECT_TRUE(parents.Has("1 parent\n")) << parents.output;
 }
 
 TEST(Play, AFailingActionIsLoggedAndTheRunGoesOn) {
@@ -219,6 +293,63 @@ TEST(Play, ShowcaseSceneRunsEveryPlatformService) {
     EXPECT_EQ(canvas["children"][3]["name"], "NameField");
     EXPECT_EQ(canvas["children"][3]["components"][1]["fields"]["text"], "Mia");
     EXPECT_EQ(canvas["children"][4]["components"][1]["fields"]["value"], 2);
+}
+
+// The state of a component of a dumped object found by name: its "state" member (null when none).
+nlohmann::json DumpedState(const nlohmann::json& dump, const std::string& object, const std::string& type) {
+    const nlohmann::json* o = FindDumpedObject(dump["active"]["objects"], object);
+    if (!o) return nullptr;
+    for (const auto& c : (*o)["components"])
+        if (c["type"] == type) return c.value("state", nlohmann::json());
+    return nullptr;
+}
+
+// The dump says what plays and what is shown: the toolkit's sounds (a fade under way too), a particle system
+// with its live particles, an AudioSource with its clip and volume, what pictures materials and images show.
+TEST(Play, TheDumpShowsSoundsParticlesAndPictures) {
+    TempDir dir;
+    const std::string back = (dir.path() / "back.json").string();
+    WriteFile(back, R"({"format": 1, "actions": [
+        {"at": 4.0, "do": "call", "object": "cave", "component": "CaveVRExperience", "method": "GoBack"}]})");
+    auto play = [&](const std::string& scene, float seconds, std::vector<std::string> extra) {
+        const std::string dump = (dir.path() / (scene + ".json")).string();
+        std::vector<std::string> args{"play", "--content", ARBOOK_CONTENT_DIR, "--data", dir.path().string(),
+                                      "--scene", scene, "--headless", "--dt", "0.02", "--seconds",
+                                      std::to_string(seconds), "--dump", dump};
+        args.insert(args.end(), extra.begin(), extra.end());
+        auto r = RunArbook(args);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        return ReadJsonFile(dump);
+    };
+
+    // The cave a fifth of a second after the back action: its music fades, its drips fall.
+    auto cave = play("CaveVR", 4.2f, {"--script", back});
+    const nlohmann::json* music = nullptr;
+    for (const auto& s : cave["sounds"])
+        if (s["item"] == "CaveMusic") music = &s;
+    ASSERT_TRUE(music) << cave["sounds"];
+    EXPECT_EQ((*music)["fading"], true);
+    EXPECT_EQ((*music)["loop"], true);
+    EXPECT_GT((*music)["gain"].get<float>(), 0.0f);
+    EXPECT_LT((*music)["gain"].get<float>(), 0.6f);  // the item's volume, turned down by the fade
+    const auto drip = DumpedState(cave, "Drip", "ParticleSystem");
+    EXPECT_EQ(drip["playing"], true) << drip;
+    EXPECT_GT(drip["particles"].get<int>(), 0) << drip;
+
+    auto room = play("VRVideoRoom", 2, {});
+    const auto source = DumpedState(room, "VideoRoom", "AudioSource");
+    EXPECT_EQ(source["playing"], true) << source;
+    EXPECT_EQ(source["clip"], "audio/menuMusic");
+    EXPECT_FLOAT_EQ(source["volume"].get<float>(), 1.0f);
+    EXPECT_EQ(DumpedState(room, "Welcome", "RawImage")["shows"]["external"], "VideoPlayer");
+
+    auto ar = play("ARTest", 0.5f, {"--mode", "headset"});
+    EXPECT_EQ(DumpedState(ar, "LeftEye", "RawImage")["shows"],
+              (nlohmann::json{{"renderTexture", "rendertextures/ARStereo"}, {"size", {960, 540}}}));
+    const auto print = DumpedState(ar, "Print", "MeshRenderer");
+    ASSERT_EQ(print["materials"].size(), 1u) << print;
+    EXPECT_EQ(print["materials"][0]["material"], "materials/Page1Print");
+    EXPECT_EQ(print["materials"][0]["textures"]["_MainTex"]["asset"], "images/Page1");
 }
 
 }  // namespace

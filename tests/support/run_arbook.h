@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -32,13 +34,25 @@ inline void AppendQuoted(std::ostringstream& out, const std::string& s) {
     out << '\'';
 }
 
-// args are passed through a shell here, quoted one by one (test code only).
-inline CommandResult RunArbook(const std::vector<std::string>& args, const std::string& stdinText = "") {
+// args are passed through a shell here, quoted one by one (test code only). With `dir`, the command runs in
+// that folder; `env` adds variables to its environment.
+inline CommandResult RunArbookIn(const std::string& dir, const std::vector<std::pair<std::string, std::string>>& env,
+                                 const std::vector<std::string>& args, const std::string& stdinText = "") {
     std::ostringstream line;
+    if (!dir.empty()) {
+        line << "cd ";
+        AppendQuoted(line, dir);
+        line << " && ";
+    }
     if (!stdinText.empty()) {
         line << "printf '%s' ";
         AppendQuoted(line, stdinText);
         line << " | ";
+    }
+    for (const auto& [name, value] : env) {
+        line << name << '=';
+        AppendQuoted(line, value);
+        line << ' ';
     }
     AppendQuoted(line, ARBOOK_BIN);
     for (const auto& a : args) {
@@ -56,6 +70,10 @@ inline CommandResult RunArbook(const std::vector<std::string>& args, const std::
     int status = pclose(p);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return r;
+}
+
+inline CommandResult RunArbook(const std::vector<std::string>& args, const std::string& stdinText = "") {
+    return RunArbookIn("", {}, args, stdinText);
 }
 
 // `arbook play`, headless in steps of 0.02 s, from the repository's content: a scene run with a script of

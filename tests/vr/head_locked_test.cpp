@@ -268,6 +268,18 @@ TEST_F(HeadLocked, GyroViewStartsFacingForwardWhateverWayThePhonePointed) {
     EXPECT_NEAR(Heading(go->transform()->localRotation()), 45, 0.05f);
 }
 
+TEST_F(HeadLocked, AGyroNobodyTurnedHoldsThePhoneUprightFacingAhead) {
+    // Nothing has reported an attitude: the head looks straight ahead, level, not at the floor.
+    auto go = GameObject::Create("GyroCamera");
+    go->AddComponent<GyroController>();
+    Frames(3);
+    const Vec3 forward = go->transform()->forward();
+    EXPECT_NEAR(forward.x, 0, 1e-4f);
+    EXPECT_NEAR(forward.y, 0, 1e-4f);
+    EXPECT_NEAR(forward.z, 1, 1e-4f);
+    EXPECT_NEAR(go->transform()->up().y, 1, 1e-4f);
+}
+
 TEST_F(HeadLocked, CameraFixes) {
     auto first = GameObject::Create("Head1");
     first->tag = "HeadUser";

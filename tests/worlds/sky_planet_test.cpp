@@ -7,6 +7,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/prefab.h"
 #include "platform/core/screen.h"
+#include "platform/device/input.h"
 #include "platform/device/resources.h"
 #include "platform/core/transform.h"
 #include "platform/physics/physics.h"
@@ -31,6 +32,9 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         AudioToolkit::OpenFromContent();
+        // The phone lies flat, the view on the ground: the reticle dwells on no constellation, so the tests'
+        // own clicks are the only choices (held upright, the child would face Orion and choose it by gaze).
+        Input::SetGyroAttitude(math::Identity());
         ASSERT_TRUE(Engine::Get().LoadSceneNow("StarGaze"));
         Frames(1);
     }

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "support/engine_fixture.h"
 #include "support/golden_image.h"
@@ -52,5 +54,47 @@ TEST(WorldPictures, EachWorldIsMoreThanOneFlatColour) {
         EXPECT_LT(c.largestShare, 0.6) << "one colour fills most of the picture";
     }
 }
+
+// Every VR world started on its own, with no script: the phone nobody turned is held upright, so the head looks
+// level at what the world's designer put ahead, not down at the floor.
+class WorldStartedAlone : public ::testing::TestWithParam<const char*> {};
+
+// The objects of a dumped tree that carry a component of the type.
+void CollectWith(const nlohmann::json& objects, const std::string& type, std::vector<const nlohmann::json*>& out) {
+    for (const auto& o : objects) {
+        for (const auto& c : o["components"])
+            if (c["type"] == type) out.push_back(&o);
+        CollectWith(o["children"], type, out);
+    }
+}
+
+TEST_P(WorldStartedAlone, LooksLevelAtWhatIsAhead) {
+    TempDir dir;
+    const std::string dump = (dir.path() / "dump.json").string();
+    auto r = RunArbook({"play", "--content", ARBOOK_CONTENT_DIR, "--data", dir.path().string(), "--scene", GetParam(),
+                        "--headless", "--dt", "0.02", "--seconds", "0.5", "--dump", dump});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::vector<const nlohmann::json*> heads;
+    const nlohmann::json state = ReadJsonFile(dump);
+    CollectWith(state["active"]["objects"], "GyroController", heads);
+    ASSERT_FALSE(heads.empty());
+    // How far an angle is from 0, either way round.
+    auto level = [](float degrees) {
+        const float a = std::fmod(std::fmod(degrees, 360.0f) + 360.0f, 360.0f);
+        return std::min(a, 360.0f - a);
+    };
+    for (const nlohmann::json* head : heads) {
+        SCOPED_TRACE((*head)["name"].get<std::string>());
+        // Its rotation under the rig: no pitch (90 would be the floor), no roll.
+        EXPECT_LT(level((*head)["rotation"][0].get<float>()), 0.5f) << (*head)["rotation"];
+        EXPECT_LT(level((*head)["rotation"][2].get<float>()), 0.5f) << (*head)["rotation"];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Worlds, WorldStartedAlone,
+                         ::testing::Values("SafariVR", "CaveVR", "LabVR", "LabTimelineVR", "EarthVR", "MarsRover",
+                                           "MoonWalk", "RocketLaunch", "StarGaze", "Planets", "Parachute", "Starburst",
+                                           "VRTest", "VRVideoRoom", "360Video"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

@@ -18,7 +18,17 @@ void RegisterAudioTypes(Registry& registry) {
         .Field("playOnAwake", &AudioSource::playOnAwake)
         .Method("Play", &AudioSource::Play)
         .Method("PlayDelayed", &AudioSource::PlayDelayed)
-        .Method("Stop", &AudioSource::Stop);
+        .Method("Stop", &AudioSource::Stop)
+        .State([](const AudioSource& s) {
+            // The gain is what is heard: the volume, and a fade under way.
+            const AudioVoice* voice = s.voiceId() ? AudioMixer::Get().Find(s.voiceId()) : nullptr;
+            return nlohmann::json{{"playing", s.isPlaying()},
+                                  {"clip", s.clip ? nlohmann::json(s.clip->path.empty() ? s.clip->name : s.clip->path)
+                                                  : nlohmann::json(nullptr)},
+                                  {"volume", s.volume},
+                                  {"gain", voice ? voice->Gain() : 0.0f},
+                                  {"time", s.time()}};
+        });
     AssetDatabase::RegisterLoader<AudioClip>(&AudioClip::FromCatalogue);
     Engine::Get().AddService(&AudioService::Get(), ServiceOrder::kAudio);
 }

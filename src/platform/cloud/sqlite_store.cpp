@@ -140,7 +140,9 @@ void KeepToOwner(const std::filesystem::path& file) {
         if (!ec) tightened.push_back(p.string());
     };
     if (file.has_parent_path()) {
-        fs::create_directories(file.parent_path(), ec);
+        // A folder made here has the umask's rights for a moment: narrowed at once, which is no news to report.
+        if (!fs::exists(file.parent_path(), ec) && fs::create_directories(file.parent_path(), ec))
+            fs::permissions(file.parent_path(), fs::perms::owner_all, fs::perm_options::replace, ec);
         // Only a folder of the owner's own: never a shared one such as /tmp.
         struct stat folder {};
         if (::stat(file.parent_path().c_str(), &folder) == 0 && folder.st_uid == ::geteuid() &&

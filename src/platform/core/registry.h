@@ -70,6 +70,9 @@ struct TypeInfo {
     std::function<bool(const Component&)> isInstance;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
+    // What a component is doing now (a sound playing, particles alive), for `arbook play --dump`: shown
+    // beside the fields, never read back. Empty for most classes.
+    std::function<nlohmann::json(const Component&)> state;
 
     // Own fields and those of the bases, base first.
     std::vector<const FieldInfo*> AllFields() const;
@@ -205,6 +208,14 @@ public:
             return FieldCodec<std::remove_cvref_t<M>>::Write((static_cast<const T&>(c).*getter)(), ctx);
         };
         info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // What the dump shows of the component's run-time state (an object of values), beside its fields:
+    //   .State([](const AudioSource& s) { return nlohmann::json{{"playing", s.isPlaying()}}; })
+    template <class F>
+    ClassBuilder& State(F fn) {
+        info_.state = [fn](const Component& c) -> nlohmann::json { return fn(static_cast<const T&>(c)); };
         return *this;
     }
 

@@ -411,7 +411,20 @@ json SceneData::DumpComponent(const Component& c) {
     return fields;
 }
 
-json SceneData::DumpObject(const GameObject& go) {
+json SceneData::DumpState(const Component& c) {
+    const TypeInfo* type = Registry::Get().TypeOf(c);
+    std::vector<const TypeInfo*> chain;
+    for (const TypeInfo* t = type; t; t = t->base) chain.insert(chain.begin(), t);
+    json state;
+    for (const TypeInfo* t : chain)
+        if (t->state) {
+            json own = t->state(c);
+            for (auto& [key, value] : own.items()) state[key] = value;
+        }
+    return state;
+}
+
+json SceneData::DumpObject(const GameObject& go, bool withState) {
     const Transform* t = go.transform();
     Vec3 p = t->localPosition(), s = t->localScale();
     json j{{"id", go.sceneId},
@@ -428,19 +441,21 @@ json SceneData::DumpObject(const GameObject& go) {
         const TypeInfo* type = Registry::Get().TypeOf(*c);
         if (!type) continue;
         comps.push_back({{"type", type->name}, {"enabled", c->enabled()}, {"fields", DumpComponent(*c)}});
+        if (withState)
+            if (json state = DumpState(*c); !state.is_null()) comps.back()["state"] = std::move(state);
     }
     j["components"] = std::move(comps);
     json kids = json::array();
     for (Transform* child : t->children())
-        if (child->gameObject()->IsAlive()) kids.push_back(DumpObject(*child->gameObject()));
+        if (child->gameObject()->IsAlive()) kids.push_back(DumpObject(*child->gameObject(), withState));
     j["children"] = std::move(kids);
     return j;
 }
 
-json SceneData::DumpScene(const Scene& scene) {
+json SceneData::DumpScene(const Scene& scene, bool withState) {
     json objects = json::array();
     for (const auto& root : scene.roots())
-        if (root->IsAlive()) objects.push_back(DumpObject(*root));
+        if (root->IsAlive()) objects.push_back(DumpObject(*root, withState));
     return {{"format", kSceneFormatVersion}, {"scene", scene.name}, {"objects", std::move(objects)}};
 }
 

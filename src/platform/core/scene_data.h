@@ -40,9 +40,13 @@ public:
     static bool BuildObject(const JsonWithLines& doc, const std::string& pointer, const std::string& file,
                             const std::string& idSuffix, std::shared_ptr<GameObject>& out, std::string& error);
 
-    // State of a scene / object tree as scene data (a dump loads back to the same dump).
-    static nlohmann::json DumpScene(const Scene& scene);
-    static nlohmann::json DumpObject(const GameObject& go);
+    // State of a scene / object tree as scene data (a dump loads back to the same dump). With `withState`,
+    // each component whose class registers a run-time state (TypeInfo::state, its bases' first) also gets a
+    // "state" member: a report to read, which scene data does not load.
+    static nlohmann::json DumpScene(const Scene& scene, bool withState = false);
+    static nlohmann::json DumpObject(const GameObject& go, bool withState = false);
+    // The run-time state the classes of a component register, base classes first (null when none does).
+    static nlohmann::json DumpState(const Component& c);
     // Registered fields of one component.
     static nlohmann::json DumpComponent(const Component& c);
     // Drop the references that registered fields of a detached tree hold (a tree that will never be placed),

@@ -32,10 +32,20 @@ public:
     // The device's attitude as it reports it; identity while switched off.
     Quat attitude() const { return enabled_ ? attitude_ : math::Identity(); }
 
+    // What the device reports when the phone is held upright, its back camera looking along the engine's
+    // rotation Euler(pitch, yaw, 0) (degrees; a positive pitch looks down). The device's frame has Z out of the
+    // screen, so a phone lying flat on the table reports identity; a VR head turns the report back with
+    // Euler(90, 0, 0) x attitude x Euler(0, 0, 180). Held upright facing ahead is Euler(-90, 0, 180).
+    static Quat Upright(float pitch = 0, float yaw = 0) {
+        return math::Euler(-90, 0, 0) * math::Euler(pitch, yaw, 0) * math::Euler(0, 0, 180);
+    }
+
 private:
     friend class Input;
     bool enabled_ = false;
-    Quat attitude_{1, 0, 0, 0};
+    // Until something reports otherwise, the phone is held as a child holds it: upright, facing ahead, so a
+    // scene started on its own looks at what its designer put in front rather than at the floor.
+    Quat attitude_ = Upright();
 };
 
 class Input {

@@ -141,7 +141,13 @@ void RegisterParticleTypes(Registry& registry) {
         .Method("Pause", static_cast<void (ParticleSystem::*)()>(&ParticleSystem::Pause))
         .Method("Stop", static_cast<void (ParticleSystem::*)()>(&ParticleSystem::Stop))
         .Method("Clear", static_cast<void (ParticleSystem::*)()>(&ParticleSystem::Clear))
-        .Method("Emit", &ParticleSystem::Emit);
+        .Method("Emit", &ParticleSystem::Emit)
+        .State([](const ParticleSystem& ps) {
+            return nlohmann::json{{"playing", ps.isPlaying()},
+                                  {"paused", ps.isPaused()},
+                                  {"emitting", ps.isEmitting()},
+                                  {"particles", ps.particleCount()}};
+        });
     Engine::Get().AddService(&ParticleService::Get(), ServiceOrder::kParticles);
 }
 

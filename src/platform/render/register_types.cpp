@@ -8,6 +8,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/rendering.h"
 #include "platform/render/screenshots.h"
+#include "platform/render/texture_description.h"
 
 namespace arbook {
 
@@ -31,7 +32,13 @@ void RegisterRenderTypes(Registry& registry) {
         .Field("materials", &Renderer::sharedMaterials)
         .Field("shadowCastingMode", &Renderer::shadowCastingMode)
         .Field("receiveShadows", &Renderer::receiveShadows)
-        .Field("sortingOrder", &Renderer::sortingOrder);
+        .Field("sortingOrder", &Renderer::sortingOrder)
+        .State([](const Renderer& r) {
+            // What each slot draws: the renderer's own copy where it made one, else the shared material.
+            nlohmann::json materials = nlohmann::json::array();
+            for (const auto& m : r.sharedMaterials) materials.push_back(DescribeMaterial(m.get()));
+            return nlohmann::json{{"materials", std::move(materials)}};
+        });
     registry.Class<MeshRenderer, Renderer>("MeshRenderer");
     registry.Class<MeshFilter, Component>("MeshFilter").Field("mesh", &MeshFilter::sharedMesh);
     RegisterRenderAssetLoaders();

@@ -4,6 +4,7 @@
 #include "platform/core/registry.h"
 #include "platform/core/script_actions.h"
 #include "platform/render/rect_codec.h"
+#include "platform/render/texture_description.h"
 #include "platform/ui/aspect_ratio_fitter.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
@@ -101,7 +102,10 @@ void RegisterUiTypes(Registry& registry) {
         .Field("preserveAspect", &Image::preserveAspect)
         .Property("fillAmount", &Image::fillAmount, &Image::SetFillAmount)
         .Method("SetFillAmount", &Image::SetFillAmount);
-    registry.Class<RawImage, Graphic>("RawImage").Field("texture", &RawImage::texture).Field("uvRect", &RawImage::uvRect);
+    registry.Class<RawImage, Graphic>("RawImage")
+        .Field("texture", &RawImage::texture)
+        .Field("uvRect", &RawImage::uvRect)
+        .State([](const RawImage& i) { return nlohmann::json{{"shows", DescribeTexture(i.texture.get())}}; });
     registry.Class<Text, Graphic>("Text")
         .Field("text", &Text::text)
         .Field("fontSize", &Text::fontSize)

@@ -241,8 +241,11 @@ TEST(SqliteStore, ItsFilesAndFolderAreTheOwnersOnlyWhateverTheUmask) {
     auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
     const auto rw = fs::perms::owner_read | fs::perms::owner_write;
     const mode_t old = ::umask(0);
+    arbook::Log::Clear();
     {
         SqliteStore store(file);
+        // Made with the owner's rights from the start: nothing was ever open, so nothing is said.
+        EXPECT_EQ(arbook::Log::Count(arbook::LogLevel::Warning, "The cloud store's files were open", true), 0);
         store.BeginWrite();
         store.PutMeta("k", "v");
         store.Commit();
