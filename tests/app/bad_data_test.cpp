@@ -126,6 +126,16 @@ TEST(BadData, EachIsRefusedClearlyOrRunsBounded) {
         // Templates that multiply.
         {"template bomb", TemplateBomb(), scene, 2,
          "one load makes more than 65536 objects (templates: "},
+        // A damaged model is left out; its scene plays on.
+        {"model index view naming no buffer",
+         {{"scenes/S.json", Scene(R"({"name": "A", "components": [{"type": "ModelInstance", "fields": {"model": {"asset": "models/Bad"}}}]})")},
+          {"models/Bad.gltf", R"({"asset": {"version": "2.0"}, "nodes": [{"mesh": 0}],
+             "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "indices": 1}]}],
+             "buffers": [{"byteLength": 42, "uri": "data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAAAAABAAIA"}],
+             "bufferViews": [{"buffer": 0, "byteLength": 36}, {"buffer": 3, "byteOffset": 36, "byteLength": 6}],
+             "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3"},
+                           {"bufferView": 1, "componentType": 5123, "count": 3, "type": "SCALAR"}]})"}},
+         scene, 0, "models/Bad.gltf: mesh 0 primitive 0: index buffer view 1 names no buffer; it is left out of the scene"},
         // Raw bytes that are not UTF-8 are escaped in the error.
         {"non-UTF-8 key", {{"scenes/S.json", Scene("{\"name\": \"A\", \"nam\xff\": 1}")}}, scene, 2,
          "S.json:1: syntax error while parsing object key - invalid string: ill-formed UTF-8 byte; last read: '\"nam\\xff'"},
@@ -148,7 +158,8 @@ TEST(BadData, EachIsRefusedClearlyOrRunsBounded) {
         EXPECT_EQ(r.exitCode, c.exitCode) << c.what << "\n" << r.output.substr(0, 2000);
         EXPECT_TRUE(r.Has(c.expected)) << c.what << "\n" << r.output.substr(0, 2000);
         if (c.exitCode == 0) {
-            EXPECT_EQ(r.Count("[warning] ParticleSystem"), c.expected.empty() ? 0 : 1) << c.what;
+            EXPECT_EQ(r.Count("[warning] ParticleSystem"), c.expected.find("ParticleSystem") == std::string::npos ? 0 : 1)
+                << c.what;
         }
     }
 }
