@@ -16,6 +16,7 @@ namespace {
 const cv::Matx33d kPageAxes(1, 0, 0, 0, 0, -1, 0, -1, 0);
 // OpenCV camera (y down) <-> engine camera (y up).
 const cv::Matx33d kFlipY(1, 0, 0, 0, -1, 0, 0, 0, 1);
+constexpr std::size_t kMaxCameraFileBytes = 1024 * 1024;
 
 std::array<cv::Point3d, 4> CvPageCorners(cv::Size2f m) {
     const double w = m.width / 2, h = m.height / 2;
@@ -36,8 +37,9 @@ CameraIntrinsics ScaleIntrinsics(const CameraIntrinsics& k, cv::Size from, cv::S
 
 bool LoadCameraCalibration(const std::string& path, CameraCalibration& out, std::string& error) {
     std::string text;
-    if (!ReadTextFile(path, text, error)) {
-        error = "camera calibration \"" + path + "\": cannot be read";
+    // A regular file of a few numbers: never a pipe to wait on.
+    if (std::string why; !ReadInputFile(path, kMaxCameraFileBytes, text, why)) {
+        error = "camera calibration \"" + path + "\": cannot be read (" + why + ")";
         return false;
     }
     nlohmann::json j;

@@ -173,8 +173,9 @@ SyntheticCamera::SyntheticCamera(SyntheticScript script, std::map<std::string, P
 
 bool SyntheticCamera::Load(const std::string& scriptPath, std::unique_ptr<SyntheticCamera>& out, std::string& error) {
     std::string text;
-    if (!ReadTextFile(scriptPath, text, error)) {
-        error = "camera script \"" + scriptPath + "\": cannot be read";
+    // A regular file of bounded size: never a pipe to wait on.
+    if (!ReadInputFile(scriptPath, 16 * 1024 * 1024, text, error)) {
+        error = "camera script \"" + scriptPath + "\": cannot be read (" + error + ")";
         return false;
     }
     SyntheticScript script;
