@@ -246,7 +246,9 @@ bool NodesFormTrees(const tinygltf::Model& g, std::string& why) {
 }
 
 Ref<Texture2D> MakeTexture(const tinygltf::Image& img, const std::string& label) {
-    if (img.width <= 0 || img.height <= 0 || img.bits != 8 || img.component < 3) return {};
+    if (img.width <= 0 || img.height <= 0 || img.bits != 8 || img.component < 3 ||
+        img.image.size() < static_cast<std::size_t>(img.width) * img.height * img.component)
+        return {};
     auto tex = Texture2D::New(img.width, img.height, TextureFormat::RGBA32, true);
     tex->name = img.name.empty() ? label : img.name;
     std::vector<Color32> px(static_cast<std::size_t>(img.width) * img.height);
