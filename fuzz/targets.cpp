@@ -23,8 +23,11 @@
 #include "platform/core/prefs.h"
 #include "platform/core/scene_data.h"
 #include "platform/render/material.h"
+#include "platform/render/model.h"
 #include "platform/render/texture.h"
 #include "platform/timeline/timeline_asset.h"
+#include "platform/tracker/page_pose.h"
+#include "platform/tracker/synthetic_camera.h"
 #include "platform/tracker/tracker_data.h"
 #include "platform/video/video_clip.h"
 
@@ -209,6 +212,60 @@ int PrefsFile(const std::uint8_t* data, std::size_t size) {
     return 0;
 }
 
+// A glTF model, as a .gltf text or a .glb file of the scratch folder (which names no other file): what
+// loads has nodes whose children and meshes exist.
+int Gltf(const std::uint8_t* data, std::size_t size) {
+    Setup();
+    std::string error;
+    if (auto model = Model::LoadBytes(std::vector<unsigned char>(data, data + size),
+                                      (Scratch() / "content" / "fuzz.gltf").string(), error)) {
+        Check(!model->roots.empty(), "a model that loads has a node to show");
+        for (const auto& n : model->nodes)
+            for (int c : n.children) Check(c >= 0 && c < static_cast<int>(model->nodes.size()), "children exist");
+        for (int r : model->roots) Check(r >= 0 && r < static_cast<int>(model->nodes.size()), "roots exist");
+    } else {
+        Check(!error.empty(), "a model that does not load says why");
+    }
+    Log::Clear();
+    return 0;
+}
+
+// A synthetic camera's script, filmed small at its keys' times and between them, and the same bytes as a
+// camera calibration file.
+int CameraScript(const std::uint8_t* data, std::size_t size) {
+    Setup();
+    const std::string text = Text(data, size);
+    SyntheticScript script;
+    std::string error;
+    if (SyntheticScript::Parse(text, (Scratch() / "content").string(), script, error)) {
+        // Small frames: the fuzzer's time goes to the poses, not to the pixels.
+        script.size = cv::Size(std::min(script.size.width, 96), std::min(script.size.height, 72));
+        std::map<std::string, SyntheticCamera::PagePicture> pages;
+        cv::Mat picture(48, 34, CV_8UC3);
+        cv::randu(picture, cv::Scalar::all(0), cv::Scalar::all(255));
+        std::vector<double> times{0};
+        for (const auto& p : script.pages) {
+            pages[p.target] = {picture, cv::Size2f(0.21f, 0.297f)};
+            for (std::size_t k = 0; k < p.keys.size() && times.size() < 16; ++k) {
+                times.push_back(p.keys[k].at);
+                if (k + 1 < p.keys.size()) times.push_back((p.keys[k].at + p.keys[k + 1].at) / 2);
+            }
+        }
+        SyntheticCamera camera(script, pages);
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            std::vector<SyntheticTruth> truth;
+            const cv::Mat frame = camera.Render(times[i], i, &truth);
+            Check(frame.size() == script.size, "a frame has the script's size");
+        }
+    }
+    const fs::path file = Scratch() / "data" / "camera.json";
+    WriteFile(file, text);
+    CameraCalibration calibration;
+    if (LoadCameraCalibration(file.string(), calibration, error))
+        Check(calibration.size.width >= 1 && calibration.size.height >= 1, "a calibration has a frame size");
+    return 0;
+}
+
 }  // namespace
 
 const std::vector<Target>& Targets() {
@@ -224,6 +281,8 @@ const std::vector<Target>& Targets() {
         {"settings", {"cloud"}, Settings},
         {"session", {}, Session},
         {"prefs", {}, PrefsFile},
+        {"gltf", {"models"}, Gltf},
+        {"camera", {"camera"}, CameraScript},
     };
     return targets;
 }

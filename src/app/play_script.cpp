@@ -14,15 +14,17 @@ namespace {
 
 // Includes nest this deep at most (a script that includes itself is refused before that).
 constexpr std::size_t kIncludeDepth = 8;
+// A script and its includes hold this many actions at most (an include counts as one): includes that
+// include others many times over would otherwise multiply into millions.
+constexpr std::size_t kMaxActions = 100000;
+// A script file is this large at most.
+constexpr std::size_t kMaxScriptBytes = 16 * 1024 * 1024;
 
 }  // namespace
 
 bool PlayScript::Load(const std::string& path, std::string& error) {
-    std::string text, why;
-    if (!ReadTextFile(path, text, why)) {
-        error = path + ": cannot read the script";
-        return false;
-    }
+    std::string text;
+    if (!ReadInputFile(path, kMaxScriptBytes, text, error)) return false;
     return Parse(text, path, error);
 }
 
@@ -31,6 +33,7 @@ bool PlayScript::Parse(const std::string& text, const std::string& label, std::s
     actions.clear();
     next = 0;
     start = {};
+    read_ = 0;
     std::vector<std::string> including;
     if (!Add(text, label, 0, including, error)) return false;
     std::stable_sort(actions.begin(), actions.end(), [](const auto& x, const auto& y) { return x.at < y.at; });
@@ -69,6 +72,9 @@ bool PlayScript::Add(const std::string& text, const std::string& label, float sh
     for (std::size_t i = 0; i < list.size(); ++i) {
         std::string pointer = "/actions/" + std::to_string(i);
         const auto& a = list[i];
+        if (++read_ > kMaxActions)
+            return fail(pointer, "the script and its includes hold more than " + std::to_string(kMaxActions) +
+                                     " actions");
         if (!a.is_object()) return fail(pointer, "an action is {\"at\": seconds, \"do\": kind, ...}");
         if (!a.contains("at") || !a["at"].is_number() || a["at"].get<double>() < 0)
             return fail(pointer, "an action needs \"at\": seconds of game time (0 or more)");
@@ -90,7 +96,7 @@ bool PlayScript::Add(const std::string& text, const std::string& label, float sh
             if (including.size() >= kIncludeDepth) return fail(pointer, "\"include\": scripts nest too deep");
             const std::string path = (std::filesystem::path(label).parent_path() / name).string();
             std::string included, why;
-            if (!ReadTextFile(path, included, why)) return fail(pointer, "\"include\": cannot read " + path);
+            if (!ReadInputFile(path, kMaxScriptBytes, included, why)) return fail(pointer, "\"include\": " + why);
             if (!Add(included, path, at, including, error)) return false;
             continue;
         }

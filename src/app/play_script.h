@@ -33,6 +33,7 @@ struct PlayScript {
     std::size_t Remaining() const { return actions.size() - next; }
 
 private:
+    std::size_t read_ = 0;  // actions read so far, includes and their actions too
     bool Add(const std::string& text, const std::string& label, float shift, std::vector<std::string>& including,
              std::string& error);
 };

@@ -233,6 +233,12 @@ void RegionCapture::RenderSingleFrame() {
 Routine RegionCapture::SingleFrameRoutine() {
     BeginRenderingToTexture();
     if (!isRenderingTexture) co_return;
+    // The camera image's bounds before this one render: the tick that measures them runs only while rendering
+    // goes on, and without them a picture of another shape than the screen is read stretched.
+    if (isInit) {
+        FindBackgroundPlaneBounds(backgroundPlane);
+        MeshUpdate();
+    }
     renderCamera->orthographicSize = renderCamera->transform()->lossyScale().y * 5;
     renderCamera->Render();
     co_await EndOfFrame{};

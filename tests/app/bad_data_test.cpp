@@ -3,6 +3,8 @@
 // warning; never a crash, a hang or gigabytes of memory.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <map>
 
 #include "support/engine_fixture.h"
@@ -43,6 +45,20 @@ std::map<std::string, std::string> TemplateBomb() {
     return files;
 }
 
+// A script including the next one twelve times, five deep, the last with twelve actions: 12^5 actions.
+std::map<std::string, std::string> IncludeFanOut() {
+    std::map<std::string, std::string> files{{"scenes/S.json", Scene(R"({"name": "A"})")}};
+    const std::string head = R"({"format": 1, "actions": [)";
+    for (int i = 0; i < 5; ++i) {
+        std::string include = R"({"at": 0, "do": "include", "script": "i)";
+        include += std::to_string(i + 1) + R"(.json"})";
+        files[i ? std::string("i").append(std::to_string(i)).append(".json") : std::string("s.json")] = head + Repeat(include + ",", 11) + include + "]}";
+    }
+    const std::string action = R"({"at": 0, "do": "activate", "object": "A"})";
+    files["i5.json"] = head + Repeat(action + ",", 11) + action + "]}";
+    return files;
+}
+
 TEST(BadData, EachIsRefusedClearlyOrRunsBounded) {
     struct Case {
         const char* what;
@@ -50,6 +66,7 @@ TEST(BadData, EachIsRefusedClearlyOrRunsBounded) {
         std::vector<std::string> args;             // after "play --content DIR --headless --data DIR"
         int exitCode;
         std::string expected;
+        std::vector<std::string> fifos = {};  // named pipes under the content folder, nobody writing to them
     };
     const std::vector<std::string> scene{"--scene", "S", "--frames", "3"};
     const std::vector<std::string> withScript{"--scene", "S", "--frames", "3", "--script", "@/s.json"};
@@ -93,11 +110,32 @@ TEST(BadData, EachIsRefusedClearlyOrRunsBounded) {
          {{"scenes/S.json", empty},
           {"s.json", "{\"format\": 1, \"actions\": [\n{\"at\": 0, \"do\": \"activate\", \"object\": \"A\", \"rotaton\": 1}]}"}},
          withScript, 2, "s.json:2: unknown member \"rotaton\" in a \"activate\" action"},
+        // Scripts that never end or multiply.
+        {"include fan-out", IncludeFanOut(), withScript, 2,
+         ".json:1: the script and its includes hold more than 100000 actions"},
+        {"script of 17 MiB", {{"scenes/S.json", empty}, {"s.json", std::string(17 << 20, ' ')}},
+         withScript, 2, "s.json\": larger than 16 MiB"},
+        {"--script /dev/zero", {{"scenes/S.json", empty}}, {"--scene", "S", "--script", "/dev/zero"}, 2,
+         "cannot read \"/dev/zero\": not a regular file"},
+        {"--script a pipe", {{"scenes/S.json", empty}}, withScript, 2, "s.json\": not a regular file", {"s.json"}},
+        {"include of a pipe",
+         {{"scenes/S.json", empty}, {"s.json", R"({"format": 1, "actions": [{"at": 0, "do": "include", "script": "p.json"}]})"}},
+         withScript, 2, "s.json:1: \"include\": cannot read \"" , {"p.json"}},
         {"script format 1.0", {{"scenes/S.json", empty}, {"s.json", R"({"format": 1.0, "actions": []})"}}, withScript,
          2, "a script is {\"format\": 1"},
         // Templates that multiply.
         {"template bomb", TemplateBomb(), scene, 2,
          "one load makes more than 65536 objects (templates: "},
+        // A damaged model is left out; its scene plays on.
+        {"model index view naming no buffer",
+         {{"scenes/S.json", Scene(R"({"name": "A", "components": [{"type": "ModelInstance", "fields": {"model": {"asset": "models/Bad"}}}]})")},
+          {"models/Bad.gltf", R"({"asset": {"version": "2.0"}, "nodes": [{"mesh": 0}],
+             "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "indices": 1}]}],
+             "buffers": [{"byteLength": 42, "uri": "data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAAAAABAAIA"}],
+             "bufferViews": [{"buffer": 0, "byteLength": 36}, {"buffer": 3, "byteOffset": 36, "byteLength": 6}],
+             "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3"},
+                           {"bufferView": 1, "componentType": 5123, "count": 3, "type": "SCALAR"}]})"}},
+         scene, 0, "models/Bad.gltf: mesh 0 primitive 0: index buffer view 1 names no buffer; it is left out of the scene"},
         // Raw bytes that are not UTF-8 are escaped in the error.
         {"non-UTF-8 key", {{"scenes/S.json", Scene("{\"name\": \"A\", \"nam\xff\": 1}")}}, scene, 2,
          "S.json:1: syntax error while parsing object key - invalid string: ill-formed UTF-8 byte; last read: '\"nam\\xff'"},
@@ -109,6 +147,10 @@ TEST(BadData, EachIsRefusedClearlyOrRunsBounded) {
             std::filesystem::create_directories((content / path).parent_path());
             WriteFile((content / path).string(), text);
         }
+        for (const auto& path : c.fifos) {
+            std::filesystem::create_directories(content);
+            ASSERT_EQ(::mkfifo((content / path).c_str(), 0600), 0) << c.what;
+        }
         std::vector<std::string> args{"play", "--content", content.string(), "--headless", "--data",
                                       (dir.path() / "data").string()};
         for (const auto& a : c.args) args.push_back(a.rfind("@", 0) == 0 ? content.string() + a.substr(1) : a);
@@ -116,7 +158,8 @@ TEST(BadData, EachIsRefusedClearlyOrRunsBounded) {
         EXPECT_EQ(r.exitCode, c.exitCode) << c.what << "\n" << r.output.substr(0, 2000);
         EXPECT_TRUE(r.Has(c.expected)) << c.what << "\n" << r.output.substr(0, 2000);
         if (c.exitCode == 0) {
-            EXPECT_EQ(r.Count("[warning] ParticleSystem"), c.expected.empty() ? 0 : 1) << c.what;
+            EXPECT_EQ(r.Count("[warning] ParticleSystem"), c.expected.find("ParticleSystem") == std::string::npos ? 0 : 1)
+                << c.what;
         }
     }
 }

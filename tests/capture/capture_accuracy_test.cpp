@@ -26,9 +26,10 @@ double Psnr(const cv::Mat& a, const cv::Mat& b) {
     return mse <= 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
+// On a screen of the camera's shape and on a wider one (a 4:3 phone camera on a 16:9 screen, where the
+// camera image overhangs the screen above and below), single captures only.
 TEST_F(CaptureAccuracy, TheCapturedDrawingMatchesTheColoredPageUnderEveryPose) {
     const cv::Size frame(1280, 960);
-    Screen::SetSize(frame.width, frame.height);
     // The printed page is 0.2 m square; its drawing, 0.15 m square in the middle, is the capture region.
     const float pageM = 0.2f, drawingM = 0.15f;
     const cv::Mat page = coloring_art::DrawingPicture(640, coloring_art::Drawing::House, true);
@@ -57,32 +58,47 @@ TEST_F(CaptureAccuracy, TheCapturedDrawingMatchesTheColoredPageUnderEveryPose) {
 
     CaptureRig rig;
     rig.Build(drawingM, drawingM);
-    rig.ShowFrame(camera.Render(0, 1));
-    Frames(2);
-    ASSERT_TRUE(rig.capture->isInit);
-
     const char* keep = std::getenv("ARBOOK_CAPTURE_SHOTS");
-    for (std::size_t i = 0; i < std::size(poses); ++i) {
-        Mat4 pose;
-        ASSERT_TRUE(camera.PoseAt(script.pages[0], static_cast<double>(i), pose));
-        rig.page->transform()->SetPositionAndRotation(math::PositionOf(pose), math::RotationOf(pose));
-        const cv::Mat shot = camera.Render(static_cast<double>(i), 10 + i);
-        rig.ShowFrame(shot);
-        Frames(1);
-        rig.capture->RenderSingleFrame();
-        Frames(1);
-        ASSERT_TRUE(RegionCapture::savedTexture);
-        const cv::Mat captured = CaptureRig::SavedPicture();
-        ASSERT_EQ(captured.size(), truth.size());
-        const double psnr = Psnr(captured, truth);
-        RecordProperty("psnr_" + std::to_string(i), std::to_string(psnr));
-        std::printf("pose %zu: z %.2f m, rotation (%.0f, %.0f, %.0f): PSNR %.1f dB\n", i, poses[i].position.z,
-                    poses[i].rotation.x, poses[i].rotation.y, poses[i].rotation.z, psnr);
-        if (keep) {
-            cv::imwrite(std::string(keep) + "/frame_" + std::to_string(i) + ".png", shot);
-            cv::imwrite(std::string(keep) + "/capture_" + std::to_string(i) + ".png", captured);
+    for (const cv::Size screen : {cv::Size(1280, 720), cv::Size(1280, 960)}) {
+        SCOPED_TRACE("screen " + std::to_string(screen.width) + " x " + std::to_string(screen.height));
+        Screen::SetSize(screen.width, screen.height);
+        rig.ShowFrame(camera.Render(0, 1), camera.intrinsics());
+        Frames(2);
+        ASSERT_TRUE(rig.capture->isInit);
+        for (std::size_t i = 0; i < std::size(poses); ++i) {
+            Mat4 pose;
+            ASSERT_TRUE(camera.PoseAt(script.pages[0], static_cast<double>(i), pose));
+            rig.page->transform()->SetPositionAndRotation(math::PositionOf(pose), math::RotationOf(pose));
+            const cv::Mat shot = camera.Render(static_cast<double>(i), 10 + i);
+            rig.ShowFrame(shot, camera.intrinsics());
+            Frames(1);
+            rig.capture->RenderSingleFrame();
+            Frames(1);
+            ASSERT_TRUE(RegionCapture::savedTexture);
+            // The region's corners land on the drawing's corners in the camera picture (pixels from its edge).
+            const auto drawing = ProjectPageCorners(pose, {drawingM, drawingM}, camera.intrinsics());
+            const auto& vertices = rig.capture->vertices;
+            for (std::size_t v = 0; v < vertices.size(); ++v) {
+                if (std::abs(std::abs(vertices[v].x) - 5) > 1e-4f || std::abs(std::abs(vertices[v].z) - 5) > 1e-4f) continue;
+                const cv::Point2f at(rig.capture->uvs[v].x * frame.width, (1 - rig.capture->uvs[v].y) * frame.height);
+                double nearest = 1e9;
+                for (const cv::Point2f& c : drawing) nearest = std::min(nearest, cv::norm(at - (c + cv::Point2f(0.5f, 0.5f))));
+                EXPECT_LT(nearest, 2.0) << "pose " << i << ", region corner at " << at;
+            }
+            const cv::Mat captured = CaptureRig::SavedPicture();
+            ASSERT_EQ(captured.size(), truth.size());
+            const double psnr = Psnr(captured, truth);
+            const std::string name = std::to_string(screen.height) + "_" + std::to_string(i);
+            RecordProperty("psnr_" + name, std::to_string(psnr));
+            std::printf("screen %dx%d, pose %zu: z %.2f m, rotation (%.0f, %.0f, %.0f): PSNR %.1f dB\n", screen.width,
+                        screen.height, i, poses[i].position.z, poses[i].rotation.x, poses[i].rotation.y,
+                        poses[i].rotation.z, psnr);
+            if (keep) {
+                cv::imwrite(std::string(keep) + "/frame_" + name + ".png", shot);
+                cv::imwrite(std::string(keep) + "/capture_" + name + ".png", captured);
+            }
+            EXPECT_GE(psnr, 30.0) << "pose " << i;
         }
-        EXPECT_GE(psnr, 30.0) << "pose " << i;
     }
     if (keep) cv::imwrite(std::string(keep) + "/truth.png", truth);
 }

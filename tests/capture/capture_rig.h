@@ -75,14 +75,16 @@ struct CaptureRig {
         capture->writeToDisk = true;
     }
 
-    // Shows an 8-bit BGR camera picture as the camera image.
-    void ShowFrame(const cv::Mat& bgr) {
+    // Shows an 8-bit BGR camera picture as the camera image; with the lens's intrinsics, the AR camera follows
+    // the lens as on a device.
+    void ShowFrame(const cv::Mat& bgr, const CameraIntrinsics& lens = {}) {
         cv::Mat rgba;
         cv::cvtColor(bgr, rgba, cv::COLOR_BGR2RGBA);
         std::vector<std::uint8_t> bytes(rgba.data, rgba.data + rgba.total() * 4);
         TrackingState state;
         state.image.pixels = PixelBuffer::Make(rgba.cols, rgba.rows, PixelFormat::RGBA8, RowOrder::TopDown, std::move(bytes));
         state.image.index = ++frameIndex;
+        state.image.intrinsics = lens;
         background->UpdateFrame(state);
     }
 

@@ -1,6 +1,12 @@
 #include "platform/core/paths.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -59,6 +65,38 @@ bool ReadTextFile(const std::filesystem::path& file, std::string& text, std::str
     std::ostringstream ss;
     ss << in.rdbuf();
     text = ss.str();
+    return true;
+}
+
+bool ReadInputFile(const std::filesystem::path& file, std::size_t maxBytes, std::string& text, std::string& error) {
+    const auto fail = [&](const std::string& why) {
+        error = "cannot read \"" + file.string() + "\": " + why;
+        return false;
+    };
+    const std::string tooLarge = "larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MiB";
+    // Opened without waiting, so that a pipe nobody writes to is refused rather than waited on.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return fail(std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) return fail("not a regular file");
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) return fail(tooLarge);
+    std::string out;
+    // What is read is held to the cap too: the file may grow while it is read.
+    for (;;) {
+        char buf[65536];
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail(std::strerror(errno));
+        if (n == 0) break;
+        if (out.size() + static_cast<std::size_t>(n) > maxBytes) return fail(tooLarge);
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    text = std::move(out);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Where the app finds its content and keeps its data.
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -23,6 +24,9 @@ bool IsPlainFileName(const std::string& name);
 
 // The whole text of a file; false with "cannot read <file>" when it cannot be read.
 bool ReadTextFile(const std::filesystem::path& file, std::string& text, std::string& error);
+// The text of an outside input (a script, a camera file): only a regular file (never a device or a pipe,
+// which may never end) of at most `maxBytes`. False with "cannot read \"<file>\": <reason>".
+bool ReadInputFile(const std::filesystem::path& file, std::size_t maxBytes, std::string& text, std::string& error);
 // A file of the content folder by a relative path that must stay inside it; `fullPath` names it for errors.
 bool ReadContentFile(const std::string& relativePath, std::string& text, std::string& fullPath, std::string& error);
 

@@ -5,8 +5,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
 
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -19,6 +19,51 @@ namespace arbook {
 
 namespace {
 
+// Where an accessor's elements lie in their buffer, every index, offset and count checked against the file
+// first (a broken or hostile file may name anything).
+struct ElementSpan {
+    const unsigned char* first = nullptr;
+    std::size_t stride = 0, count = 0;
+};
+
+bool AccessorSpan(const tinygltf::Model& m, int accessorIndex, std::size_t elementSize, ElementSpan& out,
+                  std::string& why) {
+    const std::string name = "accessor " + std::to_string(accessorIndex);
+    if (accessorIndex < 0 || accessorIndex >= static_cast<int>(m.accessors.size())) {
+        why = name + " does not exist";
+        return false;
+    }
+    const auto& a = m.accessors[accessorIndex];
+    if (a.bufferView < 0 || a.bufferView >= static_cast<int>(m.bufferViews.size())) {
+        why = name + " names no buffer view";
+        return false;
+    }
+    const auto& view = m.bufferViews[a.bufferView];
+    const std::string viewName = "buffer view " + std::to_string(a.bufferView);
+    if (view.buffer < 0 || view.buffer >= static_cast<int>(m.buffers.size())) {
+        why = viewName + " names no buffer";
+        return false;
+    }
+    const auto& data = m.buffers[view.buffer].data;
+    if (view.byteOffset > data.size() || view.byteLength > data.size() - view.byteOffset) {
+        why = viewName + " reaches past its buffer";
+        return false;
+    }
+    const std::size_t stride = view.byteStride ? view.byteStride : elementSize;
+    if (stride < elementSize) {
+        why = viewName + "'s stride is shorter than an element of " + name;
+        return false;
+    }
+    // Every element inside the view: the last one starts at most (length - offset - size) in.
+    if (a.count > 0 && (a.byteOffset > view.byteLength || view.byteLength - a.byteOffset < elementSize ||
+                        (a.count - 1) > (view.byteLength - a.byteOffset - elementSize) / stride)) {
+        why = name + " reaches past its buffer";
+        return false;
+    }
+    out = {data.data() + view.byteOffset + a.byteOffset, stride, a.count};
+    return true;
+}
+
 // Components of one element of an accessor, as floats (normalised integers scaled to 0..1).
 bool ReadFloats(const tinygltf::Model& m, int accessorIndex, int want, std::vector<float>& out, std::string& why) {
     if (accessorIndex < 0 || accessorIndex >= static_cast<int>(m.accessors.size())) {
@@ -27,31 +72,21 @@ bool ReadFloats(const tinygltf::Model& m, int accessorIndex, int want, std::vect
     }
     const auto& a = m.accessors[accessorIndex];
     const int n = tinygltf::GetNumComponentsInType(static_cast<std::uint32_t>(a.type));
-    if (n != want || a.bufferView < 0 || a.bufferView >= static_cast<int>(m.bufferViews.size())) {
+    if (n != want) {
         why = "accessor " + std::to_string(accessorIndex) + " has not " + std::to_string(want) + " components";
         return false;
     }
-    const auto& view = m.bufferViews[a.bufferView];
-    if (view.buffer < 0 || view.buffer >= static_cast<int>(m.buffers.size())) {
-        why = "buffer view " + std::to_string(a.bufferView) + " names no buffer";
-        return false;
-    }
-    const auto& data = m.buffers[view.buffer].data;
     const int size = tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(a.componentType));
     if (size <= 0) {
         why = "accessor " + std::to_string(accessorIndex) + " has an unknown component type";
         return false;
     }
-    const std::size_t stride = view.byteStride ? view.byteStride : static_cast<std::size_t>(size * n);
-    const std::size_t base = view.byteOffset + a.byteOffset;
-    if (a.count > 0 && base + stride * (a.count - 1) + static_cast<std::size_t>(size * n) > data.size()) {
-        why = "accessor " + std::to_string(accessorIndex) + " reaches past its buffer";
-        return false;
-    }
-    out.resize(a.count * n);
-    for (std::size_t i = 0; i < a.count; ++i)
+    ElementSpan span;
+    if (!AccessorSpan(m, accessorIndex, static_cast<std::size_t>(size * n), span, why)) return false;
+    out.resize(span.count * n);
+    for (std::size_t i = 0; i < span.count; ++i)
         for (int c = 0; c < n; ++c) {
-            const unsigned char* p = data.data() + base + stride * i + static_cast<std::size_t>(size * c);
+            const unsigned char* p = span.first + span.stride * i + static_cast<std::size_t>(size * c);
             float v = 0;
             switch (a.componentType) {
                 case TINYGLTF_COMPONENT_TYPE_FLOAT: std::memcpy(&v, p, 4); break;
@@ -72,23 +107,30 @@ bool ReadFloats(const tinygltf::Model& m, int accessorIndex, int want, std::vect
 }
 
 bool ReadIndices(const tinygltf::Model& m, int accessorIndex, std::vector<int>& out, std::string& why) {
+    if (accessorIndex < 0 || accessorIndex >= static_cast<int>(m.accessors.size())) {
+        why = "index accessor " + std::to_string(accessorIndex) + " does not exist";
+        return false;
+    }
     const auto& a = m.accessors[accessorIndex];
-    if (a.bufferView < 0 || a.bufferView >= static_cast<int>(m.bufferViews.size())) {
-        why = "index accessor " + std::to_string(accessorIndex) + " has no data";
+    std::size_t size = 0;
+    switch (a.componentType) {
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: size = 1; break;
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: size = 2; break;
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: size = 4; break;
+        default: break;
+    }
+    if (size == 0 || a.type != TINYGLTF_TYPE_SCALAR) {
+        why = "index accessor " + std::to_string(accessorIndex) + " is not of unsigned integers";
         return false;
     }
-    const auto& view = m.bufferViews[a.bufferView];
-    const auto& data = m.buffers.at(view.buffer).data;
-    const int size = tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(a.componentType));
-    const std::size_t stride = view.byteStride ? view.byteStride : static_cast<std::size_t>(size);
-    const std::size_t base = view.byteOffset + a.byteOffset;
-    if (size <= 0 || (a.count > 0 && base + stride * (a.count - 1) + static_cast<std::size_t>(size) > data.size())) {
-        why = "index accessor " + std::to_string(accessorIndex) + " reaches past its buffer";
+    ElementSpan span;
+    if (!AccessorSpan(m, accessorIndex, size, span, why)) {
+        why = "index " + why;
         return false;
     }
-    out.resize(a.count);
-    for (std::size_t i = 0; i < a.count; ++i) {
-        const unsigned char* p = data.data() + base + stride * i;
+    out.resize(span.count);
+    for (std::size_t i = 0; i < span.count; ++i) {
+        const unsigned char* p = span.first + span.stride * i;
         std::uint32_t v = 0;
         if (size == 1) v = *p;
         else if (size == 2) {
@@ -96,13 +138,117 @@ bool ReadIndices(const tinygltf::Model& m, int accessorIndex, std::vector<int>& 
             std::memcpy(&s, p, 2);
             v = s;
         } else std::memcpy(&v, p, 4);
-        out[i] = static_cast<int>(v);
+        // Beyond an int it names no vertex; the triangles' check refuses it.
+        out[i] = v > static_cast<std::uint32_t>(INT32_MAX) ? -1 : static_cast<int>(v);
     }
     return true;
 }
 
+// A model's pictures: PNG or JPEG only (as glTF allows), of at most this many pixels, so that a tiny
+// compressed file cannot ask for gigabytes when it is decoded.
+constexpr std::uint64_t kMaxImagePixels = 4096ull * 4096ull;
+// A model file, or a buffer or picture file it names, is this large at most.
+constexpr std::size_t kMaxModelFileBytes = 256u * 1024 * 1024;
+
+// The width and height a PNG or JPEG file's header gives; false for anything else.
+bool ImageHeaderSize(const unsigned char* b, std::size_t n, std::uint64_t& width, std::uint64_t& height) {
+    static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (n >= 24 && std::memcmp(b, png, 8) == 0) {
+        width = (std::uint64_t{b[16]} << 24) | (b[17] << 16) | (b[18] << 8) | b[19];
+        height = (std::uint64_t{b[20]} << 24) | (b[21] << 16) | (b[22] << 8) | b[23];
+        return true;
+    }
+    if (n < 4 || b[0] != 0xFF || b[1] != 0xD8) return false;
+    // JPEG: the segments up to the frame header (SOF0..SOF15 but DHT, JPG and DAC) say the size.
+    std::size_t i = 2;
+    while (i + 3 < n) {
+        if (b[i] != 0xFF) return false;
+        const unsigned char marker = b[i + 1];
+        if (marker == 0xFF) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = (std::size_t{b[i + 2]} << 8) | b[i + 3];
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            if (i + 8 >= n) return false;
+            height = (std::uint64_t{b[i + 5]} << 8) | b[i + 6];
+            width = (std::uint64_t{b[i + 7]} << 8) | b[i + 8];
+            return true;
+        }
+        if (length < 2) return false;
+        i += 2 + length;
+    }
+    return false;
+}
+
+bool LoadModelImage(tinygltf::Image* image, const int index, std::string* err, std::string* warn, int reqWidth,
+                    int reqHeight, const unsigned char* bytes, int size, void* user) {
+    std::uint64_t w = 0, h = 0;
+    if (size <= 0 || !ImageHeaderSize(bytes, static_cast<std::size_t>(size), w, h)) {
+        if (err) *err += "image " + std::to_string(index) + " is neither a PNG nor a JPEG picture\n";
+        return false;
+    }
+    if (w == 0 || h == 0 || w * h > kMaxImagePixels) {
+        if (err) *err += "image " + std::to_string(index) + " of " + std::to_string(w) + " x " + std::to_string(h) +
+                         " pixels is larger than 4096 x 4096\n";
+        return false;
+    }
+    return tinygltf::LoadImageData(image, index, err, warn, reqWidth, reqHeight, bytes, size, user);
+}
+
+// The files a model names (buffers, pictures): only regular files of its own folder, of bounded size.
+struct ModelFolder {
+    std::filesystem::path dir;
+    bool Holds(const std::string& file) const {
+        const auto rel = std::filesystem::path(file).lexically_normal().lexically_relative(
+            (dir.empty() ? std::filesystem::path(".") : dir).lexically_normal());
+        return !rel.empty() && *rel.begin() != "..";
+    }
+};
+
+bool ModelFileExists(const std::string& file, void* user) {
+    std::error_code ec;
+    return static_cast<ModelFolder*>(user)->Holds(file) && std::filesystem::is_regular_file(file, ec);
+}
+
+std::string ModelFilePath(const std::string& path, void*) { return path; }
+
+bool ReadModelFile(std::vector<unsigned char>* out, std::string* err, const std::string& file, void* user) {
+    std::string text, why;
+    if (!static_cast<ModelFolder*>(user)->Holds(file)) {
+        if (err) *err += "\"" + file + "\" is outside the model's folder\n";
+        return false;
+    }
+    if (!ReadInputFile(file, kMaxModelFileBytes, text, why)) {
+        if (err) *err += why + "\n";
+        return false;
+    }
+    out->assign(text.begin(), text.end());
+    return true;
+}
+
+bool WriteNoModelFile(std::string* err, const std::string&, const std::vector<unsigned char>&, void*) {
+    if (err) *err += "models are never written\n";
+    return false;
+}
+
+// glTF nodes form trees: no node is the child of two (or of itself twice), so that building a model makes
+// each node once. False with the node that breaks this.
+bool NodesFormTrees(const tinygltf::Model& g, std::string& why) {
+    std::vector<int> parents(g.nodes.size(), 0);
+    for (std::size_t ni = 0; ni < g.nodes.size(); ++ni)
+        for (int c : g.nodes[ni].children)
+            if (c >= 0 && c < static_cast<int>(g.nodes.size()) && (++parents[c] > 1 || c == static_cast<int>(ni))) {
+                why = "node " + std::to_string(c) + " is a child of more than one node";
+                return false;
+            }
+    return true;
+}
+
 Ref<Texture2D> MakeTexture(const tinygltf::Image& img, const std::string& label) {
-    if (img.width <= 0 || img.height <= 0 || img.bits != 8 || img.component < 3) return {};
+    if (img.width <= 0 || img.height <= 0 || img.bits != 8 || img.component < 3 ||
+        img.image.size() < static_cast<std::size_t>(img.width) * img.height * img.component)
+        return {};
     auto tex = Texture2D::New(img.width, img.height, TextureFormat::RGBA32, true);
     tex->name = img.name.empty() ? label : img.name;
     std::vector<Color32> px(static_cast<std::size_t>(img.width) * img.height);
@@ -121,13 +267,12 @@ Ref<Texture2D> MakeTexture(const tinygltf::Image& img, const std::string& label)
 }  // namespace
 
 std::shared_ptr<Model> Model::LoadFile(const std::string& file, std::string& error) {
-    std::ifstream f(file, std::ios::binary);
-    if (!f) {
-        error = file + ": cannot be read";
+    std::string text, why;
+    if (!ReadInputFile(file, kMaxModelFileBytes, text, why)) {
+        error = file + ": " + why;
         return nullptr;
     }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    return LoadBytes(bytes, file, error);
+    return LoadBytes(std::vector<unsigned char>(text.begin(), text.end()), file, error);
 }
 
 std::shared_ptr<Model> Model::LoadBytes(const std::vector<unsigned char>& bytes, const std::string& file,
@@ -136,6 +281,9 @@ std::shared_ptr<Model> Model::LoadBytes(const std::vector<unsigned char>& bytes,
     tinygltf::Model g;
     std::string err, warn;
     const std::string dir = std::filesystem::path(file).parent_path().string();
+    ModelFolder folder{dir};
+    loader.SetFsCallbacks({&ModelFileExists, &ModelFilePath, &ReadModelFile, &WriteNoModelFile, &folder});
+    loader.SetImageLoader(&LoadModelImage, nullptr);
     const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
     bool ok = false;
     if (bytes.empty()) err = "the file is empty";
@@ -147,6 +295,10 @@ std::shared_ptr<Model> Model::LoadBytes(const std::vector<unsigned char>& bytes,
     if (!ok) {
         while (!err.empty() && (err.back() == '\n' || err.back() == ' ')) err.pop_back();
         error = file + ": not a glTF 2.0 model (" + (err.empty() ? std::string("unreadable") : err) + ")";
+        return nullptr;
+    }
+    if (std::string why; !NodesFormTrees(g, why)) {
+        error = file + ": " + why;
         return nullptr;
     }
     auto model = std::make_shared<Model>();
@@ -213,7 +365,7 @@ std::shared_ptr<Model> Model::LoadBytes(const std::vector<unsigned char>& bytes,
             }
             std::vector<int> tris;
             if (prim.indices >= 0) {
-                if (prim.indices >= static_cast<int>(g.accessors.size()) || !ReadIndices(g, prim.indices, tris, why)) {
+                if (!ReadIndices(g, prim.indices, tris, why)) {
                     error = file + ": " + where + ": " + (why.empty() ? "bad indices" : why);
                     return nullptr;
                 }
@@ -266,8 +418,12 @@ std::shared_ptr<Model> Model::LoadBytes(const std::vector<unsigned char>& bytes,
     }
     const int sceneIndex = g.defaultScene >= 0 ? g.defaultScene : 0;
     if (sceneIndex < static_cast<int>(g.scenes.size())) {
+        std::vector<bool> listed(model->nodes.size(), false);  // a root listed twice is built once
         for (int n : g.scenes[sceneIndex].nodes)
-            if (n >= 0 && n < static_cast<int>(model->nodes.size())) model->roots.push_back(n);
+            if (n >= 0 && n < static_cast<int>(model->nodes.size()) && !listed[n]) {
+                listed[n] = true;
+                model->roots.push_back(n);
+            }
     } else {
         // No scene: every node that is nobody's child.
         std::vector<bool> child(model->nodes.size(), false);
@@ -348,6 +504,13 @@ void RegisterModelTypes(Registry& registry) {
             return nullptr;
         }
         auto model = Model::LoadFile(file.string(), error);
+        if (!model) {
+            // A damaged model file is the model's fault, not the scene's: the scene goes on with nothing in
+            // its place. (A path naming no file at all stays a scene error, like any mistyped asset.)
+            Log::Error("Model " + error + "; it is left out of the scene");
+            error.clear();
+            model = std::make_shared<Model>();
+        }
         return model;
     });
 }

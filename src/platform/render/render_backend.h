@@ -75,6 +75,9 @@ struct UiElement {
     bool showMaskGraphic = true;  // masks: whether the mask's own image is drawn too
     int canvasSortingOrder = 0;
     int depth = 0;             // mask nesting level of the element (0: not inside a mask)
+    // The element's turn and scale (a mirror is a negative scale) and those of the elements it lies in,
+    // each about its own pivot: applied to `rect`'s corners, in screen pixels.
+    Mat4 transform{1.0f};
     // World text: the point it stands at, so that what is nearer the camera hides it. Other UI is drawn
     // over everything.
     bool inWorld = false;

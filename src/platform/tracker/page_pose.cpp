@@ -1,6 +1,7 @@
 #include "platform/tracker/page_pose.h"
 
 #include <cmath>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 #include <opencv2/calib3d.hpp>
@@ -15,6 +16,7 @@ namespace {
 const cv::Matx33d kPageAxes(1, 0, 0, 0, 0, -1, 0, -1, 0);
 // OpenCV camera (y down) <-> engine camera (y up).
 const cv::Matx33d kFlipY(1, 0, 0, 0, -1, 0, 0, 0, 1);
+constexpr std::size_t kMaxCameraFileBytes = 1024 * 1024;
 
 std::array<cv::Point3d, 4> CvPageCorners(cv::Size2f m) {
     const double w = m.width / 2, h = m.height / 2;
@@ -35,8 +37,9 @@ CameraIntrinsics ScaleIntrinsics(const CameraIntrinsics& k, cv::Size from, cv::S
 
 bool LoadCameraCalibration(const std::string& path, CameraCalibration& out, std::string& error) {
     std::string text;
-    if (!ReadTextFile(path, text, error)) {
-        error = "camera calibration \"" + path + "\": cannot be read";
+    // A regular file of a few numbers: never a pipe to wait on.
+    if (std::string why; !ReadInputFile(path, kMaxCameraFileBytes, text, why)) {
+        error = "camera calibration \"" + path + "\": cannot be read (" + why + ")";
         return false;
     }
     nlohmann::json j;
@@ -51,10 +54,17 @@ bool LoadCameraCalibration(const std::string& path, CameraCalibration& out, std:
         return true;
     };
     double w = 0, h = 0;
-    if (!j.is_object() || !number("width", w) || !number("height", h) || w < 1 || h < 1) {
+    if (!j.is_object() || !number("width", w) || !number("height", h)) {
         error = "camera calibration \"" + path + "\": needs \"width\" and \"height\" in pixels";
         return false;
     }
+    // Any camera's frame and focal lengths, in pixels, and far from where a float or an int overflows.
+    constexpr double kMaxPixels = 1e5;
+    for (const auto& [key, v] : {std::pair{"width", w}, std::pair{"height", h}})
+        if (!(v >= 1 && v <= kMaxPixels)) {
+            error = "camera calibration \"" + path + "\": \"" + key + "\" must be from 1 to 100000 pixels";
+            return false;
+        }
     double fov = 0;
     CameraCalibration c;
     c.size = cv::Size(static_cast<int>(w), static_cast<int>(h));
@@ -70,6 +80,11 @@ bool LoadCameraCalibration(const std::string& path, CameraCalibration& out, std:
             error = "camera calibration \"" + path + "\": needs \"fx\", \"fy\", \"cx\", \"cy\" (or \"fov\")";
             return false;
         }
+        for (const auto& [key, v] : {std::pair{"fx", fx}, std::pair{"fy", fy}, std::pair{"cx", cx}, std::pair{"cy", cy}})
+            if (!(std::abs(v) <= kMaxPixels)) {
+                error = "camera calibration \"" + path + "\": \"" + key + "\" must be from -100000 to 100000 pixels";
+                return false;
+            }
         c.intrinsics = {static_cast<float>(fx), static_cast<float>(fy), static_cast<float>(cx), static_cast<float>(cy)};
     }
     out = c;

@@ -19,11 +19,29 @@ namespace {
 
 using nlohmann::json;
 
-bool ReadVec3(const json& j, const char* key, Vec3& out) {
+// Keys place pages within this far of the camera (metres), turned at most this far (degrees), at times up to
+// this many seconds: enough for any shot of a book, and far from where the projection's numbers overflow.
+constexpr double kMaxDistance = 100, kMaxTurn = 3600, kMaxSeconds = 1e6;
+// Pages are drawn only while every corner is at least this far in front of the lens (metres).
+constexpr float kNearPlane = 0.01f;
+
+bool ReadVec3(const json& j, const char* key, double limit, Vec3& out) {
     if (!j.contains(key)) return true;
     const json& v = j[key];
-    if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number()) return false;
+    if (!v.is_array() || v.size() != 3) return false;
+    for (const json& x : v)
+        if (!x.is_number() || !(std::abs(x.get<double>()) <= limit)) return false;
     out = Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+    return true;
+}
+
+bool InSeconds(const json& v) { return v.is_number() && std::abs(v.get<double>()) <= kMaxSeconds; }
+
+// Whether every corner of a page so placed is in front of the lens.
+bool InFront(const Mat4& pose, cv::Size2f metres) {
+    const float w = metres.width / 2, h = metres.height / 2;
+    for (const Vec2 c : {Vec2(-w, -h), Vec2(w, -h), Vec2(w, h), Vec2(-w, h)})
+        if ((pose * Vec4(c.x, 0, c.y, 1)).z < kNearPlane) return false;
     return true;
 }
 
@@ -87,9 +105,21 @@ bool SyntheticScript::Parse(const std::string& text, const std::string& baseDir,
             track.target = p["target"].get<std::string>();
             for (const json& k : p["keys"]) {
                 SyntheticPose pose;
-                if (!k.is_object() || !k.contains("at") || !k["at"].is_number() || !ReadVec3(k, "position", pose.position) ||
-                    !ReadVec3(k, "rotation", pose.rotation)) {
+                if (!k.is_object() || !k.contains("at") || !k["at"].is_number()) {
                     error = "page \"" + track.target + "\": every key needs \"at\" and optional [x, y, z] \"position\", \"rotation\"";
+                    return false;
+                }
+                const std::string key = "page \"" + track.target + "\" key " + std::to_string(track.keys.size() + 1) + ": ";
+                if (!InSeconds(k["at"])) {
+                    error = key + "\"at\" must be seconds from -1e6 to 1e6";
+                    return false;
+                }
+                if (!ReadVec3(k, "position", kMaxDistance, pose.position)) {
+                    error = key + "\"position\" must be [x, y, z] in metres, each from -100 to 100";
+                    return false;
+                }
+                if (!ReadVec3(k, "rotation", kMaxTurn, pose.rotation)) {
+                    error = key + "\"rotation\" must be [x, y, z] in degrees, each from -3600 to 3600";
                     return false;
                 }
                 pose.at = k["at"].get<double>();
@@ -110,8 +140,8 @@ bool SyntheticScript::Parse(const std::string& text, const std::string& baseDir,
         for (const json& o : j["occlusions"]) {
             SyntheticOcclusion occ;
             if (!o.is_object() || !o.contains("target") || !o["target"].is_string() || !o.contains("from") ||
-                !o["from"].is_number() || !o.contains("to") || !o["to"].is_number()) {
-                error = "every occlusion needs \"target\", \"from\" and \"to\"";
+                !InSeconds(o["from"]) || !o.contains("to") || !InSeconds(o["to"])) {
+                error = "every occlusion needs \"target\", \"from\" and \"to\" (seconds from -1e6 to 1e6)";
                 return false;
             }
             occ.target = o["target"].get<std::string>();
@@ -143,8 +173,9 @@ SyntheticCamera::SyntheticCamera(SyntheticScript script, std::map<std::string, P
 
 bool SyntheticCamera::Load(const std::string& scriptPath, std::unique_ptr<SyntheticCamera>& out, std::string& error) {
     std::string text;
-    if (!ReadTextFile(scriptPath, text, error)) {
-        error = "camera script \"" + scriptPath + "\": cannot be read";
+    // A regular file of bounded size: never a pipe to wait on.
+    if (!ReadInputFile(scriptPath, 16 * 1024 * 1024, text, error)) {
+        error = "camera script \"" + scriptPath + "\": cannot be read (" + error + ")";
         return false;
     }
     SyntheticScript script;
@@ -213,7 +244,7 @@ cv::Mat SyntheticCamera::Render(double t, std::uint64_t frameNumber, std::vector
         tr.target = track.target;
         tr.pose = pose;
         tr.corners = ProjectPageCorners(pose, metres, camera_);
-        if (Vec4 c = pose[3]; c.z < 0.05f) continue;  // behind or at the lens
+        if (Vec4 c = pose[3]; c.z < 0.05f || !InFront(pose, metres)) continue;  // behind or at the lens
         // The picture level nearest the page's size in the frame, so the warp does not alias.
         const auto& pyr = pyramids_.at(track.target);
         const double width = cv::norm(tr.corners[1] - tr.corners[0]);
@@ -253,7 +284,9 @@ cv::Mat SyntheticCamera::Render(double t, std::uint64_t frameNumber, std::vector
         // Where the page was a moment earlier, for motion blur.
         Mat4 earlier;
         const double exposure = script_.blur / script_.fps;
-        before.push_back(exposure > 0 && PoseAt(track, std::max(track.keys.front().at, t - exposure), earlier)
+        // (Not from behind the lens, where the page has no place in the frame.)
+        before.push_back(exposure > 0 && PoseAt(track, std::max(track.keys.front().at, t - exposure), earlier) &&
+                                 InFront(earlier, metres)
                              ? ProjectPageCorners(earlier, metres, camera_)
                              : tr.corners);
         seen.push_back(tr);
@@ -281,9 +314,11 @@ cv::Mat SyntheticCamera::Render(double t, std::uint64_t frameNumber, std::vector
         if (cv::norm(d) > longest) longest = cv::norm(d), smear = d;
     }
     if (longest > 0.75) {
+        const cv::Point2f dir = smear * (1.0f / static_cast<float>(longest));
+        // A smear longer than the frame's diagonal looks the same as one of the diagonal.
+        longest = std::min(longest, std::hypot(frame.cols, frame.rows));
         const int n = static_cast<int>(std::ceil(longest)) | 1;
         cv::Mat kernel(n, n, CV_32F, cv::Scalar(0));
-        const cv::Point2f dir = smear * (1.0f / static_cast<float>(longest));
         for (int s = 0; s < 4 * n; ++s) {
             const float a = (s / (4.0f * n) - 0.5f) * static_cast<float>(longest);
             const int x = std::clamp(cvRound(n / 2 + dir.x * a), 0, n - 1), y = std::clamp(cvRound(n / 2 + dir.y * a), 0, n - 1);

@@ -114,7 +114,35 @@ private:
         item.ui.depth = depth;
         item.ui.canvasSortingOrder = canvas_.sortingOrder;
         if (auto* g = dynamic_cast<Graphic*>(item.source.get())) item.ui.color = g->color;
+        if (GameObject* go = item.source->gameObject()) item.ui.transform = Turned(*go);
         return item;
+    }
+
+    // The turns and scales of an element and the elements it lies in (not the canvas's own), each about its
+    // pivot on the screen, the element's first. A turn about the screen's axis turns the picture; a tilt
+    // out of the screen foreshortens it.
+    Mat4 Turned(GameObject& element) const {
+        Mat4 m(1.0f);
+        for (GameObject* go = &element; go && go != canvas_.gameObject();) {
+            Transform* t = go->transform();
+            const Quat q = t->localRotation();
+            const Vec3 s = t->localScale();
+            auto rt = go->GetComponent<RectTransform>();
+            if (rt && (q != Quat(1, 0, 0, 0) || s.x != 1 || s.y != 1)) {
+                const Rect r = ToScreen(LayoutRect(*rt));
+                const Vec2 pivot(r.x + rt->pivot.x * r.width, r.y + rt->pivot.y * r.height);
+                const glm::mat3 turn = glm::mat3_cast(q);
+                const glm::mat2 ts(Vec2(turn[0]) * s.x, Vec2(turn[1]) * s.y);
+                Mat4 local(1.0f);
+                local[0] = Vec4(ts[0], 0, 0);
+                local[1] = Vec4(ts[1], 0, 0);
+                local[3] = Vec4(pivot - ts * pivot, 0, 1);
+                m = local * m;
+            }
+            Transform* parent = t->parent();
+            go = parent ? parent->gameObject() : nullptr;
+        }
+        return m;
     }
 
     // World canvases: the rectangle's corners seen by the camera.

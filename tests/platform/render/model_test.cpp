@@ -83,6 +83,15 @@ TEST_F(ModelTest, SceneDataShowsAModelAsChildObjects) {
     EXPECT_NEAR(nose->transform()->localPosition().y, 0.7f, 1e-5f);
 }
 
+// A triangle: three positions and three 16-bit indices in one buffer, with `views` and `accessors` as given.
+std::string Triangle(const std::string& views, const std::string& accessors, const std::string& extra = "") {
+    return R"({"asset": {"version": "2.0"}, "nodes": [{"mesh": 0}],
+        "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "indices": 1}]}],
+        "buffers": [{"byteLength": 42,
+                     "uri": "data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAAAAABAAIA"}],
+        "bufferViews": )" + views + R"(, "accessors": )" + accessors + extra + "}";
+}
+
 TEST_F(ModelTest, BrokenAndMissingFilesAreRefusedWithTheFileAndReason) {
     TempDir dir;
     struct Case {
@@ -97,6 +106,41 @@ TEST_F(ModelTest, BrokenAndMissingFilesAreRefusedWithTheFileAndReason) {
         {"badindex.gltf",
          R"({"asset": {"version": "2.0"}, "nodes": [{"mesh": 0}], "meshes": [{"primitives": [{"attributes": {"POSITION": 7}}]}]})",
          ""},
+        // Every index, offset and count is checked against the file.
+        {"index-view-no-buffer.gltf",
+         Triangle(R"([{"buffer": 0, "byteLength": 36}, {"buffer": 3, "byteOffset": 36, "byteLength": 6}])",
+                  R"([{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3"},
+                      {"bufferView": 1, "componentType": 5123, "count": 3, "type": "SCALAR"}])"),
+         "index buffer view 1 names no buffer"},
+        {"huge-count.gltf",
+         Triangle(R"([{"buffer": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 6}])",
+                  R"([{"bufferView": 0, "componentType": 5126, "count": 1537228672809129302, "type": "VEC3"},
+                      {"bufferView": 1, "componentType": 5123, "count": 3, "type": "SCALAR"}])"),
+         "accessor 0 reaches past its buffer"},
+        {"huge-index-count.gltf",
+         Triangle(R"([{"buffer": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 6}])",
+                  R"([{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3"},
+                      {"bufferView": 1, "componentType": 5123, "count": 9223372036854775807, "type": "SCALAR"}])"),
+         "index accessor 1 reaches past its buffer"},
+        {"view-past-buffer.gltf",
+         Triangle(R"([{"buffer": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 4000}])",
+                  R"([{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3"},
+                      {"bufferView": 1, "componentType": 5123, "count": 3, "type": "SCALAR"}])"),
+         "buffer view 1 reaches past its buffer"},
+        {"float-indices.gltf",
+         Triangle(R"([{"buffer": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 0, "byteLength": 36}])",
+                  R"([{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3"},
+                      {"bufferView": 1, "componentType": 5126, "count": 3, "type": "SCALAR"}])"),
+         "index accessor 1 is not of unsigned integers"},
+        {"shared-child.gltf",
+         R"({"asset": {"version": "2.0"}, "nodes": [{"children": [2]}, {"children": [2]}, {"name": "Leaf"}]})",
+         "node 2 is a child of more than one node"},
+        {"picture-of-10-gigapixels.gltf",
+         R"({"asset": {"version": "2.0"}, "nodes": [{}],
+             "images": [{"uri": "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgABhqAAAYagCAIAAAAnMJyf"}]})",
+         "image 0 of 100000 x 100000 pixels is larger than 4096 x 4096"},
+        {"buffer-outside.gltf", R"({"asset": {"version": "2.0"}, "nodes": [{}], "buffers": [{"byteLength": 4, "uri": "/dev/zero"}]})",
+         "not a glTF 2.0 model"},
     };
     for (const auto& c : cases) {
         const auto path = dir.path() / c.file;

@@ -215,6 +215,10 @@ TEST(PagePose, CalibrationFiles) {
         {R"({"width": 640, "fov": 60})", "needs \"width\" and \"height\" in pixels"},
         {R"({"width": 640, "height": 480, "fov": 200})", "\"fov\" must be between 1 and 179 degrees"},
         {R"({"width": 640, "height": 480, "fx": 500})", "needs \"fx\", \"fy\", \"cx\", \"cy\" (or \"fov\")"},
+        {R"({"width": 1e39, "height": 480, "fov": 60})", "\"width\" must be from 1 to 100000 pixels"},
+        {R"({"width": 640, "height": 0.5, "fov": 60})", "\"height\" must be from 1 to 100000 pixels"},
+        {R"({"width": 640, "height": 480, "fx": 500, "fy": 1e39, "cx": 320, "cy": 240})",
+         "\"fy\" must be from -100000 to 100000 pixels"},
         {"{\"width\": 640,\n \"width\": 480, \"fov\": 60}", "line 2: duplicate key \"width\""},
     };
     for (const Case& c : cases) {
@@ -262,12 +266,35 @@ TEST(SyntheticCameraTest, ScriptErrorsAreNamed) {
         {R"({"format": 1, "tracker": "t.json", "pages": [{"target": "P", "keys": [{"at": 2}, {"at": 1}]}]})",
          "page \"P\": keys must be in time order"},
         {R"({"format": 1, "format": 1})", "line 1: duplicate key \"format\""},
+        {R"({"format": 1, "tracker": "t.json", "pages": [{"target": "P", "keys": [{"at": 0}, {"at": 1, "position": [1e20, 0, 0.5]}]}]})",
+         "page \"P\" key 2: \"position\" must be [x, y, z] in metres, each from -100 to 100"},
+        {R"({"format": 1, "tracker": "t.json", "pages": [{"target": "P", "keys": [{"at": 0, "rotation": [-90, 0, 1e30]}]}]})",
+         "page \"P\" key 1: \"rotation\" must be [x, y, z] in degrees, each from -3600 to 3600"},
+        {R"({"format": 1, "tracker": "t.json", "pages": [{"target": "P", "keys": [{"at": 1e300}]}]})",
+         "page \"P\" key 1: \"at\" must be seconds from -1e6 to 1e6"},
+        {R"({"format": 1, "tracker": "t.json", "occlusions": [{"target": "P", "from": 0, "to": 1e300}]})",
+         "every occlusion needs \"target\", \"from\" and \"to\" (seconds from -1e6 to 1e6)"},
     };
     for (const Case& c : cases) {
         SyntheticScript s;
         std::string error;
         EXPECT_FALSE(SyntheticScript::Parse(c.text, ".", s, error)) << c.text;
         EXPECT_EQ(error, c.error);
+    }
+}
+
+// A page that passes through the lens's plane, edge on, blurred: never a frame-sized smear of it, and no
+// corners thrown far past the frame.
+TEST(SyntheticCameraTest, APageAtTheLensIsLeftOutNotSmeared) {
+    SyntheticPageTrack page{"Page1", {Key(0, {0, 0, 0}, {0, 0, 0}), Key(1, {0, 0, 0.5}, {0, 0, 0})}};
+    SyntheticCamera camera(Script({page}), Book().pictures);
+    for (int f = 0; f <= 30; ++f) {
+        std::vector<SyntheticTruth> truth;
+        cv::Mat frame;
+        ASSERT_NO_THROW(frame = camera.Render(f / 30.0, f, &truth)) << "frame " << f;
+        EXPECT_EQ(frame.size(), cv::Size(640, 480));
+        for (const SyntheticTruth& t : truth)
+            for (const cv::Point2f& c : t.corners) EXPECT_LT(cv::norm(c), 1e9) << "frame " << f;
     }
 }
 

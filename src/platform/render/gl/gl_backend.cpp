@@ -630,7 +630,7 @@ void GlRenderBackend::UiImage(const UiElement& e) {
             px = nx, py = ny;
         }
     }
-    DrawTriangles(scratch_, PixelProjection(screenW_, screenH_), kUiPass, e.color, tex);
+    DrawTriangles(scratch_, PixelProjection(screenW_, screenH_) * e.transform, kUiPass, e.color, tex);
 }
 
 void GlRenderBackend::UiText(const UiElement& e, const CameraDraw& draw) {
@@ -653,7 +653,7 @@ void GlRenderBackend::UiText(const UiElement& e, const CameraDraw& draw) {
     }
     scratch_.clear();
     for (const auto& g : glyphs) PushQuad(scratch_, g.x0, g.y0, g.x1, g.y1, g.u0, g.v0, g.u1, g.v1);
-    Mat4 projection = PixelProjection(screenW_, screenH_);
+    Mat4 projection = PixelProjection(screenW_, screenH_) * e.transform;
     // World text lies at its point's depth, tested against what the camera drew, so a model in front
     // hides it; the glyphs write no depth of their own.
     const Vec4 clip = e.inWorld ? draw.projection * draw.view * Vec4(e.worldPosition, 1.0f) : Vec4(0, 0, 0, 1);
