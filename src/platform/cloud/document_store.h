@@ -40,6 +40,21 @@ struct Account {
     std::int64_t createdMs = 0;
 };
 
+// What a sign-in learns before the password is checked: never the stored hash itself.
+struct SignInChallenge {
+    std::string hashSettings;  // the stored hash's algorithm, cost and salt (HashSettings)
+    int failedSignIns = 0;
+    std::int64_t blockedForMs = 0;  // above 0: sign-ins are refused for this long yet
+};
+
+enum class SignInOutcome { SignedIn, WrongPassword, Blocked, NoAccount };
+
+struct SignInCheck {
+    SignInOutcome outcome = SignInOutcome::NoAccount;
+    std::string userId, email;      // SignedIn
+    std::int64_t blockedForMs = 0;  // WrongPassword (the block it set, or 0) and Blocked
+};
+
 class DocumentStore {
 public:
     virtual ~DocumentStore() = default;
@@ -75,6 +90,19 @@ public:
     virtual std::optional<std::string> FindSession(const std::string& tokenDigest) = 0;
     virtual void DeleteSession(const std::string& tokenDigest) = 0;
     virtual void DeleteSessionsOf(const std::string& userId) = 0;
+
+    // A sign-in in two halves, with the slow hashing between them. The first says how the account's
+    // password is hashed (nullopt: no such account). The second, in one write transaction, compares
+    // `candidateHash` (HashWithSettings of the given password) with the stored hash and keeps the
+    // count and the block of failures: a wrong one counts (and blocks after BlockAfterFailures), a
+    // right one forgives the `failuresSeen` it was read after, stores `rehash` (if not empty) as the
+    // new hash, and opens the session `tokenDigest`. A blocked account is refused before any of it.
+    // These defaults run the rule over the account calls with the caller's clock; a store that keeps
+    // accounts from its callers runs it itself, with its own clock.
+    virtual std::optional<SignInChallenge> BeginSignIn(const std::string& emailKey, std::int64_t nowMs);
+    virtual SignInCheck FinishSignIn(const std::string& emailKey, const std::string& candidateHash,
+                                     const std::string& rehash, const std::string& tokenDigest, int failuresSeen,
+                                     std::int64_t nowMs);
 
     // The session (by its digest) whose user the following calls act for. A store that enforces the
     // access rule itself (row-level security) narrows what it shows and takes to that user.
