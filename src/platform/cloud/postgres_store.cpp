@@ -103,7 +103,9 @@ std::string SecurityScript() {
             RETURN QUERY SELECT 'blocked'::text, NULL::text, NULL::text, a.blocked_until_ms - now_ms;
             RETURN;
         END IF;
-        IF candidate IS NULL OR candidate = '' OR candidate <> a.password_hash THEN
+        -- Compared as digests, so the time a comparison takes says nothing about the stored hash.
+        IF coalesce(candidate, '') = '' OR
+           sha256(convert_to(candidate, 'UTF8')) <> sha256(convert_to(a.password_hash, 'UTF8')) THEN
             block := arbook_block_after(a.failed_sign_ins + 1);
             UPDATE accounts SET failed_sign_ins = a.failed_sign_ins + 1,
                 blocked_until_ms = CASE WHEN block > 0 THEN now_ms + block ELSE a.blocked_until_ms END
@@ -125,7 +127,10 @@ std::string SecurityScript() {
         IF to_regrole(app) IS NULL THEN
             RAISE EXCEPTION 'the app''s database role "%" does not exist', app USING ERRCODE = '42704';
         END IF;
-        IF pg_has_role(current_user, app, 'MEMBER') THEN RETURN; END IF;  -- the owner itself: refused later
+        -- The owner itself (or a member of it) sees every row: such an app connection is refused anyway.
+        IF pg_has_role(app, current_user, 'MEMBER') THEN RETURN; END IF;
+        -- Only what is granted here: whatever else the role was given on these tables goes.
+        EXECUTE format('REVOKE ALL ON meta, documents, accounts, sessions, applied_writes FROM %I', app);
         IF (SELECT pg_has_role(current_user, nspowner, 'MEMBER') FROM pg_namespace WHERE nspname = current_schema()) THEN
             EXECUTE format('GRANT USAGE ON SCHEMA %I TO %I', current_schema(), app);
         END IF;
