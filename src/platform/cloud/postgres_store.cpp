@@ -118,6 +118,10 @@ std::string SecurityScript() {
             password_hash = CASE WHEN rehash ~ '^[$]argon2id[$]v=19[$]m=[0-9]+,t=[0-9]+,p=1[$][A-Za-z0-9+/]+[$][A-Za-z0-9+/]+$'
                                  THEN rehash ELSE a.password_hash END
             WHERE accounts.user_id = a.user_id;
+        -- A session is named by the digest of a random token, nothing shorter or guessable.
+        IF digest IS NULL OR digest !~ '^[0-9a-f]{64}$' THEN
+            RAISE EXCEPTION 'a session digest is 64 hexadecimal digits' USING ERRCODE = '22023';
+        END IF;
         INSERT INTO sessions(token_digest, user_id, created_ms) VALUES(digest, a.user_id, now_ms);
         RETURN QUERY SELECT 'signed-in'::text, a.user_id, a.email, 0::bigint;
     END $body$;

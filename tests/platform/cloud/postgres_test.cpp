@@ -289,6 +289,9 @@ TEST_F(PostgresCloudTest, AppRoleWithPlainSqlReachesNoAccountSessionOrOtherParen
                         "', 1000)")
             .first;
     };
+    EXPECT_EQ(raw.Exec("SELECT outcome FROM arbook_sign_in('b@example.com', '" + stored + "', '', 'guessable', 0)").sqlstate,
+              "22023")
+        << "the right hash, but a session anyone could name";
     for (int i = 0; i <= kFreeFailedSignIns; ++i) EXPECT_EQ(attempt(settings + "AAAA", "d" + std::to_string(i)), "wrong-password");
     EXPECT_EQ(attempt(stored, "planted"), "blocked");
     EXPECT_EQ(server_->Column("SELECT count(*) FROM " + schema_ + ".sessions WHERE token_digest = 'planted'")[0], "0");
