@@ -75,8 +75,9 @@ std::string SecurityScript() {
            std::to_string(kFreeFailedSignIns) + " - 1 >= 20 THEN " + std::to_string(kLongestBlockMs) +
            "::bigint ELSE least(" + std::to_string(kFirstBlockMs) + "::bigint << (failures - " +
            std::to_string(kFreeFailedSignIns) + " - 1), " + std::to_string(kLongestBlockMs) + R"sql(::bigint) END $$;
-    CREATE OR REPLACE FUNCTION arbook_session_user(digest text) RETURNS text LANGUAGE sql STABLE SECURITY DEFINER AS
-        $$ SELECT user_id FROM sessions WHERE token_digest = digest $$;
+    -- PL/pgSQL, whose plan is kept per connection: the row policies call it with every statement.
+    CREATE OR REPLACE FUNCTION arbook_session_user(digest text) RETURNS text LANGUAGE plpgsql STABLE SECURITY DEFINER AS
+        $$ BEGIN RETURN (SELECT user_id FROM sessions WHERE token_digest = digest); END $$;
     CREATE OR REPLACE FUNCTION arbook_sign_out(digest text) RETURNS void LANGUAGE sql SECURITY DEFINER AS
         $$ DELETE FROM sessions WHERE token_digest = digest $$;
     -- What a sign-in needs before hashing: the hash's algorithm, cost and salt, never the hash.
