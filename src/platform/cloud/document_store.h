@@ -1,7 +1,10 @@
 #pragma once
-// The narrow storage interface every cloud backend implements (embedded SQLite now, a server database
-// later). It stores and finds; it decides nothing. The rules (merge, access, sign-in, throttling) live
-// above it in CloudService and run unchanged over any store.
+// The narrow storage interface every cloud backend implements (the embedded SQLite store and the
+// PostgreSQL server store). It stores and finds; it decides nothing, but for one thing: the check of a
+// sign-in's password hash and its throttling (BeginSignIn, FinishSignIn), which a server store must run
+// itself, since its callers' database role is on every device. The other rules (merge, access) live
+// above it in CloudService and run unchanged over any store; the server store holds the access rule
+// in the database as well.
 //
 // One store object is one connection, used by one thread at a time. Calls outside a write transaction
 // see committed data; a write transaction sees its own writes. Failures throw CloudError:
