@@ -72,8 +72,8 @@ Fixture* Setup() {
         char data[] = "/tmp/arbook-server-bench-XXXXXX";
         Paths::SetData(mkdtemp(data));
         MainThread::MarkMain();
-        Portal portal(std::make_unique<PostgresStore>(f->server->Owner(f->schema), PostgresAccess::Portal), kOptions,
-                      HashCost::TestOnly);
+        Portal portal(std::make_unique<PostgresStore>(f->server->Owner(f->schema), PostgresAccess::Portal, "arbook_app"),
+                      kOptions, HashCost::TestOnly);
         auto backend = MakePostgresBackend({f->server->App(f->schema), HashCost::TestOnly, {}});
         for (int c = 0; c < kMaxClients; ++c) {
             std::string email = "child" + std::to_string(c) + "@example.com";

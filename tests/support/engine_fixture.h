@@ -39,6 +39,8 @@ public:
                 ("arbook-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
+        // The owner's only, as the app keeps its data folder (it narrows one that is not, with a warning).
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
     }
     ~TempDir() {
         std::error_code ec;

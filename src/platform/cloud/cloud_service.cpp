@@ -96,56 +96,40 @@ SignInResult CloudService::SignIn(const std::string& email, const Secret& passwo
     if (email.empty()) throw CloudError(ErrorCode::InvalidArgument, "An e-mail address must be given.");
     if (password.empty()) throw CloudError(ErrorCode::InvalidArgument, "A password must be given.");
 
-    auto account = store_->FindAccountByEmail(FoldEmail(email));
-    if (!account)
-        throw CloudError(ErrorCode::UserNotFound,
-                         "There is no user record corresponding to this identifier. No parent account has this "
-                         "e-mail address.");
-    std::int64_t now = Now();
+    const std::string emailKey = FoldEmail(email);
     auto throttled = [](std::int64_t waitMs) {
         std::int64_t seconds = (waitMs + 999) / 1000;
         return CloudError(ErrorCode::TooManyRequests,
                           "Too many failed sign-in attempts for this account. Try again in " + std::to_string(seconds) +
                               (seconds == 1 ? " second." : " seconds."));
     };
-    if (account->blockedUntilMs > now) throw throttled(account->blockedUntilMs - now);
+    auto challenge = store_->BeginSignIn(emailKey, Now());
+    if (!challenge)
+        throw CloudError(ErrorCode::UserNotFound,
+                         "There is no user record corresponding to this identifier. No parent account has this "
+                         "e-mail address.");
+    if (challenge->blockedForMs > 0) throw throttled(challenge->blockedForMs);
 
-    // Hashing is slow on purpose: it runs outside the write transaction so other writers go on.
-    const bool ok = VerifyPassword(account->passwordHash, password.view());
+    // Hashing is slow on purpose: it runs outside the write transaction so other writers go on. The
+    // store compares the result with the hash it keeps; a hash at another cost is replaced on success.
+    const std::string candidate = HashWithSettings(challenge->hashSettings, password.view());
     std::string rehash;
-    if (ok && NeedsRehash(account->passwordHash, config_.hashCost))
+    if (!candidate.empty() && NeedsRehash(candidate, config_.hashCost))
         rehash = HashPassword(password.view(), config_.hashCost);
 
-    std::string token = ok ? GenerateToken() : std::string();
-    // The block and the count are checked and changed in one write transaction: attempts hashing at the
-    // same time must not slip past a block that another one has just set.
-    const int failuresSeen = account->failedSignIns;
-    auto blockedMs = InWriteTransaction(*store_, [&]() -> std::int64_t {
-        auto fresh = store_->FindAccountById(account->userId);
-        if (!fresh)
+    const std::string token = GenerateToken();
+    SignInCheck check =
+        store_->FinishSignIn(emailKey, candidate, rehash, DigestHex(token), challenge->failedSignIns, Now());
+    switch (check.outcome) {
+        case SignInOutcome::SignedIn: return {check.userId, check.email, token};
+        case SignInOutcome::NoAccount:
             throw CloudError(ErrorCode::UserNotFound, "There is no user record corresponding to this identifier. "
                                                       "The account was removed.");
-        if (fresh->blockedUntilMs > now) throw throttled(fresh->blockedUntilMs - now);
-        if (!ok) {
-            fresh->failedSignIns += 1;
-            std::int64_t block = BlockAfterFailures(fresh->failedSignIns);
-            if (block > 0) fresh->blockedUntilMs = now + block;
-            store_->PutAccount(*fresh);
-            return block;
-        }
-        // A good password forgives the failures it was read after, not those of attempts still in flight.
-        fresh->failedSignIns = std::max(0, fresh->failedSignIns - failuresSeen);
-        if (!rehash.empty()) fresh->passwordHash = rehash;
-        store_->PutAccount(*fresh);
-        store_->PutSession(DigestHex(token), fresh->userId, now);
-        account = fresh;
-        return 0;
-    });
-    if (!ok) {
-        if (blockedMs > 0) throw throttled(blockedMs);
-        throw CloudError(ErrorCode::WrongPassword, "The password is invalid for this account.");
+        case SignInOutcome::Blocked: throw throttled(check.blockedForMs);
+        case SignInOutcome::WrongPassword: break;
     }
-    return {account->userId, account->email, token};
+    if (check.blockedForMs > 0) throw throttled(check.blockedForMs);
+    throw CloudError(ErrorCode::WrongPassword, "The password is invalid for this account.");
 }
 
 void CloudService::SignOut(const std::string& token) {

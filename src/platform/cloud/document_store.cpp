@@ -1,5 +1,10 @@
 #include "platform/cloud/document_store.h"
 
+#include <algorithm>
+
+#include "platform/cloud/cloud_service.h"
+#include "platform/cloud/ids.h"
+#include "platform/cloud/password.h"
 #include "platform/cloud/value_codec.h"
 
 namespace arbook::cloud {
@@ -47,6 +52,38 @@ bool DocumentStore::PutDocumentIfUnchanged(const std::string& tokenDigest, const
         if (!stored || *stored != expected || user != owner) return false;
         Put(*this, writeId, collection, id, owner, fields);
         return true;
+    });
+}
+
+std::optional<SignInChallenge> DocumentStore::BeginSignIn(const std::string& emailKey, std::int64_t nowMs) {
+    auto account = FindAccountByEmail(emailKey);
+    if (!account) return std::nullopt;
+    return SignInChallenge{HashSettings(account->passwordHash), account->failedSignIns,
+                           std::max<std::int64_t>(0, account->blockedUntilMs - nowMs)};
+}
+
+SignInCheck DocumentStore::FinishSignIn(const std::string& emailKey, const std::string& candidateHash,
+                                        const std::string& rehash, const std::string& tokenDigest, int failuresSeen,
+                                        std::int64_t nowMs) {
+    // The block and the count are checked and changed in one write transaction: attempts hashing at
+    // the same time must not slip past a block that another one has just set.
+    return InWriteTransaction(*this, [&]() -> SignInCheck {
+        auto account = FindAccountByEmail(emailKey);
+        if (!account) return {};
+        if (account->blockedUntilMs > nowMs)
+            return {SignInOutcome::Blocked, {}, {}, account->blockedUntilMs - nowMs};
+        if (candidateHash.empty() || !ConstantTimeEquals(candidateHash, account->passwordHash)) {
+            account->failedSignIns += 1;
+            std::int64_t block = BlockAfterFailures(account->failedSignIns);
+            if (block > 0) account->blockedUntilMs = nowMs + block;
+            PutAccount(*account);
+            return {SignInOutcome::WrongPassword, {}, {}, block};
+        }
+        account->failedSignIns = std::max(0, account->failedSignIns - std::max(0, failuresSeen));
+        if (!rehash.empty()) account->passwordHash = rehash;
+        PutAccount(*account);
+        PutSession(tokenDigest, account->userId, nowMs);
+        return {SignInOutcome::SignedIn, account->userId, account->email, 0};
     });
 }
 

@@ -1,7 +1,10 @@
 #pragma once
-// The narrow storage interface every cloud backend implements (embedded SQLite now, a server database
-// later). It stores and finds; it decides nothing. The rules (merge, access, sign-in, throttling) live
-// above it in CloudService and run unchanged over any store.
+// The narrow storage interface every cloud backend implements (the embedded SQLite store and the
+// PostgreSQL server store). It stores and finds; it decides nothing, but for one thing: the check of a
+// sign-in's password hash and its throttling (BeginSignIn, FinishSignIn), which a server store must run
+// itself, since its callers' database role is on every device. The other rules (merge, access) live
+// above it in CloudService and run unchanged over any store; the server store holds the access rule
+// in the database as well.
 //
 // One store object is one connection, used by one thread at a time. Calls outside a write transaction
 // see committed data; a write transaction sees its own writes. Failures throw CloudError:
@@ -40,6 +43,21 @@ struct Account {
     std::int64_t createdMs = 0;
 };
 
+// What a sign-in learns before the password is checked: never the stored hash itself.
+struct SignInChallenge {
+    std::string hashSettings;  // the stored hash's algorithm, cost and salt (HashSettings)
+    int failedSignIns = 0;
+    std::int64_t blockedForMs = 0;  // above 0: sign-ins are refused for this long yet
+};
+
+enum class SignInOutcome { SignedIn, WrongPassword, Blocked, NoAccount };
+
+struct SignInCheck {
+    SignInOutcome outcome = SignInOutcome::NoAccount;
+    std::string userId, email;      // SignedIn
+    std::int64_t blockedForMs = 0;  // WrongPassword (the block it set, or 0) and Blocked
+};
+
 class DocumentStore {
 public:
     virtual ~DocumentStore() = default;
@@ -75,6 +93,19 @@ public:
     virtual std::optional<std::string> FindSession(const std::string& tokenDigest) = 0;
     virtual void DeleteSession(const std::string& tokenDigest) = 0;
     virtual void DeleteSessionsOf(const std::string& userId) = 0;
+
+    // A sign-in in two halves, with the slow hashing between them. The first says how the account's
+    // password is hashed (nullopt: no such account). The second, in one write transaction, compares
+    // `candidateHash` (HashWithSettings of the given password) with the stored hash and keeps the
+    // count and the block of failures: a wrong one counts (and blocks after BlockAfterFailures), a
+    // right one forgives the `failuresSeen` it was read after, stores `rehash` (if not empty) as the
+    // new hash, and opens the session `tokenDigest`. A blocked account is refused before any of it.
+    // These defaults run the rule over the account calls with the caller's clock; a store that keeps
+    // accounts from its callers runs it itself, with its own clock.
+    virtual std::optional<SignInChallenge> BeginSignIn(const std::string& emailKey, std::int64_t nowMs);
+    virtual SignInCheck FinishSignIn(const std::string& emailKey, const std::string& candidateHash,
+                                     const std::string& rehash, const std::string& tokenDigest, int failuresSeen,
+                                     std::int64_t nowMs);
 
     // The session (by its digest) whose user the following calls act for. A store that enforces the
     // access rule itself (row-level security) narrows what it shows and takes to that user.

@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <cstdio>
+
 #include "platform/cloud/error.h"
 #include "platform/cloud/ids.h"
 
@@ -46,6 +48,43 @@ bool NeedsRehash(const std::string& hash, HashCost cost) {
     EnsureSodium();
     Limits l = LimitsOf(cost);
     return crypto_pwhash_argon2id_str_needs_rehash(hash.c_str(), l.ops, l.mem) != 0;
+}
+
+std::string HashSettings(const std::string& hash) {
+    auto last = hash.rfind('$');
+    if (last == std::string::npos || last + 1 == hash.size()) return {};
+    return hash.substr(0, last + 1);
+}
+
+std::string HashWithSettings(std::string_view settings, std::string_view password) {
+    if (password.size() > kMaxPasswordBytes) return {};
+    EnsureSodium();
+    // The form libsodium writes: $argon2id$v=19$m=<KiB>,t=<passes>,p=1$<salt>$ (base64 without padding).
+    static constexpr std::string_view kPrefix = "$argon2id$v=19$m=";
+    if (settings.substr(0, kPrefix.size()) != kPrefix || settings.back() != '$') return {};
+    unsigned long long memKiB = 0, passes = 0;
+    unsigned parallelism = 0;
+    int saltAt = 0;
+    const std::string params(settings.substr(kPrefix.size()));
+    if (std::sscanf(params.c_str(), "%llu,t=%llu,p=%u$%n", &memKiB, &passes, &parallelism, &saltAt) != 3 ||
+        saltAt == 0 || parallelism != 1 || memKiB == 0 || passes == 0 ||
+        memKiB > crypto_pwhash_argon2id_MEMLIMIT_MAX / 1024 || passes > crypto_pwhash_argon2id_OPSLIMIT_MAX)
+        return {};
+    const std::string salt64 = params.substr(static_cast<std::size_t>(saltAt), params.size() - saltAt - 1);
+    unsigned char salt[crypto_pwhash_argon2id_SALTBYTES];
+    std::size_t saltLength = 0;
+    if (sodium_base642bin(salt, sizeof salt, salt64.data(), salt64.size(), nullptr, &saltLength, nullptr,
+                          sodium_base64_VARIANT_ORIGINAL_NO_PADDING) != 0 ||
+        saltLength != sizeof salt)
+        return {};
+    unsigned char out[32];
+    if (crypto_pwhash_argon2id(out, sizeof out, password.data(), password.size(), salt, passes,
+                               static_cast<std::size_t>(memKiB * 1024), crypto_pwhash_argon2id_ALG_ARGON2ID13) != 0)
+        return {};
+    char out64[sodium_base64_ENCODED_LEN(sizeof out, sodium_base64_VARIANT_ORIGINAL_NO_PADDING)];
+    sodium_bin2base64(out64, sizeof out64, out, sizeof out, sodium_base64_VARIANT_ORIGINAL_NO_PADDING);
+    sodium_memzero(out, sizeof out);
+    return std::string(settings) + out64;
 }
 
 Secret& Secret::operator=(Secret&& other) {

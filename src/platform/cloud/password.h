@@ -27,6 +27,14 @@ bool VerifyPassword(const std::string& hash, std::string_view password);
 // True if the hash was made at another cost than `cost` asks for.
 bool NeedsRehash(const std::string& hash, HashCost cost);
 
+// A hash without its last part: the algorithm, the cost and the salt. A store that keeps hashes out of
+// its callers' reach hands out only these, and compares what HashWithSettings makes of them with the
+// hash it keeps. Empty for a malformed hash.
+std::string HashSettings(const std::string& hash);
+// The hash of `password` with these settings, in the same text form: equal to the stored hash exactly
+// when the password is right. Empty for malformed settings (never equal to a stored hash).
+std::string HashWithSettings(std::string_view settings, std::string_view password);
+
 // A password in memory: move-only, wiped when it goes.
 class Secret {
 public:

@@ -14,7 +14,8 @@ namespace arbook::cloud {
 struct PostgresBackendConfig {
     PostgresConnection connection;
     HashCost hashCost = HashCost::Interactive;
-    std::function<std::int64_t()> nowMs;  // empty: the system clock
+    // Empty: the system clock. Sign-in blocks run on the database's own clock, whatever this says.
+    std::function<std::int64_t()> nowMs;
 };
 
 std::shared_ptr<Backend> MakePostgresBackend(PostgresBackendConfig config);

@@ -6,20 +6,21 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/cloud/cloud_service.h"
 #include "platform/cloud/error.h"
 #include "platform/cloud/value_codec.h"
 
 namespace arbook::cloud {
 namespace {
 
-constexpr const char* kSchemaVersion = "1";
-constexpr const char* kFindSession = "SELECT user_id FROM sessions WHERE token_digest = $1::text";
+// Version 1 granted every table to PUBLIC; version 2 grants each role only what it needs.
+constexpr const char* kSchemaVersion = "2";
+constexpr const char* kFindSession = "SELECT arbook_session_user($1::text)";
 // Transaction lock that keeps two first-time schema setups apart.
 constexpr const char* kSchemaLock = "SELECT pg_advisory_xact_lock(7306871242013451)";
 
-// Created by the owner (the portal's role) on first use. The policies read the acting session from the
-// connection's "arbook.session" setting, so the database itself knows whose rows a connection may touch.
-constexpr const char* kSchema = R"sql(
+// Created by the owner (the portal's role) on first use.
+constexpr const char* kTables = R"sql(
     CREATE TABLE meta(
         key text PRIMARY KEY,
         value text NOT NULL);
@@ -48,20 +49,137 @@ constexpr const char* kSchema = R"sql(
     CREATE TABLE applied_writes(
         write_id text COLLATE "C" PRIMARY KEY,
         owner text COLLATE "C" NOT NULL);
-    CREATE FUNCTION arbook_is_portal() RETURNS boolean LANGUAGE sql STABLE AS
+)sql";
+
+// Who may do what, run on the tables of any version (and again on each upgrade; it replaces what it
+// makes). Nothing is granted to PUBLIC. The app's role (granted by arbook_grant_app) reads meta, and
+// reaches documents and applied_writes only through row-level security, forced on every role: the
+// policies read the acting session from the connection's "arbook.session" setting and admit only the
+// rows of that session's user, so the database itself knows whose rows a connection may touch.
+// Accounts and sessions it never touches: it signs in, finds and ends sessions through SECURITY
+// DEFINER functions (running as the owner, with a fixed search_path) that each need a password's hash
+// or a session's digest, neither of which it can read. So "arbook.session" set to anything but the
+// digest of a live session admits nothing, and the digests are known only to their devices.
+// The throttling of sign-ins lives here too, on the database's clock, so no client can skip it.
+std::string SecurityScript() {
+    return std::string(R"sql(
+    REVOKE ALL ON meta, documents, accounts, sessions, applied_writes FROM PUBLIC;
+    ALTER DEFAULT PRIVILEGES REVOKE EXECUTE ON FUNCTIONS FROM PUBLIC;
+    CREATE OR REPLACE FUNCTION arbook_is_portal() RETURNS boolean LANGUAGE sql STABLE AS
         $$ SELECT pg_has_role(current_user, relowner, 'MEMBER') FROM pg_class WHERE oid = 'documents'::regclass $$;
+    CREATE OR REPLACE FUNCTION arbook_now_ms() RETURNS bigint LANGUAGE sql VOLATILE AS
+        $$ SELECT (extract(epoch FROM clock_timestamp()) * 1000)::bigint $$;
+    CREATE OR REPLACE FUNCTION arbook_block_after(failures integer) RETURNS bigint LANGUAGE sql IMMUTABLE AS $$
+        SELECT CASE WHEN failures <= )sql") +
+           std::to_string(kFreeFailedSignIns) + " THEN 0::bigint WHEN failures - " +
+           std::to_string(kFreeFailedSignIns) + " - 1 >= 20 THEN " + std::to_string(kLongestBlockMs) +
+           "::bigint ELSE least(" + std::to_string(kFirstBlockMs) + "::bigint << (failures - " +
+           std::to_string(kFreeFailedSignIns) + " - 1), " + std::to_string(kLongestBlockMs) + R"sql(::bigint) END $$;
+    -- PL/pgSQL, whose plan is kept per connection: the row policies call it with every statement.
+    CREATE OR REPLACE FUNCTION arbook_session_user(digest text) RETURNS text LANGUAGE plpgsql STABLE SECURITY DEFINER AS
+        $$ BEGIN RETURN (SELECT user_id FROM sessions WHERE token_digest = digest); END $$;
+    CREATE OR REPLACE FUNCTION arbook_sign_out(digest text) RETURNS void LANGUAGE sql SECURITY DEFINER AS
+        $$ DELETE FROM sessions WHERE token_digest = digest $$;
+    -- What a sign-in needs before hashing: the hash's algorithm, cost and salt, never the hash.
+    CREATE OR REPLACE FUNCTION arbook_sign_in_settings(wanted text)
+        RETURNS TABLE(hash_settings text, failed integer, blocked_for_ms bigint)
+        LANGUAGE sql SECURITY DEFINER AS $$
+        SELECT substring(password_hash FROM '^(.*[$])'), failed_sign_ins,
+               greatest(0, blocked_until_ms - arbook_now_ms())
+        FROM accounts WHERE email_key = wanted $$;
+    CREATE OR REPLACE FUNCTION arbook_sign_in(wanted text, candidate text, rehash text, digest text, failures_seen integer)
+        RETURNS TABLE(outcome text, signed_in_user text, signed_in_email text, wait_ms bigint)
+        LANGUAGE plpgsql SECURITY DEFINER AS $body$
+    DECLARE
+        a accounts;
+        now_ms bigint := arbook_now_ms();
+        block bigint;
+    BEGIN
+        SELECT * INTO a FROM accounts WHERE accounts.email_key = wanted FOR UPDATE;
+        IF NOT FOUND THEN
+            RETURN QUERY SELECT 'no-account'::text, NULL::text, NULL::text, 0::bigint;
+            RETURN;
+        END IF;
+        IF a.blocked_until_ms > now_ms THEN
+            RETURN QUERY SELECT 'blocked'::text, NULL::text, NULL::text, a.blocked_until_ms - now_ms;
+            RETURN;
+        END IF;
+        -- Compared as digests, so the time a comparison takes says nothing about the stored hash.
+        IF coalesce(candidate, '') = '' OR
+           sha256(convert_to(candidate, 'UTF8')) <> sha256(convert_to(a.password_hash, 'UTF8')) THEN
+            block := arbook_block_after(a.failed_sign_ins + 1);
+            UPDATE accounts SET failed_sign_ins = a.failed_sign_ins + 1,
+                blocked_until_ms = CASE WHEN block > 0 THEN now_ms + block ELSE a.blocked_until_ms END
+                WHERE accounts.user_id = a.user_id;
+            RETURN QUERY SELECT 'wrong-password'::text, NULL::text, NULL::text, block;
+            RETURN;
+        END IF;
+        -- A good password forgives the failures it was read after, not those of attempts still in flight.
+        UPDATE accounts SET failed_sign_ins = greatest(0, a.failed_sign_ins - greatest(failures_seen, 0)),
+            password_hash = CASE WHEN rehash ~ '^[$]argon2id[$]v=19[$]m=[0-9]+,t=[0-9]+,p=1[$][A-Za-z0-9+/]+[$][A-Za-z0-9+/]+$'
+                                 THEN rehash ELSE a.password_hash END
+            WHERE accounts.user_id = a.user_id;
+        -- A session is named by the digest of a random token, nothing shorter or guessable.
+        IF digest IS NULL OR digest !~ '^[0-9a-f]{64}$' THEN
+            RAISE EXCEPTION 'a session digest is 64 hexadecimal digits' USING ERRCODE = '22023';
+        END IF;
+        INSERT INTO sessions(token_digest, user_id, created_ms) VALUES(digest, a.user_id, now_ms);
+        RETURN QUERY SELECT 'signed-in'::text, a.user_id, a.email, 0::bigint;
+    END $body$;
+    -- Run by arbook admin with the app's role from its settings.
+    CREATE OR REPLACE FUNCTION arbook_grant_app(app text) RETURNS void LANGUAGE plpgsql AS $body$
+    BEGIN
+        IF to_regrole(app) IS NULL THEN
+            RAISE EXCEPTION 'the app''s database role "%" does not exist', app USING ERRCODE = '42704';
+        END IF;
+        -- The owner itself (or a member of it) sees every row: such an app connection is refused anyway.
+        IF pg_has_role(app, current_user, 'MEMBER') THEN RETURN; END IF;
+        -- Only what is granted here: whatever else the role was given on these tables goes.
+        EXECUTE format('REVOKE ALL ON meta, documents, accounts, sessions, applied_writes FROM %I', app);
+        IF (SELECT pg_has_role(current_user, nspowner, 'MEMBER') FROM pg_namespace WHERE nspname = current_schema()) THEN
+            EXECUTE format('GRANT USAGE ON SCHEMA %I TO %I', current_schema(), app);
+        END IF;
+        EXECUTE format('GRANT SELECT ON meta TO %I', app);
+        EXECUTE format('GRANT SELECT, INSERT, UPDATE ON documents TO %I', app);
+        EXECUTE format('GRANT SELECT, INSERT ON applied_writes TO %I', app);
+        EXECUTE format('GRANT EXECUTE ON FUNCTION arbook_is_portal(), arbook_session_user(text), arbook_sign_out(text), '
+                       'arbook_sign_in_settings(text), arbook_sign_in(text, text, text, text, integer) TO %I', app);
+    END $body$;
+    DO $do$
+    DECLARE f text;
+    BEGIN
+        FOREACH f IN ARRAY ARRAY['arbook_is_portal()', 'arbook_now_ms()', 'arbook_block_after(integer)',
+                'arbook_session_user(text)', 'arbook_sign_out(text)', 'arbook_sign_in_settings(text)',
+                'arbook_sign_in(text, text, text, text, integer)', 'arbook_grant_app(text)'] LOOP
+            EXECUTE format('ALTER FUNCTION %s SET search_path = %I, pg_temp', f, current_schema());
+            EXECUTE format('REVOKE ALL ON FUNCTION %s FROM PUBLIC', f);
+        END LOOP;
+        -- Nobody else makes objects beside the tables (where the owner may say so).
+        IF (SELECT pg_has_role(current_user, nspowner, 'MEMBER') FROM pg_namespace WHERE nspname = current_schema()) THEN
+            EXECUTE format('REVOKE CREATE ON SCHEMA %I FROM PUBLIC', current_schema());
+        END IF;
+    END $do$;
     ALTER TABLE documents ENABLE ROW LEVEL SECURITY;
     ALTER TABLE documents FORCE ROW LEVEL SECURITY;
-    -- The conditions are written out (not called as functions) so that they are planned with each
-    -- prepared statement and run once per statement.
+    ALTER TABLE applied_writes ENABLE ROW LEVEL SECURITY;
+    ALTER TABLE applied_writes FORCE ROW LEVEL SECURITY;
+    -- The conditions are scalar subqueries, so that each runs once per statement.
+    DROP POLICY IF EXISTS parent_rows ON documents;
     CREATE POLICY parent_rows ON documents
-        USING (owner = (SELECT user_id FROM sessions WHERE token_digest = current_setting('arbook.session', true)))
-        WITH CHECK (owner = (SELECT user_id FROM sessions WHERE token_digest = current_setting('arbook.session', true)));
+        USING (owner = (SELECT arbook_session_user(current_setting('arbook.session', true))))
+        WITH CHECK (owner = (SELECT arbook_session_user(current_setting('arbook.session', true))));
+    DROP POLICY IF EXISTS portal_rows ON documents;
     CREATE POLICY portal_rows ON documents
-        USING ((SELECT pg_has_role(current_user, relowner, 'MEMBER') FROM pg_class WHERE oid = 'documents'::regclass))
-        WITH CHECK ((SELECT pg_has_role(current_user, relowner, 'MEMBER') FROM pg_class WHERE oid = 'documents'::regclass));
-    GRANT SELECT, INSERT, UPDATE, DELETE ON meta, documents, accounts, sessions, applied_writes TO PUBLIC;
+        USING ((SELECT arbook_is_portal())) WITH CHECK ((SELECT arbook_is_portal()));
+    DROP POLICY IF EXISTS parent_rows ON applied_writes;
+    CREATE POLICY parent_rows ON applied_writes
+        USING (owner = (SELECT arbook_session_user(current_setting('arbook.session', true))))
+        WITH CHECK (owner = (SELECT arbook_session_user(current_setting('arbook.session', true))));
+    DROP POLICY IF EXISTS portal_rows ON applied_writes;
+    CREATE POLICY portal_rows ON applied_writes
+        USING ((SELECT arbook_is_portal())) WITH CHECK ((SELECT arbook_is_portal()));
 )sql";
+}
 
 ErrorCode CodeOf(const char* sqlstate) {
     std::string s = sqlstate ? sqlstate : "";
@@ -135,11 +253,22 @@ private:
     PGresult* r_;
 };
 
-PostgresStore::PostgresStore(const PostgresConnection& connection, PostgresAccess access)
+std::string PostgresRoleOf(const std::string& conninfo) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &error);
+    PQfreemem(error);
+    std::string role;
+    for (auto* o = options; o && o->keyword; ++o)
+        if (std::strcmp(o->keyword, "user") == 0 && o->val) role = o->val;
+    PQconninfoFree(options);
+    return role;
+}
+
+PostgresStore::PostgresStore(const PostgresConnection& connection, PostgresAccess access, const std::string& appRole)
     : connection_(connection), access_(access) {
     EnsureConnected();
     try {
-        if (access_ == PostgresAccess::Portal) CreateSchema();
+        if (access_ == PostgresAccess::Portal) CreateSchema(appRole);
         CheckSchema();
     } catch (...) {
         PQfinish(conn_);
@@ -290,14 +419,28 @@ void PostgresStore::Script(const char* sql) {
     if (!ok) Fail(ErrorOf(r.Raw()), why);
 }
 
-void PostgresStore::CreateSchema() {
+void PostgresStore::CreateSchema(const std::string& appRole) {
     BeginWrite();
     try {
         Run("schema_lock", kSchemaLock, {});
         Result exists = Run("schema_exists", "SELECT to_regclass('documents') IS NOT NULL", {});
         if (exists.Bytes(0, 0) == std::string_view("\x00", 1)) {
-            Script(kSchema);
+            Script(kTables);
+            Script(SecurityScript().c_str());
             Run("meta_put_schema", "INSERT INTO meta(key, value) VALUES('schema', $1::text)", {kSchemaVersion});
+        } else if (GetMeta("schema") == std::optional<std::string>("1")) {
+            // The first version granted every table to PUBLIC: taken back, and the functions made.
+            Script(SecurityScript().c_str());
+            PutMeta("schema", kSchemaVersion);
+        }
+        if (!appRole.empty()) {
+            try {
+                Run("grant_app", "SELECT arbook_grant_app($1::text)", {appRole});
+            } catch (const CloudError& e) {
+                throw CloudError(ErrorCode::InvalidSettings, std::string(e.what()) +
+                                                                 " (the role of the app's Connection is granted the "
+                                                                 "app's rights)");
+            }
         }
         Commit();
     } catch (...) {
@@ -313,7 +456,20 @@ void PostgresStore::CheckSchema() {
         throw CloudError(ErrorCode::Unavailable,
                          "the cloud database has no arbook tables yet: run `arbook admin` once with the owner's "
                          "connection to set it up");
-    auto version = GetMeta("schema");
+    std::optional<std::string> version;
+    try {
+        version = GetMeta("schema");
+    } catch (const CloudError& e) {
+        if (e.code() != ErrorCode::PermissionDenied) throw;
+        throw CloudError(ErrorCode::InvalidSettings,
+                         "the app's database role has no rights on the arbook tables: name it in the settings' "
+                         "Connection (user=...) and run `arbook admin` once, which grants them (" +
+                             std::string(e.what()) + ")");
+    }
+    if (version == std::optional<std::string>("1"))
+        throw CloudError(ErrorCode::Unavailable,
+                         "the cloud database has the older schema version 1: run `arbook admin` once with the "
+                         "owner's connection to upgrade it");
     if (version && *version != kSchemaVersion)
         throw CloudError(ErrorCode::DataLoss, "the cloud database has schema version " + *version +
                                                   "; this build reads version " + kSchemaVersion);
@@ -372,7 +528,8 @@ void PostgresStore::ActFor(const std::string& tokenDigest) {
     lookup_ = SessionLookup{tokenDigest, false, std::nullopt};
     Send("session_find", kFindSession, {tokenDigest}, [this](pg_result* r) {
         lookup_.answered = true;
-        if (PQntuples(r) > 0) lookup_.userId = std::string(PQgetvalue(r, 0, 0), PQgetlength(r, 0, 0));
+        if (PQntuples(r) > 0 && !PQgetisnull(r, 0, 0))
+            lookup_.userId = std::string(PQgetvalue(r, 0, 0), PQgetlength(r, 0, 0));
     });
 }
 
@@ -515,12 +672,48 @@ std::optional<std::string> PostgresStore::FindSession(const std::string& tokenDi
     }
     if (!inTransaction_) EnsureConnected();
     Result r = Run("session_find", kFindSession, {tokenDigest});
-    if (r.Rows() == 0) return std::nullopt;
+    if (r.Rows() == 0 || PQgetisnull(r.Raw(), 0, 0)) return std::nullopt;
     return r.Text(0, 0);
 }
 
 void PostgresStore::DeleteSession(const std::string& tokenDigest) {
-    Run("session_delete", "DELETE FROM sessions WHERE token_digest = $1::text", {tokenDigest});
+    Run("session_delete", "SELECT arbook_sign_out($1::text)", {tokenDigest});
+}
+
+std::optional<SignInChallenge> PostgresStore::BeginSignIn(const std::string& emailKey, std::int64_t nowMs) {
+    if (access_ == PostgresAccess::Portal) return DocumentStore::BeginSignIn(emailKey, nowMs);
+    if (!inTransaction_) EnsureConnected();
+    Result r = Run("sign_in_settings",
+                   "SELECT hash_settings, failed::text, blocked_for_ms::text FROM arbook_sign_in_settings($1::text)",
+                   {emailKey});
+    if (r.Rows() == 0) return std::nullopt;
+    return SignInChallenge{r.Text(0, 0), static_cast<int>(r.Int(0, 1)), r.Int(0, 2)};
+}
+
+SignInCheck PostgresStore::FinishSignIn(const std::string& emailKey, const std::string& candidateHash,
+                                        const std::string& rehash, const std::string& tokenDigest, int failuresSeen,
+                                        std::int64_t nowMs) {
+    if (access_ == PostgresAccess::Portal)
+        return DocumentStore::FinishSignIn(emailKey, candidateHash, rehash, tokenDigest, failuresSeen, nowMs);
+    // One statement, its own transaction: the function locks the account row, so concurrent attempts
+    // take turns at the count and the block.
+    if (inTransaction_) throw std::logic_error("FinishSignIn is a write of its own, not part of another");
+    EnsureConnected();
+    Result r = Run("sign_in",
+                   "SELECT outcome, signed_in_user, signed_in_email, wait_ms::text "
+                   "FROM arbook_sign_in($1::text, $2::text, $3::text, $4::text, $5::text::integer)",
+                   {emailKey, candidateHash, rehash, tokenDigest, std::to_string(failuresSeen)});
+    SignInCheck check;
+    const std::string outcome = r.Text(0, 0);
+    if (outcome == "signed-in") check.outcome = SignInOutcome::SignedIn;
+    else if (outcome == "wrong-password") check.outcome = SignInOutcome::WrongPassword;
+    else if (outcome == "blocked") check.outcome = SignInOutcome::Blocked;
+    if (check.outcome == SignInOutcome::SignedIn) {
+        check.userId = r.Text(0, 1);
+        check.email = r.Text(0, 2);
+    }
+    check.blockedForMs = r.Int(0, 3);
+    return check;
 }
 
 void PostgresStore::DeleteSessionsOf(const std::string& userId) {

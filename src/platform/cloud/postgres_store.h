@@ -2,11 +2,14 @@
 // The server store: the same tables as the embedded store, in a PostgreSQL database reached through
 // libpq. Every statement with a value is a prepared statement; no SQL is ever built from a value.
 //
-// The access rule holds in the database too. Documents carry row-level security, forced on every role:
-// an app connection sees and writes only the rows whose owner is the user of the session it acts for
-// (ActFor), so a fault in the query code above still cannot cross parents. The role that owns the tables
-// is the portal's (arbook admin) and sees every row; it creates the tables. An app connection must use
-// another role, and is refused if its role could see every row.
+// The access rule holds in the database too. Documents (and the ids of applied writes) carry row-level
+// security, forced on every role: an app connection sees and writes only the rows whose owner is the
+// user of the session it acts for (ActFor), so a fault in the query code above still cannot cross
+// parents. The role that owns the tables is the portal's (arbook admin) and sees every row; it creates
+// the tables, upgrades older ones, and grants the app's role what the app needs and no more. The app's
+// role never reads accounts or sessions: it signs in, finds and ends sessions through functions of the
+// owner that need the password's hash or the session's digest. An app connection must use another
+// role than the owner, and is refused if its role could see every row.
 //
 // A merge runs with its document locked: an advisory lock on (collection, id), which also holds for a
 // document that does not exist yet, and SELECT ... FOR UPDATE on the row. A merge onto what the
@@ -37,11 +40,16 @@ enum class PostgresAccess {
     Portal,  // the owner of the tables: creates them when missing, sees every row
 };
 
+// The role a libpq connection string names ("user"), or "" if it names none.
+std::string PostgresRoleOf(const std::string& conninfo);
+
 class PostgresStore : public DocumentStore {
 public:
-    // Connects at once. Throws CloudError: Unavailable if the server cannot be reached, InvalidSettings
-    // for a role that does not fit `access`, DataLoss for a database of another schema version.
-    PostgresStore(const PostgresConnection& connection, PostgresAccess access);
+    // Connects at once. Throws CloudError: Unavailable if the server cannot be reached (or its tables
+    // are missing or older and only arbook admin can set them up), InvalidSettings for a role that does
+    // not fit `access`, DataLoss for a database of a newer schema version. On the portal's connection,
+    // `appRole` (if not empty) is the app's role, granted what the app needs.
+    PostgresStore(const PostgresConnection& connection, PostgresAccess access, const std::string& appRole = {});
     ~PostgresStore() override;
     PostgresStore(const PostgresStore&) = delete;
     PostgresStore& operator=(const PostgresStore&) = delete;
@@ -69,6 +77,10 @@ public:
     void DeleteSession(const std::string& tokenDigest) override;
     void DeleteSessionsOf(const std::string& userId) override;
 
+    std::optional<SignInChallenge> BeginSignIn(const std::string& emailKey, std::int64_t nowMs) override;
+    SignInCheck FinishSignIn(const std::string& emailKey, const std::string& candidateHash, const std::string& rehash,
+                             const std::string& tokenDigest, int failuresSeen, std::int64_t nowMs) override;
+
     void ActFor(const std::string& tokenDigest) override;
     void PutDocumentOnce(const std::string& writeId, const std::string& collection, const std::string& id,
                          const std::string& owner, const ValueMap& fields) override;
@@ -94,7 +106,7 @@ private:
     ErrorCode ErrorOf(pg_result* result);
     // Outside a transaction: reconnects a connection the server dropped.
     void EnsureConnected();
-    void CreateSchema();
+    void CreateSchema(const std::string& appRole);
     void CheckSchema();
 
     PostgresConnection connection_;

@@ -178,7 +178,10 @@ std::shared_ptr<Backend> CloudSettings::MakeBackend() const {
 
 std::unique_ptr<DocumentStore> CloudSettings::OpenPortalStore() const {
     if (!Ok()) throw CloudError(ErrorCode::InvalidSettings, Error());
-    if (store_.backend == "postgres") return std::make_unique<PostgresStore>(store_.portalConnection, PostgresAccess::Portal);
+    // The portal grants the app's role (the one the app's connection names) what the app needs.
+    if (store_.backend == "postgres")
+        return std::make_unique<PostgresStore>(store_.portalConnection, PostgresAccess::Portal,
+                                               PostgresRoleOf(store_.connection.conninfo));
     return std::make_unique<SqliteStore>(StoreFile());
 }
 

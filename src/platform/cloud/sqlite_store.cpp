@@ -12,6 +12,7 @@
 #include "platform/cloud/error.h"
 #include "platform/cloud/value_codec.h"
 #include "platform/core/log.h"
+#include "platform/core/paths.h"
 
 namespace arbook::cloud {
 namespace {
@@ -140,14 +141,8 @@ void KeepToOwner(const std::filesystem::path& file) {
         if (!ec) tightened.push_back(p.string());
     };
     if (file.has_parent_path()) {
-        // A folder made here has the umask's rights for a moment: narrowed at once, which is no news to report.
-        if (!fs::exists(file.parent_path(), ec) && fs::create_directories(file.parent_path(), ec))
-            fs::permissions(file.parent_path(), fs::perms::owner_all, fs::perm_options::replace, ec);
-        // Only a folder of the owner's own: never a shared one such as /tmp.
-        struct stat folder {};
-        if (::stat(file.parent_path().c_str(), &folder) == 0 && folder.st_uid == ::geteuid() &&
-            !(folder.st_mode & S_ISVTX))
-            restrict(file.parent_path(), fs::perms::owner_all);
+        MakeOwnersFolder(file.parent_path(), ec);
+        if (KeepFolderToOwner(file.parent_path())) tightened.push_back(file.parent_path().string());
     }
     if (!fs::exists(file, ec)) {
         // Made here so it never exists with wider rights, not even for a moment.

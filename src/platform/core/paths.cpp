@@ -8,14 +8,41 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <system_error>
+
+#include "platform/core/log.h"
 
 namespace arbook {
 namespace {
 std::filesystem::path g_content;
 std::filesystem::path g_data;
+std::mutex g_dataMutex;
+std::filesystem::path g_dataChecked;  // the data folder whose rights were checked
 }  // namespace
+
+bool MakeOwnersFolder(const std::filesystem::path& dir, std::error_code& ec) {
+    ec.clear();
+    if (dir.empty() || std::filesystem::exists(dir, ec)) return !ec;
+    const auto parent = dir.parent_path();
+    if (!parent.empty() && parent != dir && !MakeOwnersFolder(parent, ec)) return false;
+    if (::mkdir(dir.c_str(), 0700) != 0) {
+        if (errno == EEXIST && std::filesystem::is_directory(dir, ec)) return true;
+        ec = std::error_code(errno, std::generic_category());
+        return false;
+    }
+    ::chmod(dir.c_str(), 0700);  // a umask that takes the owner's own bits away
+    return true;
+}
+
+bool KeepFolderToOwner(const std::filesystem::path& dir) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & S_ISVTX))
+        return false;
+    if ((st.st_mode & 07777) == 0700) return false;
+    return ::chmod(dir.c_str(), 0700) == 0;
+}
 
 std::filesystem::path Paths::Content() {
     if (g_content.empty()) {
@@ -39,8 +66,15 @@ std::filesystem::path Paths::Data() {
             g_data = "arbook-data";
         }
     }
+    // Prefs, pictures, sign-ins and the embedded store all live below it.
+    std::lock_guard<std::mutex> lock(g_dataMutex);
     std::error_code ec;
-    std::filesystem::create_directories(g_data, ec);
+    MakeOwnersFolder(g_data, ec);
+    if (g_dataChecked != g_data) {
+        g_dataChecked = g_data;
+        if (KeepFolderToOwner(g_data))
+            Log::Warning("The data folder was open to other users; now the owner's only: " + g_data.string());
+    }
     return g_data;
 }
 

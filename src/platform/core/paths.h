@@ -13,10 +13,18 @@ public:
     static std::filesystem::path Content();
     static void SetContent(std::filesystem::path dir);
     // The persistent data folder (prefs, the embedded cloud store, captures).
-    // Default: $ARBOOK_DATA, else $XDG_DATA_HOME/arbook, else ~/.local/share/arbook. Created on first use.
+    // Default: $ARBOOK_DATA, else $XDG_DATA_HOME/arbook, else ~/.local/share/arbook. Made when missing,
+    // the owner's alone (0700) whatever the umask; one of ours that others may enter is narrowed to
+    // that, with one warning.
     static std::filesystem::path Data();
     static void SetData(std::filesystem::path dir);
 };
+
+// Makes `dir` and every missing folder above it, each the owner's alone (0700) whatever the umask.
+bool MakeOwnersFolder(const std::filesystem::path& dir, std::error_code& ec);
+// Narrows a folder that others may enter to 0700: only one of the owner's own, never a shared one
+// such as /tmp (sticky) or another user's. True if it was narrowed.
+bool KeepFolderToOwner(const std::filesystem::path& dir);
 
 // A name that can only ever be a file of the folder it is joined to: 1 to 64 letters, digits, '-', '_'
 // and '.', not starting with '.' (so no "..", no separator, no hidden file).

@@ -216,6 +216,28 @@ TEST_F(CloudTest, WeakerHashIsUpgradedAtSignIn) {
     EXPECT_FALSE(NeedsRehash(OpenPortal()->Parent("old@example.com").passwordHash, HashCost::Interactive));
 }
 
+// A store that keeps hashes to itself hands out only a hash's settings: hashing the right password
+// with them gives the stored hash exactly, anything else never does.
+TEST(PasswordHash, SettingsRemakeTheStoredHashOnlyFromTheRightPassword) {
+    for (HashCost cost : {HashCost::TestOnly, HashCost::Interactive}) {
+        const std::string stored = HashPassword("the right password", cost);
+        const std::string settings = HashSettings(stored);
+        ASSERT_EQ(stored.rfind(settings, 0), 0u);
+        EXPECT_LT(settings.size() + 20, stored.size()) << "the hash itself is not in the settings";
+        EXPECT_EQ(HashWithSettings(settings, "the right password"), stored);
+        EXPECT_NE(HashWithSettings(settings, "the wrong password"), stored);
+    }
+    const std::string good = HashSettings(HashPassword("pw", HashCost::TestOnly));
+    for (const std::string& bad : {std::string(), std::string("$"), std::string("$argon2i$v=19$m=8,t=1,p=1$AAAAAAAAAAAAAAAAAAAAAA$"),
+                                   good.substr(0, good.size() - 1), good.substr(0, good.size() - 5) + "$",
+                                   std::string("$argon2id$v=19$m=8,t=1,p=2$AAAAAAAAAAAAAAAAAAAAAA$"),
+                                   std::string("$argon2id$v=19$m=99999999999,t=1,p=1$AAAAAAAAAAAAAAAAAAAAAA$")}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(HashWithSettings(bad, "pw"), "");
+    }
+    EXPECT_EQ(HashSettings("no dollar"), "");
+}
+
 namespace {
 
 // A store that lets other sign-ins fail in full while one attempt is between its first read of the

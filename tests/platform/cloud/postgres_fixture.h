@@ -42,8 +42,8 @@ protected:
         return MakePostgresBackend({server_->App(schema_), HashCost::TestOnly, {}});
     }
     std::unique_ptr<PostgresStore> PgStore(PostgresAccess access = PostgresAccess::App) const {
-        return std::make_unique<PostgresStore>(
-            access == PostgresAccess::App ? server_->App(schema_) : server_->Owner(schema_), access);
+        if (access == PostgresAccess::App) return std::make_unique<PostgresStore>(server_->App(schema_), access);
+        return std::make_unique<PostgresStore>(server_->Owner(schema_), access, "arbook_app");
     }
     std::unique_ptr<Portal> PgPortal() const {
         return std::make_unique<Portal>(PgStore(PostgresAccess::Portal), Options(), HashCost::TestOnly);
