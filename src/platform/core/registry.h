@@ -70,6 +70,8 @@ struct TypeInfo {
     std::function<bool(const Component&)> isInstance;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
+    // What the component is doing, for the scene dump only (its "state"; never read back): set by State().
+    std::function<nlohmann::json(const Component&)> state;
 
     // Own fields and those of the bases, base first.
     std::vector<const FieldInfo*> AllFields() const;
@@ -205,6 +207,13 @@ public:
             return FieldCodec<std::remove_cvref_t<M>>::Write((static_cast<const T&>(c).*getter)(), ctx);
         };
         info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // The run-time state the scene dump shows beside the fields (a playing clip and its time), never read back.
+    template <class F>
+    ClassBuilder& State(F fn) {
+        info_.state = [fn](const Component& c) -> nlohmann::json { return fn(static_cast<const T&>(c)); };
         return *this;
     }
 

@@ -17,7 +17,8 @@ using nlohmann::json;
 const std::unordered_set<std::string> kObjectKeys = {"id",         "name",     "tag",    "layer",    "active",
                                                      "position",   "rotation", "scale",  "components", "children",
                                                      "prefab",     "overrides"};
-const std::unordered_set<std::string> kComponentKeys = {"type", "enabled", "fields"};
+// "state" is what a dump shows a component doing; reading a dump back (a copy) passes over it.
+const std::unordered_set<std::string> kComponentKeys = {"type", "enabled", "fields", "state"};
 const std::unordered_set<std::string> kOverrideKeys = {"object", "component", "enabled", "fields"};
 
 struct Source {
@@ -427,7 +428,13 @@ json SceneData::DumpObject(const GameObject& go) {
         if (!c->IsAlive() || c.get() == static_cast<const Component*>(t)) continue;
         const TypeInfo* type = Registry::Get().TypeOf(*c);
         if (!type) continue;
-        comps.push_back({{"type", type->name}, {"enabled", c->enabled()}, {"fields", DumpComponent(*c)}});
+        json entry{{"type", type->name}, {"enabled", c->enabled()}, {"fields", DumpComponent(*c)}};
+        for (const TypeInfo* t = type; t; t = t->base)
+            if (t->state) {
+                entry["state"] = t->state(*c);
+                break;
+            }
+        comps.push_back(std::move(entry));
     }
     j["components"] = std::move(comps);
     json kids = json::array();
