@@ -152,8 +152,8 @@ def mars():
             obj(key + "Mesh", name + "Wheel", mesh("Sphere", "MarsRover"), spokes, scale=[0.3, 0.7, 0.7])]))
     # A mast at the rover's front whose dish turns round (its clip, animations/RoverMast).
     mast = obj("roverMast", "Mast", mesh("Cube", "MarsRoverTyre"), [
-        obj("roverDish", "Dish", mesh("Cube", "MarsRover"), position=[0, 0.55, 0], scale=[3.5, 0.6, 0.6])],
-        position=[0.5, 0.95, 0.9], scale=[0.08, 0.6, 0.08])
+        obj("roverDish", "Dish", mesh("Cube", "MarsRover"), position=[0, 0.55, 0], scale=[3.3, 0.55, 0.67])],
+        position=[0.65, 0.875, 1.0], scale=[0.06, 0.45, 0.06])
     rover = obj("rover", "Rover", [comp(
         "MarsRoverVehicle", target=ref("roverTarget"), originOffset=[0, 3, 0], groundOffset=0.6, distance=12,
         layerMask=1 << GROUND_LAYER,
