@@ -172,12 +172,12 @@ void Animation::Pose() {
     bool any = !ended_.empty();
     Transform& root = *transform();
     for (const auto& e : ended_)
-        if (e.clip) pose_.Add(root, *e.clip, e.time, e.weight);
+        pose_.Add(root, e.clip, e.time, e.weight);
     ended_.clear();
     for (const auto& s : states_) {
         if (!s.enabled || !s.clip) continue;
         any = true;
-        pose_.Add(root, *s.clip, s.time, s.weight);
+        pose_.Add(root, s.clip, s.time, s.weight);
     }
     if (any) pose_.Apply();
 }

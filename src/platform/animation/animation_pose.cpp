@@ -2,6 +2,11 @@
 
 namespace arbook {
 
+Transform* AnimationPose::Live(const Channel& c) {
+    const auto owner = c.owner.lock();
+    return owner && c.transform->IsAlive() ? c.transform : nullptr;
+}
+
 int AnimationPose::ChannelFor(Transform& root, const TransformCurve& curve) {
     Transform* t = curve.path.empty() ? &root : root.Find(curve.path);
     if (!t) return -1;
@@ -9,10 +14,10 @@ int AnimationPose::ChannelFor(Transform& root, const TransformCurve& curve) {
                           : curve.property == CurveProperty::Scale ? Target::Scale
                                                                    : Target::Position;
     for (std::size_t i = 0; i < channels_.size(); ++i)
-        if (channels_[i].transform.get() == t && channels_[i].target == target && channels_[i].transform)
-            return static_cast<int>(i);
+        if (channels_[i].transform == t && channels_[i].target == target && Live(channels_[i])) return static_cast<int>(i);
     Channel c;
-    c.transform = Ref<Transform>(t);
+    c.owner = t->shared_from_this();
+    c.transform = t;
     c.target = target;
     c.rest = target == Target::Rotation ? AsVec4(t->localRotation())
              : target == Target::Scale  ? Vec4(t->localScale(), 0)
@@ -21,19 +26,22 @@ int AnimationPose::ChannelFor(Transform& root, const TransformCurve& curve) {
     return static_cast<int>(channels_.size() - 1);
 }
 
-void AnimationPose::Add(Transform& root, const AnimationClip& clip, double time, float weight) {
-    if (weight <= 0 || clip.curves.empty()) return;
+void AnimationPose::Add(Transform& root, const Ref<AnimationClip>& ref, double time, float weight) {
+    if (!ref || weight <= 0 || ref->curves.empty()) return;
+    const AnimationClip& clip = *ref;
+    // A clip freed since it was bound may share its address with a new one: forget those first.
+    std::erase_if(bindings_, [](const Binding& b) { return b.owner.expired(); });
     Binding* binding = nullptr;
     for (auto& b : bindings_)
         if (b.clip == &clip) binding = &b;
     if (!binding) {
-        bindings_.push_back({&clip, std::vector<int>(clip.curves.size(), -1)});
+        bindings_.push_back({ref.Owner(), &clip, std::vector<int>(clip.curves.size(), -1)});
         binding = &bindings_.back();
         for (std::size_t i = 0; i < clip.curves.size(); ++i) binding->channels[i] = ChannelFor(root, clip.curves[i]);
     }
     for (std::size_t i = 0; i < clip.curves.size(); ++i) {
         int& index = binding->channels[i];
-        if (index < 0 || !channels_[static_cast<std::size_t>(index)].transform) index = ChannelFor(root, clip.curves[i]);
+        if (index < 0 || !Live(channels_[static_cast<std::size_t>(index)])) index = ChannelFor(root, clip.curves[i]);
         if (index < 0) continue;
         Channel& c = channels_[static_cast<std::size_t>(index)];
         const TransformCurve& curve = clip.curves[i];
@@ -52,9 +60,10 @@ void AnimationPose::Add(Transform& root, const AnimationClip& clip, double time,
 
 void AnimationPose::Apply() {
     for (auto& c : channels_) {
-        if (!c.transform) continue;
+        Transform* live = Live(c);
+        if (!live) continue;
         const float w = std::min(c.weight, 1.0f);
-        Transform& t = *c.transform;
+        Transform& t = *live;
         if (c.target == Target::Rotation) t.SetLocalRotation(w > 0 ? math::Slerp(AsQuat(c.rest), AsQuat(c.sum), w) : AsQuat(c.rest));
         else {
             const Vec3 v = w > 0 ? Vec3(glm::mix(c.rest, c.sum, w)) : Vec3(c.rest);

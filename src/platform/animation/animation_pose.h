@@ -7,7 +7,9 @@
 //
 // Curves bind by path below the animated object once per clip; a path that names nothing is looked up
 // again on later frames (a model's objects may be built after the clip starts) and moves nothing meanwhile.
-#include <cstdint>
+// The pose holds its transforms and clips weakly: it keeps neither alive (a component's own transform among
+// them, which would hold the component in a cycle).
+#include <memory>
 #include <vector>
 
 #include "platform/animation/animation_clip.h"
@@ -18,7 +20,7 @@ namespace arbook {
 class AnimationPose {
 public:
     // Add a clip sampled at `time` with `weight`, its curves found below `root`.
-    void Add(Transform& root, const AnimationClip& clip, double time, float weight);
+    void Add(Transform& root, const Ref<AnimationClip>& clip, double time, float weight);
     // Write the blend into the transforms and start the next frame's.
     void Apply();
     // Forget the bindings and rest values (a new controller, another object).
@@ -27,17 +29,20 @@ public:
 private:
     enum class Target { Position, Rotation, Scale };
     struct Channel {
-        Ref<Transform> transform;
+        std::weak_ptr<Object> owner;  // the transform's, to tell whether it is still there
+        Transform* transform = nullptr;
         Target target = Target::Position;
         Vec4 rest{0};
         Vec4 sum{0};  // the running blend of this frame
         float weight = 0;
     };
     struct Binding {
+        std::weak_ptr<Object> owner;  // the clip's
         const AnimationClip* clip = nullptr;
         std::vector<int> channels;  // per curve; -1 while its path names nothing
     };
     int ChannelFor(Transform& root, const TransformCurve& curve);
+    static Transform* Live(const Channel& c);
 
     std::vector<Channel> channels_;
     std::vector<Binding> bindings_;

@@ -93,7 +93,7 @@ void Animator::Advance(float dt) {
     if (!IsAlive() || !isActiveAndEnabled() || !controller || entered_ != controller.get() || state_ < 0) return;
     const Ref<AnimationClip> clip = controller->states[static_cast<std::size_t>(state_)].clip;
     if (!clip) return;
-    pose_.Add(*transform(), *clip, std::min(time_, clip->length), 1);
+    pose_.Add(*transform(), clip, std::min(time_, clip->length), 1);
     pose_.Apply();
 }
 
