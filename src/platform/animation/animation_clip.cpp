@@ -1,6 +1,7 @@
 #include "platform/animation/animation_clip.h"
 
 #include <cmath>
+#include <limits>
 
 #include "platform/audio/media_description.h"
 #include "platform/core/game_object.h"
@@ -21,7 +22,8 @@ Vec4 ReadNumbers(const nlohmann::json& v, const ReadContext& ctx, std::size_t co
     if (!v.is_array() || v.size() != count) ctx.Fail(shape, v);
     Vec4 out(0, 0, 0, 0);
     for (std::size_t i = 0; i < count; ++i) {
-        if (!v[i].is_number() || !std::isfinite(v[i].get<double>())) ctx.Fail(shape, v);
+        // Finite and within a float: a value past it would turn the transforms it moves into infinities.
+        if (!v[i].is_number() || !(std::abs(v[i].get<double>()) <= std::numeric_limits<float>::max())) ctx.Fail(shape, v);
         out[static_cast<int>(i)] = v[i].get<float>();
     }
     return out;

@@ -179,6 +179,10 @@ void ReadAnimations(const tinygltf::Model& g, const Model& model, const std::str
                 skip(why);
                 continue;
             }
+            if (!std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); })) {
+                skip("has values that are not numbers");
+                continue;
+            }
             const std::size_t keys = times.size(), per = cubic ? 3 : 1;
             if (keys == 0 || values.size() != keys * per * static_cast<std::size_t>(width)) {
                 skip("has " + std::to_string(values.size() / static_cast<std::size_t>(width)) + " values for " +

@@ -203,6 +203,7 @@ TEST_F(Curves, BadCurvesAreRefusedWithWhereAndWhy) {
          "expected a time after the previous key's"},
         {R"({"property": "position", "keys": [{"time": 2, "value": [0, 0, 0]}]})", "expected a time from 0 to the clip's length"},
         {R"({"property": "scale", "keys": [{"time": 0, "value": [1, 1]}]})", "expected 3 numbers [x, y, z]"},
+        {R"({"property": "scale", "keys": [{"time": 0, "value": [1, 1e300, 1]}]})", "expected 3 numbers [x, y, z]"},
         {R"({"property": "rotation", "keys": [{"time": 0, "value": [0, 0, 0, 0]}]})", "expected a quaternion that is not zero"},
         {R"({"property": "position", "keys": [{"time": 0, "value": [0, 0, 0], "outTangent": [1, 0, 0]}]})",
          "tangents are for cubic curves"},
