@@ -147,7 +147,7 @@ def mars():
         key = name[0].lower() + name[1:]
         # Two dark spokes across each wheel's faces show it turning.
         spokes = [obj(key + "Spoke" + n, "Spoke", mesh("Cube", "MarsRoverTyre"), rotation=[angle, 0, 0],
-                      scale=[1.06, 0.16, 0.96]) for n, angle in (("A", 0), ("B", 90))]
+                      scale=[1.04, 0.14, 0.78]) for n, angle in (("A", 0), ("B", 90))]
         wheels.append(obj(key + "Pivot", name + "Pivot", position=spot, children=[
             obj(key + "Mesh", name + "Wheel", mesh("Sphere", "MarsRover"), spokes, scale=[0.3, 0.7, 0.7])]))
     # A mast at the rover's front whose dish turns round (its clip, animations/RoverMast).
