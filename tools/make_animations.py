@@ -113,11 +113,11 @@ def worlds():
         curve("Suit/RightArm", "eulerAngles", [(0, [30, 0, 0]), (1, [-30, 0, 0]), (2, [30, 0, 0])])],
         [event(1.9, "TriggerSave")])
     yield "FutureRocketOnPad", clip(1, True, [
-        curve("Body", "eulerAngles", [(0, [0, 0, 0]), (0.25, [0, 0, 1.5]), (0.5, [0, 0, 0]), (0.75, [0, 0, -1.5]), (1, [0, 0, 0])])])
-    # The body lifts off its pad slowly, then faster; at 2.5 s the script takes over the rising.
+        curve("Craft", "eulerAngles", [(0, [0, 0, 0]), (0.25, [0, 0, 1.5]), (0.5, [0, 0, 0]), (0.75, [0, 0, -1.5]), (1, [0, 0, 0])])])
+    # The craft lifts off its pad slowly, then faster; at 2.5 s the script takes over the rising.
     yield "FutureRocketTakeOff", clip(3, False, [
-        curve("Body", "position", [(0, [0, 2.5, 0]), (0.8, [0, 2.9, 0]), (1.6, [0, 4.5, 0]), (2.5, [0, 8.5, 0]), (3, [0, 11, 0])]),
-        curve("Body", "eulerAngles", [(0, [0, 0, 0]), (0.2, [0, 0, 2]), (0.4, [0, 0, -2]), (0.6, [0, 0, 2]), (0.8, [0, 0, 0])])],
+        curve("Craft", "position", [(0, [0, 0, 0]), (0.8, [0, 0.4, 0]), (1.6, [0, 2, 0]), (2.5, [0, 6, 0]), (3, [0, 8.5, 0])]),
+        curve("Craft", "eulerAngles", [(0, [0, 0, 0]), (0.2, [0, 0, 2]), (0.4, [0, 0, -2]), (0.6, [0, 0, 2]), (0.8, [0, 0, 0])])],
         [event(0.1, "Say", "Rocket: the future rocket takes off"), event(2.5, "KeepRising")])
     yield "RoverMast", clip(6, True, [curve("Mast/Dish", "eulerAngles", [(0, [0, 0, 0]), (6, [0, 360, 0])])])
 

@@ -270,9 +270,11 @@ def rocket():
                  spawnSFX={"asset": "audio/Pop"}, launchBuildUpSFX={"asset": "audio/Vortex"},
                  anim=ref("futureRocket", "Animator")),
             comp("AudioSource"), comp("Animator", controller={"asset": "animators/FutureRocket"}), log_component()], [
-            obj("futureRocketBody", "Body", mesh("Cube", "Rocket"), position=[0, 2.5, 0], scale=[1.2, 5, 1.2]),
-            obj("thrusterLeft", "ThrusterLeft", mesh("Sphere", "Flame"), position=[-0.4, -0.3, 0], active=False),
-            obj("thrusterRight", "ThrusterRight", mesh("Sphere", "Flame"), position=[0.4, -0.3, 0], active=False),
+            # The craft (body and thrusters) is what the take-off clip lifts; the smoke stays on the pad.
+            obj("futureRocketCraft", "Craft", children=[
+                obj("futureRocketBody", "Body", mesh("Cube", "Rocket"), position=[0, 2.5, 0], scale=[1.2, 5, 1.2]),
+                obj("thrusterLeft", "ThrusterLeft", mesh("Sphere", "Flame"), position=[-0.4, -0.3, 0], active=False),
+                obj("thrusterRight", "ThrusterRight", mesh("Sphere", "Flame"), position=[0.4, -0.3, 0], active=False)]),
             smoke("mainSmoke", "MainSmoke"), smoke("mainSmoke2", "MainSmoke2"), smoke("bottomSmoke", "BottomSmoke"),
             smoke("bottomSmoke2", "BottomSmoke2"), smoke("bottomSmoke3", "BottomSmoke3"),
             smoke("thrusterSmokeLeft", "ThrusterSmokeLeft"), smoke("thrusterSmokeRight", "ThrusterSmokeRight")],
