@@ -1,6 +1,9 @@
-// Per-frame cost of the media services: particle steps (with and without collisions) and the audio mixer.
+// Per-frame cost of the media services: particle steps (with and without collisions), the audio mixer, and
+// animation clips moving transforms.
 #include <benchmark/benchmark.h>
 
+#include "platform/animation/animation.h"
+#include "platform/animation/register_types.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/register_types.h"
 #include "platform/core/engine.h"
@@ -18,6 +21,8 @@ void SetUpEngine() {
     RegisterCoreTypes(Registry::Get());
     RegisterParticleTypes(Registry::Get());
     RegisterAudioTypes(Registry::Get());
+    ResetAnimationStatics();
+    RegisterAnimationTypes(Registry::Get());
 }
 
 // One frame of a system holding `range(0)` particles; range(1) = 1 adds a floor collider to test against.
@@ -60,5 +65,61 @@ void BM_AudioFrame(benchmark::State& state) {
 BENCHMARK(BM_AudioFrame)->Arg(32)->Arg(256);
 
 }  // namespace
+
+// A clip like an animal's: a turn and a breath of the object itself, and a swing of each of three parts,
+// five keys a curve, through `interpolation`.
+Ref<AnimationClip> BenchClip(const std::string& name, CurveInterpolation interpolation, float amplitude) {
+    auto clip = std::make_shared<AnimationClip>();
+    clip->name = name;
+    clip->length = 3;
+    clip->loop = true;
+    auto add = [&](const std::string& path, CurveProperty property, Vec3 rest, Vec3 swing) {
+        TransformCurve c;
+        c.path = path;
+        c.property = property;
+        c.interpolation = interpolation;
+        for (int k = 0; k < 5; ++k) {
+            c.times.push_back(0.75f * static_cast<float>(k));
+            const Vec3 v = rest + swing * (k % 2 ? amplitude : 0.0f);
+            c.values.push_back(property == CurveProperty::Rotation ? AsVec4(math::Euler(v)) : Vec4(v, 0));
+            c.inTangents.emplace_back(0);
+            c.outTangents.emplace_back(0);
+        }
+        c.AlignRotations();
+        clip->curves.push_back(std::move(c));
+    };
+    add("", CurveProperty::EulerAngles, {0, 0, 0}, {0, 8, 0});
+    add("", CurveProperty::Scale, {1, 1, 1}, {0.02f, 0.04f, 0.02f});
+    add("Head", CurveProperty::Position, {0, 1, -0.5f}, {0, 0.2f, -0.2f});
+    add("Head", CurveProperty::Rotation, {0, 0, 0}, {20, 0, 0});
+    add("Tail", CurveProperty::Rotation, {0, 0, 0}, {0, 35, 0});
+    AssetDatabase::Put(typeid(AnimationClip), "animations/" + name, clip);
+    return AssetDatabase::Load<AnimationClip>("animations/" + name);
+}
+
+// One frame of `range(0)` animated objects (each with a head and a tail) playing one clip, or (range(2) = 1)
+// in a long cross-fade between two (both sampled and blended every frame); range(1) is the interpolation
+// (0 step, 1 linear, 2 cubic).
+void BM_AnimationFrame(benchmark::State& state) {
+    SetUpEngine();
+    const auto interpolation = static_cast<CurveInterpolation>(state.range(1));
+    auto idle = BenchClip("idle", interpolation, 1);
+    auto active = BenchClip("active", interpolation, 2);
+    for (int i = 0; i < state.range(0); ++i) {
+        auto animal = GameObject::Create("animal" + std::to_string(i));
+        GameObject::Create("Head", animal->transform());
+        GameObject::Create("Tail", animal->transform());
+        auto a = animal->AddComponent<Animation>();
+        a->clips = {idle, active};
+        a->Play("idle");
+        if (state.range(2)) a->CrossFade("active", 1e6f);  // still fading for the whole run
+    }
+    Engine::Get().Step(0.02f);
+    for (auto _ : state) Engine::Get().Step(0.02f);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    Engine::Reset();
+}
+BENCHMARK(BM_AnimationFrame)
+    ->Args({100, 0, 0})->Args({100, 1, 0})->Args({100, 2, 0})->Args({100, 1, 1})->Args({1000, 1, 0});
 
 BENCHMARK_MAIN();

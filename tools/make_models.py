@@ -10,7 +10,8 @@ drawing: every face's texture coordinates point into the part of the drawing it 
 tree crown, trunk). Its own texture is a
 plain paper colour until a capture replaces it.
 Planet: a globe with a sea, green lands and white poles (a base-colour texture).
-Elephant: a grey toy elephant from rounded parts (body, head, trunk, ears, four legs).
+Elephant: a grey toy elephant from rounded parts (body, head, trunk, ears, four legs), with a looping
+"EarFlap" animation (each ear swings about its upright axis, a cubic spline through its turns).
 Rock: a lumpy grey stone.
 """
 import base64
@@ -38,11 +39,15 @@ class Builder:
         self.blob = bytearray()
         self.views, self.accessors, self.meshes, self.materials = [], [], [], []
         self.nodes, self.images, self.textures = [], [], []
+        self.animations = []
 
     def _add(self, data, target, kind, ctype, count, minmax=None):
         while len(self.blob) % 4:
             self.blob.append(0)
-        self.views.append({"buffer": 0, "byteOffset": len(self.blob), "byteLength": len(data), "target": target})
+        view = {"buffer": 0, "byteOffset": len(self.blob), "byteLength": len(data)}
+        if target:
+            view["target"] = target
+        self.views.append(view)
         self.blob.extend(data)
         acc = {"bufferView": len(self.views) - 1, "componentType": ctype, "count": count, "type": kind}
         if minmax:
@@ -85,12 +90,31 @@ class Builder:
         self.nodes.append(n)
         return len(self.nodes) - 1
 
+    def animation(self, name, channels, loop=True):
+        """channels: (node, path, interpolation, times, values) with values flat per key (for CUBICSPLINE:
+        in tangent, value, out tangent per key)."""
+        samplers, targets = [], []
+        for node, target, interpolation, times, values in channels:
+            width = 4 if target == "rotation" else 3
+            t = self._add(struct.pack("<%df" % len(times), *times), None, "SCALAR", 5126, len(times),
+                          ([min(times)], [max(times)]))
+            v = self._add(struct.pack("<%df" % len(values), *values), None, "VEC4" if width == 4 else "VEC3", 5126,
+                          len(values) // width)
+            samplers.append({"input": t, "output": v, "interpolation": interpolation})
+            targets.append({"sampler": len(samplers) - 1, "target": {"node": node, "path": target}})
+        a = {"name": name, "samplers": samplers, "channels": targets}
+        if not loop:
+            a["extras"] = {"loop": False}
+        self.animations.append(a)
+
     def write(self, path, roots):
         doc = {"asset": {"version": "2.0", "generator": "arbook tools/make_models.py"},
                "scene": 0, "scenes": [{"nodes": roots}], "nodes": self.nodes, "meshes": self.meshes,
                "materials": self.materials, "accessors": self.accessors, "bufferViews": self.views,
                "buffers": [{"byteLength": len(self.blob),
                             "uri": "data:application/octet-stream;base64," + base64.b64encode(bytes(self.blob)).decode()}]}
+        if self.animations:
+            doc["animations"] = self.animations
         if self.images:
             doc["images"], doc["textures"] = self.images, self.textures
             doc["samplers"] = [{}]
@@ -415,13 +439,26 @@ def elephant(path):
              b.node("Trunk", trunk, translation=[0, 0.7, 0.62]),
              b.node("Left Eye", eye, translation=[-0.12, 0.82, 0.63], scale=[0.05, 0.05, 0.05]),
              b.node("Right Eye", eye, translation=[0.12, 0.82, 0.63], scale=[0.05, 0.05, 0.05])]
+    ears = []
     for side, x in (("Left", -1), ("Right", 1)):
         # Ears face the front, turned a little out.
-        parts.append(b.node(side + " Ear", ear, translation=[0.2 * x, 0.8, 0.4],
-                            rotation=[0, math.sin(x * 0.3), 0, math.cos(0.3)]))
+        ears.append(b.node(side + " Ear", ear, translation=[0.2 * x, 0.8, 0.4],
+                           rotation=[0, math.sin(x * 0.3), 0, math.cos(0.3)]))
+        parts.append(ears[-1])
     for name, x, z in (("Front Left Leg", -0.22, 0.15), ("Front Right Leg", 0.22, 0.15),
                        ("Back Left Leg", -0.22, -0.15), ("Back Right Leg", 0.22, -0.15)):
         parts.append(b.node(name, leg, translation=[x, 0.0, z]))
+    # EarFlap: each ear swings from its resting turn (0.6 rad out) forward and back, 1.6 s a flap; the
+    # spline's zero tangents at the turning points ease each swing.
+    times = [0.0, 0.4, 0.8, 1.2, 1.6]
+    channels = []
+    for node, x in zip(ears, (-1, 1)):
+        values = []
+        for swing in (0.0, 0.45, 0.0, -0.2, 0.0):
+            half = x * (0.3 + swing / 2)
+            values += [0, 0, 0, 0] + [0, math.sin(half), 0, math.cos(half)] + [0, 0, 0, 0]
+        channels.append((node, "rotation", "CUBICSPLINE", times, values))
+    b.animation("EarFlap", channels)
     b.write(path, [b.node("Elephant", children=parts)])
 
 

@@ -45,6 +45,8 @@ EXTRA_MODELS = {
     "popupAnimalPanel": ("Elephant", [0, 0.005, -0.01], 0.045, [0, 60, 0]),
     "popupNaturePanel": ("Rock", [0, 0.015, -0.01], 0.035, None),
 }
+# Models whose glTF animation loops wherever they are shown (tools/make_models.py): model -> animation
+MODEL_CLIPS = {"Elephant": "EarFlap"}
 NEW_MATERIALS = {
     # every page part's marker: a ring the printed picture shows through
     "Marker": {"shader": "Unlit/Transparent", "textures": {"_MainTex": "images/Marker"}},
@@ -116,7 +118,11 @@ def main():
         renderer(by_id[oid])["enabled"] = False
         add_child(by_id[oid], model_child(oid + "Gltf", model, position, scale))
     for oid, (model, position, scale, rotation) in EXTRA_MODELS.items():
-        add_child(by_id[oid], model_child(oid + "Gltf", model, position, scale, rotation))
+        child = model_child(oid + "Gltf", model, position, scale, rotation)
+        if model in MODEL_CLIPS:  # the model's own looping animation plays on it
+            child["components"].append({"type": "Animation", "fields": {
+                "clip": asset("models/%s/%s" % (model, MODEL_CLIPS[model])), "playAutomatically": True}})
+        add_child(by_id[oid], child)
     for oid, (material, size) in FACES.items():
         renderer(by_id[oid])["enabled"] = False
         add_child(by_id[oid], quad(oid + "Face", "Face", material, [0, 0, -0.001], [size, size, 1]))

@@ -145,8 +145,15 @@ def mars():
     wheels = []
     for name, spot in wheel_spots.items():
         key = name[0].lower() + name[1:]
+        # Two dark spokes across each wheel's faces show it turning.
+        spokes = [obj(key + "Spoke" + n, "Spoke", mesh("Cube", "MarsRoverTyre"), rotation=[angle, 0, 0],
+                      scale=[1.04, 0.14, 0.78]) for n, angle in (("A", 0), ("B", 90))]
         wheels.append(obj(key + "Pivot", name + "Pivot", position=spot, children=[
-            obj(key + "Mesh", name + "Wheel", mesh("Sphere", "MarsRover"), scale=[0.3, 0.7, 0.7])]))
+            obj(key + "Mesh", name + "Wheel", mesh("Sphere", "MarsRover"), spokes, scale=[0.3, 0.7, 0.7])]))
+    # A mast at the rover's front whose dish turns round (its clip, animations/RoverMast).
+    mast = obj("roverMast", "Mast", mesh("Cube", "MarsRoverTyre"), [
+        obj("roverDish", "Dish", mesh("Cube", "MarsRover"), position=[0, 0.55, 0], scale=[3.3, 0.55, 0.67])],
+        position=[0.65, 0.875, 1.0], scale=[0.06, 0.45, 0.06])
     rover = obj("rover", "Rover", [comp(
         "MarsRoverVehicle", target=ref("roverTarget"), originOffset=[0, 3, 0], groundOffset=0.6, distance=12,
         layerMask=1 << GROUND_LAYER,
@@ -155,7 +162,8 @@ def mars():
         rearWheels=[{"wheelPivot": ref("rearLeftPivot"), "wheelMesh": ref("rearLeftMesh")},
                     {"wheelPivot": ref("rearRightPivot"), "wheelMesh": ref("rearRightMesh")}])],
         [obj("roverBody", "Body", mesh("Cube", "MarsRover"), position=[0, 0.4, 0], scale=[1.6, 0.5, 2.6]),
-         head([0, 1.5, -0.3], sky=[0.86, 0.62, 0.47, 1])] + wheels)
+         head([0, 1.5, -0.3], sky=[0.86, 0.62, 0.47, 1]), mast] + wheels)
+    rover["components"].append(comp("Animation", clip={"asset": "animations/RoverMast"}, playAutomatically=True))
     path_points = [[-14, 0, -12], [-6, 0, -2], [2, 0, 3], [10, 0, -1], [16, 0, 8]]
     objects = rig() + [
         obj("manager", "MarsRoverControl", [
@@ -177,14 +185,28 @@ def mars():
     return "MarsRover", objects
 
 
+def astronaut_suit():
+    """The astronaut's body, helmet, and legs and arms on hip and shoulder pivots (its walk swings them)."""
+    def limb(key, name, x, y, length):
+        return obj(key, name, position=[x, y, 0], children=[
+            obj(key + "Part", name + "Part", mesh("Cube", "Astronaut"), position=[0, -length / 2, 0],
+                scale=[0.16, length, 0.18])])
+    return obj("astronautSuit", "Suit", children=[
+        obj("astronautBody", "Body", mesh("Cube", "Astronaut"), scale=[0.5, 0.8, 0.4]),
+        obj("astronautHelmet", "Helmet", mesh("Sphere", "Astronaut"), position=[0, 0.62, 0], scale=[0.42, 0.42, 0.42]),
+        obj("astronautVisor", "Visor", mesh("Sphere", "Visor"), position=[0, 0.64, -0.14], scale=[0.3, 0.2, 0.2]),
+        limb("astronautLeftLeg", "LeftLeg", -0.13, -0.4, 0.6), limb("astronautRightLeg", "RightLeg", 0.13, -0.4, 0.6),
+        limb("astronautLeftArm", "LeftArm", -0.34, 0.32, 0.55), limb("astronautRightArm", "RightArm", 0.34, 0.32, 0.55)])
+
+
 def moon():
     objects = rig() + [
         obj("manager", "MoonWalk", [comp("MoonWalk", arScene=AR_SCENE, timeBeforeVO=2)]),
         terrain("moonGround", "MoonGround", [-30, -3.2, -30], [60, 1.5, 60], "MoonGround", 2.6),
         head([0, 0, 0]),
         obj("astronaut", "Astronaut", [comp("Animator", controller={"asset": "animators/MoonWalker"}),
-                                       log_component(), comp("SaveStagedStep")], [
-            obj("astronautBody", "Body", mesh("Cube", "Astronaut"), scale=[0.5, 1.2, 0.4])], position=[1.5, -0.4, 4]),
+                                       log_component(), comp("SaveStagedStep")], [astronaut_suit()],
+            position=[1.5, -0.4, 4]),
         obj("flag", "Flag", mesh("Cube", "Astronaut"), position=[-2, 0, 6], scale=[0.05, 2, 0.05]),
         obj("earthInSky", "Earth", mesh("Sphere", "Earth") + [comp("PlanetRotation", DegreesPerFrame=4)],
             position=[20, 25, 60], scale=[8, 8, 8]),
@@ -248,9 +270,11 @@ def rocket():
                  spawnSFX={"asset": "audio/Pop"}, launchBuildUpSFX={"asset": "audio/Vortex"},
                  anim=ref("futureRocket", "Animator")),
             comp("AudioSource"), comp("Animator", controller={"asset": "animators/FutureRocket"}), log_component()], [
-            obj("futureRocketBody", "Body", mesh("Cube", "Rocket"), position=[0, 2.5, 0], scale=[1.2, 5, 1.2]),
-            obj("thrusterLeft", "ThrusterLeft", mesh("Sphere", "Flame"), position=[-0.4, -0.3, 0], active=False),
-            obj("thrusterRight", "ThrusterRight", mesh("Sphere", "Flame"), position=[0.4, -0.3, 0], active=False),
+            # The craft (body and thrusters) is what the take-off clip lifts; the smoke stays on the pad.
+            obj("futureRocketCraft", "Craft", children=[
+                obj("futureRocketBody", "Body", mesh("Cube", "Rocket"), position=[0, 2.5, 0], scale=[1.2, 5, 1.2]),
+                obj("thrusterLeft", "ThrusterLeft", mesh("Sphere", "Flame"), position=[-0.4, -0.3, 0], active=False),
+                obj("thrusterRight", "ThrusterRight", mesh("Sphere", "Flame"), position=[0.4, -0.3, 0], active=False)]),
             smoke("mainSmoke", "MainSmoke"), smoke("mainSmoke2", "MainSmoke2"), smoke("bottomSmoke", "BottomSmoke"),
             smoke("bottomSmoke2", "BottomSmoke2"), smoke("bottomSmoke3", "BottomSmoke3"),
             smoke("thrusterSmokeLeft", "ThrusterSmokeLeft"), smoke("thrusterSmokeRight", "ThrusterSmokeRight")],
@@ -368,7 +392,7 @@ MATERIALS = {
     "Astronaut": [0.95, 0.95, 0.95, 1], "Canopy": [1, 1, 1, 1], "Cabin": [0.3, 0.32, 0.35, 1],
     "Rocket": [0.9, 0.9, 0.95, 1], "Flame": [1, 0.55, 0.1, 1],
     "Fields": [0.35, 0.6, 0.3, 1], "Earth": [0.2, 0.45, 0.9, 1],
-    "Jupiter": [0.85, 0.7, 0.5, 1],
+    "Jupiter": [0.85, 0.7, 0.5, 1], "MarsRoverTyre": [0.22, 0.2, 0.2, 1], "Visor": [0.85, 0.6, 0.15, 1],
 }
 
 
@@ -441,18 +465,13 @@ def main():
     write_json("timelines/SkySeen.json", {"format": 1, "duration": 6, "events": [{"time": 5.5, "name": "Seen"}]})
     write_json("timelines/RocketLaunchCountdown.json", {"format": 1, "duration": 40, "events": [
         {"time": 1, "name": "Rock"}, {"time": 4, "name": "LiftOff"}, {"time": 5, "name": "BuildUp"}]})
+    # The clips the animators play are written by tools/make_animations.py.
     write_json("animators/FutureRocket.json", {"format": 1, "defaultState": "OnPad", "states": [
         {"name": "OnPad", "clip": "animations/FutureRocketOnPad"},
         {"name": "TakeOff", "clip": "animations/FutureRocketTakeOff"}],
         "transitions": [{"from": "OnPad", "to": "TakeOff", "trigger": "Launch"}]})
-    write_json("animations/FutureRocketOnPad.json", {"format": 1, "length": 1, "loop": True, "events": []})
-    write_json("animations/FutureRocketTakeOff.json", {"format": 1, "length": 3, "loop": False, "events": [
-        {"time": 0.1, "method": "Say", "arg": "Rocket: the future rocket takes off"},
-        {"time": 2.5, "method": "KeepRising"}]})
     write_json("animators/MoonWalker.json", {"format": 1, "defaultState": "Walk", "states": [
         {"name": "Walk", "clip": "animations/MoonWalkCycle"}], "transitions": []})
-    write_json("animations/MoonWalkCycle.json", {"format": 1, "length": 2, "loop": True, "events": [
-        {"time": 1.9, "method": "TriggerSave"}]})
     update_ar_scene()
 
 

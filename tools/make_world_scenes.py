@@ -128,7 +128,10 @@ def safari():
 def animal_looks(oid):
     """What makes each box or ball an animal a child knows (children of the animal, in its units)."""
     if oid == "elephant":
-        return [env.model("elephantLook", "Elephant", "Elephant", [0, -1.2, 0], 2.2)]
+        look = env.model("elephantLook", "Elephant", "Elephant", [0, -1.2, 0], 2.2)
+        # The model's own animation flaps its ears all the time; the animal's clips move the rest.
+        look["components"].append(comp("Animation", clip=asset("models/Elephant/EarFlap"), playAutomatically=True))
+        return [look]
     if oid == "lion":
         return [env.shape("lionMane", "Mane", "Sphere", "TreeTrunk", [0, 0.15, -0.2], [1.15, 1.15, 0.6]),
                 env.shape("lionHead", "Head", "Sphere", "Lion", [0, 0.2, -0.55], [0.55, 0.55, 0.55]),

@@ -1,9 +1,10 @@
 // What the child sees in the VR worlds, as `arbook play --shots` draws it: the head held level in each
-// world, the picture is a world (sky, ground, its things), not one flat colour.
+// world, the picture is a world (sky, ground, its things), not one flat colour; the safari's animals move.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -96,5 +97,42 @@ INSTANTIATE_TEST_SUITE_P(Worlds, WorldStartedAlone,
                                            "MoonWalk", "RocketLaunch", "StarGaze", "Planets", "Parachute", "Starburst",
                                            "VRTest", "VRVideoRoom", "360Video"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// Pixels of a box (fractions of the picture from its top left) that differ between two pictures by more
+// than a little.
+std::size_t Changed(const Picture& a, const Picture& b, float x0, float y0, float x1, float y1) {
+    std::size_t n = 0;
+    for (int y = int(y0 * a.height); y < int(y1 * a.height); ++y)
+        for (int x = int(x0 * a.width); x < int(x1 * a.width); ++x) {
+            const Color32 p = a.at(x, a.height - 1 - y), q = b.at(x, b.height - 1 - y);
+            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 24) ++n;
+        }
+    return n;
+}
+
+TEST(WorldPictures, TheSafariAnimalsMoveBetweenFramesASecondApartAndTheSavannaStandsStill) {
+    TempDir dir;
+    const std::string script = (dir.path() / "safari.json").string();
+    WriteFile(script, R"({"format": 1, "actions": [
+        {"at": 0, "do": "gyro", "attitude": [-90, 0, 180]},
+        {"at": 3, "do": "shot", "name": "at3"}, {"at": 4, "do": "shot", "name": "at4"},
+        {"at": 5, "do": "shot", "name": "at5"}]})");
+    auto r = RunArbook({"play", "--content", ARBOOK_CONTENT_DIR, "--data", dir.path().string(), "--scene", "SafariVR",
+                        "--headless", "--dt", "0.05", "--seconds", "5.1", "--script", script, "--shots", dir.path().string()});
+    if (r.exitCode == 2 && r.Has("no OpenGL ES")) GTEST_SKIP() << "no OpenGL ES through EGL here";
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    Picture frames[3];
+    for (int i = 0; i < 3; ++i) {
+        std::string error;
+        ASSERT_TRUE(ReadPng(dir.path() / ("at" + std::to_string(i + 3) + ".png"), frames[i], error)) << error;
+    }
+    for (auto [a, b] : {std::pair{0, 1}, std::pair{1, 2}, std::pair{0, 2}}) {
+        SCOPED_TRACE("frames " + std::to_string(a + 3) + " s and " + std::to_string(b + 3) + " s");
+        // The elephant ahead (the middle of the view) moves: its trunk, ears and head turn.
+        EXPECT_GT(Changed(frames[a], frames[b], 0.38f, 0.28f, 0.62f, 0.75f), 2000u);
+        // The tree on the left and the sky above it do not.
+        EXPECT_EQ(Changed(frames[a], frames[b], 0.03f, 0.25f, 0.22f, 0.62f), 0u);
+    }
+}
 
 }  // namespace

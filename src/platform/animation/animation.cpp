@@ -155,11 +155,31 @@ void Animation::Advance(float dt) {
                 s.nextEvent = 0;
                 continue;
             }
+            // Its last pose is its end's: sampled below with the other clips, before it stops.
+            ended_.push_back({s.clip, length, s.weight});
             Halt(s);
             break;
         }
-        if (!IsAlive() || !isActiveAndEnabled()) return;
+        if (!IsAlive() || !isActiveAndEnabled()) {
+            ended_.clear();
+            return;
+        }
     }
+    Pose();
+}
+
+void Animation::Pose() {
+    bool any = !ended_.empty();
+    Transform& root = *transform();
+    for (const auto& e : ended_)
+        pose_.Add(root, e.clip, e.time, e.weight);
+    ended_.clear();
+    for (const auto& s : states_) {
+        if (!s.enabled || !s.clip) continue;
+        any = true;
+        pose_.Add(root, s.clip, s.time, s.weight);
+    }
+    if (any) pose_.Apply();
 }
 
 }  // namespace arbook

@@ -8,11 +8,14 @@
 // A clip that does not loop stops at its end. A clip fires its events while it plays, except while it fades
 // out. Clips advance once per frame (the animation service, frame step 5), never in the frame they start.
 // Disabling the component holds every clip where it is.
+// After each step the playing clips' curves move the object's transforms, blended by weight (see
+// AnimationPose); a clip that ends gives its end's pose; with nothing playing the transforms hold.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/animation/animation_clip.h"
+#include "platform/animation/animation_pose.h"
 #include "platform/core/component.h"
 
 namespace arbook {
@@ -50,6 +53,8 @@ public:
     // A clip's state (time, weight), null when no clip has that name.
     const AnimationState* GetState(const std::string& name);
     Ref<AnimationClip> GetClip(const std::string& name) const;
+    // Every clip it has played or looked up, playing or not.
+    const std::vector<AnimationState>& states() const { return states_; }
 
     void OnEnable() override;
 
@@ -61,8 +66,16 @@ private:
     void Restart(AnimationState& s, float weight);
     void Halt(AnimationState& s);
     bool RunEvents(std::size_t index, double upTo);
+    void Pose();
 
+    struct Ended {
+        Ref<AnimationClip> clip;
+        double time = 0;
+        float weight = 0;
+    };
     std::vector<AnimationState> states_;
+    std::vector<Ended> ended_;  // clips that reached their end in this step
+    AnimationPose pose_;
     bool autoPlayed_ = false;
 };
 

@@ -14,6 +14,7 @@ void Animator::EnsureEntered() {
         return;
     }
     if (entered_ == controller.get()) return;
+    if (entered_) pose_.Clear();  // another controller: other clips, other rest values
     entered_ = controller.get();
     triggers_.clear();
     Enter(controller->defaultState);
@@ -56,6 +57,13 @@ std::string Animator::currentState() const {
     return controller->states[static_cast<std::size_t>(state_)].name;
 }
 
+std::string Animator::currentClip() const {
+    if (!controller) return "";
+    const int state = entered_ == controller.get() && state_ >= 0 ? state_ : controller->defaultState;
+    const auto& clip = controller->states[static_cast<std::size_t>(state)].clip;
+    return clip ? clip->name : "";
+}
+
 void Animator::OnEnable() {
     AnimatorService::Track(*this);
     EnsureEntered();
@@ -81,6 +89,15 @@ bool Animator::RunEvents(double upTo) {
 }
 
 void Animator::Advance(float dt) {
+    Step(dt);
+    if (!IsAlive() || !isActiveAndEnabled() || !controller || entered_ != controller.get() || state_ < 0) return;
+    const Ref<AnimationClip> clip = controller->states[static_cast<std::size_t>(state_)].clip;
+    if (!clip) return;
+    pose_.Add(*transform(), clip, std::min(time_, clip->length), 1);
+    pose_.Apply();
+}
+
+void Animator::Step(float dt) {
     EnsureEntered();
     if (!controller || state_ < 0) return;
     // Triggers first: a transition taken now starts its state from the next frame.

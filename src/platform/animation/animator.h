@@ -7,10 +7,13 @@
 // once, time 0, and consumes the trigger; a trigger nothing uses stays set. At the end of a state's clip an
 // "atEnd" transition moves on; otherwise a looping clip starts over and a clip that does not loop holds
 // at its end. The current clip's events call methods by name on the animator's object.
+// After each step the current state's clip moves the object's transforms at its time (see AnimationPose);
+// a state without a clip, or a disabled animator, leaves them where they are.
 #include <cstdint>
 #include <set>
 #include <string>
 
+#include "platform/animation/animation_pose.h"
 #include "platform/animation/animator_controller.h"
 #include "platform/core/component.h"
 
@@ -29,6 +32,8 @@ public:
     // The current state's name ("" without a controller) and seconds in it.
     std::string currentState() const;
     double stateTime() const { return time_; }
+    // The current state's clip name ("" when it has none).
+    std::string currentClip() const;
     bool IsInState(const std::string& state) const { return currentState() == state; }
 
     void OnEnable() override;
@@ -38,6 +43,7 @@ public:
     void Advance(float dt);
 
 private:
+    void Step(float dt);
     void EnsureEntered();
     void Enter(int state);
     bool RunEvents(double upTo);
@@ -49,6 +55,7 @@ private:
     int startFrame_ = -1;
     std::uint64_t run_ = 0;
     std::set<std::string> triggers_;
+    AnimationPose pose_;
 };
 
 }  // namespace arbook

@@ -17,7 +17,8 @@ using nlohmann::json;
 const std::unordered_set<std::string> kObjectKeys = {"id",         "name",     "tag",    "layer",    "active",
                                                      "position",   "rotation", "scale",  "components", "children",
                                                      "prefab",     "overrides"};
-const std::unordered_set<std::string> kComponentKeys = {"type", "enabled", "fields"};
+// "state" is what a dump shows a component doing; reading a dump back (a copy) passes over it.
+const std::unordered_set<std::string> kComponentKeys = {"type", "enabled", "fields", "state"};
 const std::unordered_set<std::string> kOverrideKeys = {"object", "component", "enabled", "fields"};
 
 struct Source {

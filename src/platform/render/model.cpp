@@ -5,6 +5,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -264,7 +266,115 @@ Ref<Texture2D> MakeTexture(const tinygltf::Image& img, const std::string& label)
     return tex;
 }
 
+// The glTF animations as clips: each channel a curve on the object its node becomes below the model's
+// instance ("Root/Child/Node", by names from the scene's root node), mirrored in Z as the nodes are.
+void ReadAnimations(const tinygltf::Model& g, const Model& model, const std::string& file,
+                    std::vector<std::shared_ptr<AnimationClip>>& out) {
+    std::vector<std::string> paths(model.nodes.size());
+    std::vector<bool> placed(model.nodes.size(), false);
+    std::vector<std::pair<int, std::string>> todo;
+    for (int r : model.roots) todo.emplace_back(r, model.nodes[static_cast<std::size_t>(r)].name);
+    while (!todo.empty()) {
+        auto [n, path] = todo.back();
+        todo.pop_back();
+        if (placed[static_cast<std::size_t>(n)]) continue;  // a node reached twice (a broken file) keeps its first path
+        placed[static_cast<std::size_t>(n)] = true;
+        paths[static_cast<std::size_t>(n)] = path;
+        for (int c : model.nodes[static_cast<std::size_t>(n)].children)
+            todo.emplace_back(c, path + "/" + model.nodes[static_cast<std::size_t>(c)].name);
+    }
+    for (std::size_t ai = 0; ai < g.animations.size(); ++ai) {
+        const auto& ga = g.animations[ai];
+        auto clip = std::make_shared<AnimationClip>();
+        clip->name = ga.name.empty() ? "Animation " + std::to_string(ai) : ga.name;
+        clip->loop = !(ga.extras.IsObject() && ga.extras.Has("loop") && ga.extras.Get("loop").IsBool() &&
+                       !ga.extras.Get("loop").Get<bool>());
+        for (std::size_t ci = 0; ci < ga.channels.size(); ++ci) {
+            const auto& ch = ga.channels[ci];
+            const std::string where = "animation \"" + clip->name + "\" channel " + std::to_string(ci);
+            auto skip = [&](const std::string& why) { Log::Warning("Model " + file + ": " + where + " " + why + "; left out"); };
+            if (ch.target_node < 0 || ch.target_node >= static_cast<int>(model.nodes.size()) ||
+                !placed[static_cast<std::size_t>(ch.target_node)]) {
+                skip("moves no node of the scene");
+                continue;
+            }
+            if (ch.sampler < 0 || ch.sampler >= static_cast<int>(ga.samplers.size())) {
+                skip("has no sampler");
+                continue;
+            }
+            TransformCurve curve;
+            curve.path = paths[static_cast<std::size_t>(ch.target_node)];
+            int width = 3;
+            if (ch.target_path == "translation") curve.property = CurveProperty::Position;
+            else if (ch.target_path == "scale") curve.property = CurveProperty::Scale;
+            else if (ch.target_path == "rotation") {
+                curve.property = CurveProperty::Rotation;
+                width = 4;
+            } else {
+                skip("animates \"" + ch.target_path + "\", which the engine does not");
+                continue;
+            }
+            const auto& sampler = ga.samplers[static_cast<std::size_t>(ch.sampler)];
+            if (sampler.interpolation == "STEP") curve.interpolation = CurveInterpolation::Step;
+            else if (sampler.interpolation == "CUBICSPLINE") curve.interpolation = CurveInterpolation::Cubic;
+            else curve.interpolation = CurveInterpolation::Linear;
+            const bool cubic = curve.interpolation == CurveInterpolation::Cubic;
+            std::vector<float> times, values;
+            std::string why;
+            if (!ReadFloats(g, sampler.input, 1, times, why) || !ReadFloats(g, sampler.output, width, values, why)) {
+                skip(why);
+                continue;
+            }
+            if (!std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); })) {
+                skip("has values that are not numbers");
+                continue;
+            }
+            const std::size_t keys = times.size(), per = cubic ? 3 : 1;
+            if (keys == 0 || values.size() != keys * per * static_cast<std::size_t>(width)) {
+                skip("has " + std::to_string(values.size() / static_cast<std::size_t>(width)) + " values for " +
+                     std::to_string(keys) + " key times");
+                continue;
+            }
+            if (!std::is_sorted(times.begin(), times.end()) || std::adjacent_find(times.begin(), times.end()) != times.end() ||
+                times.front() < 0 || !std::isfinite(times.back())) {
+                skip("has key times that do not rise");
+                continue;
+            }
+            // glTF's right-handed values in the engine's left-handed space: z of a position, x and y of a
+            // rotation turn over; tangents are mirrored the same way.
+            auto element = [&](std::size_t i) {
+                const float* v = &values[i * static_cast<std::size_t>(width)];
+                if (width == 4) return Vec4(-v[0], -v[1], v[2], v[3]);
+                return curve.property == CurveProperty::Position ? Vec4(v[0], v[1], -v[2], 0) : Vec4(v[0], v[1], v[2], 0);
+            };
+            curve.times = times;
+            for (std::size_t k = 0; k < keys; ++k) {
+                if (cubic) {
+                    curve.inTangents.push_back(element(k * 3));
+                    curve.values.push_back(element(k * 3 + 1));
+                    curve.outTangents.push_back(element(k * 3 + 2));
+                } else {
+                    curve.values.push_back(element(k));
+                }
+            }
+            if (width == 4 && !cubic)
+                for (auto& q : curve.values)
+                    if (glm::length(q) > 1e-6f) q = glm::normalize(q);
+            curve.AlignRotations();
+            clip->length = std::max(clip->length, static_cast<double>(times.back()));
+            clip->curves.push_back(std::move(curve));
+        }
+        out.push_back(std::move(clip));
+    }
+}
+
 }  // namespace
+
+std::shared_ptr<AnimationClip> Model::FindAnimation(const std::string& name) const {
+    for (const auto& a : animations)
+        if (a->name == name) return a;
+    return nullptr;
+}
 
 std::shared_ptr<Model> Model::LoadFile(const std::string& file, std::string& error) {
     std::string text, why;
@@ -436,6 +546,7 @@ std::shared_ptr<Model> Model::LoadBytes(const std::vector<unsigned char>& bytes,
         error = file + ": the model has no nodes to show";
         return nullptr;
     }
+    ReadAnimations(g, *model, file, model->animations);
     return model;
 }
 
@@ -512,6 +623,29 @@ void RegisterModelTypes(Registry& registry) {
             model = std::make_shared<Model>();
         }
         return model;
+    });
+    // "models/MODEL/ANIMATION": an animation of a model, as a clip.
+    AnimationClip::AddSource("models", [](const std::string& path, std::string& error) -> std::shared_ptr<AnimationClip> {
+        const std::size_t slash = path.rfind('/');
+        if (slash == std::string::npos || slash <= std::string("models").size()) {
+            error = "a model's animation is named \"models/MODEL/ANIMATION\", not \"" + path + "\"";
+            return nullptr;
+        }
+        const std::string modelPath = path.substr(0, slash), name = path.substr(slash + 1);
+        std::string why;
+        auto model = AssetDatabase::Load<Model>(modelPath, &why);
+        if (!model) {
+            error = why;
+            return nullptr;
+        }
+        auto clip = model->FindAnimation(name);
+        if (!clip) {
+            std::string names;
+            for (const auto& a : model->animations) names += (names.empty() ? "" : ", ") + ("\"" + a->name + "\"");
+            error = "model \"" + modelPath + "\" has no animation \"" + name + "\" (" +
+                    (names.empty() ? std::string("it has none") : "it has " + names) + ")";
+        }
+        return clip;
     });
 }
 

@@ -9,9 +9,17 @@
 //
 // Scene data: {"type": "ModelInstance", "fields": {"model": {"asset": "models/Rocket"}}} reads
 // content/models/Rocket.gltf (or .glb). A missing or broken file is refused with the file and the reason.
+//
+// The file's animations (translation, rotation and scale channels; step, linear or cubic-spline samplers)
+// become animation clips named {"asset": "models/Rocket/NAME"} (NAME the glTF animation's name, or
+// "Animation N" without one). An Animation on the ModelInstance's object plays them: each channel moves
+// the object its node became, by path from the model's root node ("Rocket/Fins/Fin 1"). A clip loops
+// unless the animation's extras say {"loop": false}; its length is its last key time. Channels the engine
+// cannot play (morph weights, signed integer data) are left out with a warning.
 #include <string>
 #include <vector>
 
+#include "platform/animation/animation_clip.h"
 #include "platform/core/asset.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
@@ -38,6 +46,10 @@ public:
     std::vector<Node> nodes;
     std::vector<int> roots;
     std::vector<Ref<Texture2D>> textures;
+    std::vector<std::shared_ptr<AnimationClip>> animations;
+
+    // One of its animations by name; null when it has none of that name.
+    std::shared_ptr<AnimationClip> FindAnimation(const std::string& name) const;
 
     // Read a .gltf or .glb file; null with "file: reason" on failure.
     static std::shared_ptr<Model> LoadFile(const std::string& file, std::string& error);

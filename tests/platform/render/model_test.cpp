@@ -12,6 +12,8 @@
 #include "platform/core/paths.h"
 #include "platform/core/scene_data.h"
 #include "platform/core/transform.h"
+#include "platform/animation/animation.h"
+#include "platform/animation/register_types.h"
 #include "platform/render/model.h"
 #include "platform/render/renderer.h"
 #include "render_fixture.h"
@@ -177,3 +179,83 @@ TEST_F(ModelTest, ANodePlacedByAMatrixGetsItsPlacementMirroredIntoTheEngineSpace
 }
 
 }  // namespace
+
+namespace {
+
+// A model with one animation over two nodes: Body turns by steps, its child Arm moves straight and
+// grows along a cubic spline; a morph-weights channel the engine leaves out.
+void WriteAnimatedModel(const std::filesystem::path& dir) {
+    std::vector<float> data = {0, 1,                                    // times
+                               0, 0, 0, 1, 2, 3,                        // Arm translations
+                               0, 0, 0, 1, 0, 0.7071068f, 0, 0.7071068f,  // Body rotations (x, y, z, w)
+                               0, 0, 0, 1, 1, 1, 2, 0, 0,               // Arm scale key 0: in, value, out
+                               0, 0, 0, 3, 3, 3, 0, 0, 0};              // key 1
+    std::ofstream(dir / "Anim.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size() * sizeof(float)));
+    std::ofstream(dir / "Anim.gltf") << R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],
+      "nodes": [{"name": "Body", "children": [1]}, {"name": "Arm", "translation": [5, 5, 5]}],
+      "buffers": [{"uri": "Anim.bin", "byteLength": 136}],
+      "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 8}, {"buffer": 0, "byteOffset": 8, "byteLength": 24},
+                      {"buffer": 0, "byteOffset": 32, "byteLength": 32}, {"buffer": 0, "byteOffset": 64, "byteLength": 72}],
+      "accessors": [{"bufferView": 0, "componentType": 5126, "count": 2, "type": "SCALAR", "min": [0], "max": [1]},
+                    {"bufferView": 1, "componentType": 5126, "count": 2, "type": "VEC3"},
+                    {"bufferView": 2, "componentType": 5126, "count": 2, "type": "VEC4"},
+                    {"bufferView": 3, "componentType": 5126, "count": 6, "type": "VEC3"}],
+      "animations": [{"name": "Wave", "extras": {"loop": false},
+        "samplers": [{"input": 0, "output": 1}, {"input": 0, "output": 2, "interpolation": "STEP"},
+                     {"input": 0, "output": 3, "interpolation": "CUBICSPLINE"}],
+        "channels": [{"sampler": 0, "target": {"node": 1, "path": "translation"}},
+                     {"sampler": 1, "target": {"node": 0, "path": "rotation"}},
+                     {"sampler": 2, "target": {"node": 1, "path": "scale"}},
+                     {"sampler": 0, "target": {"node": 1, "path": "weights"}}]}]})";
+}
+
+}  // namespace
+
+TEST_F(ModelTest, AGltfAnimationIsAClipThatMovesTheModelsObjectsMirroredIntoTheEngineSpace) {
+    RegisterAnimationTypes(Registry::Get());
+    TempDir content;
+    std::filesystem::create_directories(content.path() / "models");
+    WriteAnimatedModel(content.path() / "models");
+    Paths::SetContent(content.path());
+    std::string error;
+    auto clip = AssetDatabase::Load<AnimationClip>("models/Anim/Wave", &error);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_EQ(clip->name, "Wave");
+    EXPECT_EQ(clip->length, 1);
+    EXPECT_FALSE(clip->loop);
+    ASSERT_EQ(clip->curves.size(), 3u);
+    EXPECT_EQ(clip->curves[0].path, "Body/Arm");
+    EXPECT_EQ(clip->curves[1].path, "Body");
+    EXPECT_EQ(Log::Count(LogLevel::Warning, "Model " + (content.path() / "models/Anim.gltf").string() +
+                                                ": animation \"Wave\" channel 3 animates \"weights\", which the engine does not; left out"),
+              1);
+    EXPECT_FALSE(AssetDatabase::Load<AnimationClip>("models/Anim/Dance", &error));
+    EXPECT_NE(error.find("model \"models/Anim\" has no animation \"Dance\" (it has \"Wave\")"), std::string::npos) << error;
+
+    auto holder = GameObject::Create("Holder");
+    auto instance = holder->AddComponent<ModelInstance>();
+    instance->model = AssetDatabase::Load<Model>("models/Anim");
+    instance->Build();
+    auto a = holder->AddComponent<Animation>();
+    a->clip = clip;
+    a->Play();
+    Paths::SetContent(ARBOOK_CONTENT_DIR);
+    Transform* body = holder->transform()->Find("Body");
+    Transform* arm = holder->transform()->Find("Body/Arm");
+    ASSERT_TRUE(body && arm);
+    EXPECT_NEAR(arm->localPosition().z, -5, 1e-5f);  // its own placement until the clip samples
+    Frames(2, 0.25f);  // half way
+    EXPECT_NEAR(arm->localPosition().x, 0.5f, 1e-4f);
+    EXPECT_NEAR(arm->localPosition().y, 1, 1e-4f);
+    EXPECT_NEAR(arm->localPosition().z, -1.5f, 1e-4f);  // glTF's +z is the engine's -z
+    EXPECT_NEAR(arm->localScale().x, 2.25f, 1e-4f);      // smoothstep's 2 plus 0.125 of the out tangent 2
+    EXPECT_NEAR(math::Angle(body->localRotation(), math::Identity()), 0, 1e-3f);  // a step: not turned yet
+    Frames(3, 0.25f);  // its end
+    EXPECT_FALSE(a->isPlaying());
+    EXPECT_NEAR(arm->localScale().y, 3, 1e-4f);
+    // A quarter turn about y, right-handed in glTF: the engine's forward turns to -x.
+    const Vec3 forward = math::Rotate(body->localRotation(), Vec3(0, 0, 1));
+    EXPECT_NEAR(forward.x, -1, 1e-4f);
+    EXPECT_NEAR(forward.z, 0, 1e-4f);
+}
