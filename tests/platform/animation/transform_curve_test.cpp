@@ -168,7 +168,7 @@ TEST_F(Curves, AClipThatEndsLeavesItsEndPoseAndTheAnimatorPlaysItsStatesClip) {
     EXPECT_NEAR(other->transform()->localPosition().y, 1, 1e-4f);
     Frames(5, 0.1f);  // holds at its end
     EXPECT_NEAR(other->transform()->localPosition().y, 3, 1e-4f);
-    const auto dumped = SceneData::DumpObject(*other)["components"][0];
+    const auto dumped = SceneData::DumpObject(*other, /*withState=*/true)["components"][0];
     EXPECT_EQ(dumped["state"], nlohmann::json::parse(R"({"state": "Hop", "clip": "hop", "time": 0.3})"));
 }
 
@@ -180,7 +180,7 @@ TEST_F(Curves, TheDumpShowsThePlayingClipsWithTimeAndWeightAndReadsBackAsACopy) 
     Frames(3, 0.1f);
     a->CrossFade("right", 0.4f);
     Frames(2, 0.1f);
-    const auto state = SceneData::DumpObject(*rig)["components"][0]["state"];
+    const auto state = SceneData::DumpObject(*rig, /*withState=*/true)["components"][0]["state"];
     EXPECT_EQ(state, nlohmann::json::parse(R"({"playing": [{"clip": "left", "time": 0.5, "weight": 0.5},
                                                            {"clip": "right", "time": 0.2, "weight": 0.5}]})"));
     auto copy = Engine::Get().Instantiate(*rig);
