@@ -214,6 +214,8 @@ TEST(Window, APersonClicksFromTheSplashThroughTheMenuIntoTheARScene) {
     ASSERT_TRUE(app.WaitForAfter("Clicked \"Canvas/MainPanel/Play\"", "Shot \"frame_", 2)) << app.Output();
     ASSERT_TRUE(app.ClickUntil(640, 490, "Clicked \"Canvas/ModePanel/FullScreen\"")) << app.Output();
     ASSERT_TRUE(app.WaitFor("streaming/tracker/ARTest.json\" loaded")) << app.Output();
+    // A few pictures of the AR scene (the camera's picture behind it) before the window closes.
+    ASSERT_TRUE(app.WaitForAfter("streaming/tracker/ARTest.json\" loaded", "Shot \"frame_", 3)) << app.Output();
     // Ctrl+Q closes the window; the pictures are written as the run ends.
     AppOnDisplay::Xdotool("key ctrl+q");
     EXPECT_EQ(app.Finish(), 0) << app.Output();
