@@ -208,7 +208,8 @@ TEST(Window, APersonClicksFromTheSplashThroughTheMenuIntoTheARScene) {
     // The window is 1280 x 720; the points are the buttons' centres, from the window's top-left.
     ASSERT_TRUE(app.WaitFor("[info] Instruction video started")) << app.Output();
     EXPECT_TRUE(app.ClickUntil(1140, 640, "Clicked \"Canvas/Skip\"")) << app.Output();
-    ASSERT_TRUE(app.WaitFor("[info] Menu scene started")) << app.Output();
+    // Two pictures of the menu before Play is clicked.
+    ASSERT_TRUE(app.WaitForAfter("[info] Menu scene started", "Shot \"frame_", 2)) << app.Output();
     ASSERT_TRUE(app.ClickUntil(360, 210, "Clicked \"Canvas/MainPanel/Play\"")) << app.Output();
     // Two pictures of the mode panel before it is answered.
     ASSERT_TRUE(app.WaitForAfter("Clicked \"Canvas/MainPanel/Play\"", "Shot \"frame_", 2)) << app.Output();
