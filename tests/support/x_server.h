@@ -4,6 +4,7 @@
 // share one), no TCP, stopped when the process exits. Where it cannot start, SkipReason() says why in one line.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +55,8 @@ private:
         owner_ = ::getpid();
         pid_ = ::fork();
         if (pid_ == 0) {
+            // A test process that is killed takes its server with it.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             ::close(fds[0]);
             if (int quiet = ::open("/dev/null", O_WRONLY); quiet >= 0) ::dup2(quiet, 2);
             const std::string fd = std::to_string(fds[1]);
