@@ -82,6 +82,17 @@ def head(position=None, sky=SPACE_BLACK):
             obj("rightEye", "RightEye", [camera(sky)], position=[0.032, 0, 0])])], **keys)
 
 
+WHITE = [1, 1, 1, 1]
+
+
+def warning_texts(obj_id, text):
+    """The headset warning's message once per eye view, centred in its half and wrapping within it."""
+    def one(suffix, name, left, right):
+        return obj(obj_id + suffix, name, [rect([left, 0.55], [right, 0.9], [0, 0]),
+                                           comp("Text", text=text, fontSize=40, alignment="MiddleCenter", color=WHITE)])
+    return [one("", "Message", 0.02, 0.48), one("2", "Message2", 0.52, 0.98)]
+
+
 def rig():
     """The rig's objects but the head, which a world places (on the rover, on the ground)."""
     return [
@@ -101,10 +112,9 @@ def rig():
             obj("backButtonVisual", "Button", [
                 comp("ReticleInteraction"), comp("BoxCollider", size=[0.4, 0.4, 0.05])], active=False)]),
         obj("vrWarning", "VRWarning", [comp("Canvas"), rect([0, 0], [1, 1])], [
-            obj("warningText", "Message", [rect([0, 0.6], [1, 0.9]),
-                                           comp("Text", text="Take the phone out of the headset", fontSize=48)]),
-            obj("count1", "Count1", [rect([0.25, 0.2], [0.25, 0.2], [120, 120]), comp("Text", text="", fontSize=96)]),
-            obj("count2", "Count2", [rect([0.75, 0.2], [0.75, 0.2], [120, 120]), comp("Text", text="", fontSize=96)])],
+            *warning_texts("warningText", "Take the phone out of the headset"),
+            obj("count1", "Count1", [rect([0.25, 0.2], [0.25, 0.2], [120, 120]), comp("Text", text="", fontSize=96, color=WHITE)]),
+            obj("count2", "Count2", [rect([0.75, 0.2], [0.75, 0.2], [120, 120]), comp("Text", text="", fontSize=96, color=WHITE)])],
             active=False),
     ]
 
@@ -421,10 +431,9 @@ def portal_page(page, scene):
                                             stepNum=STEPS[scene][1])],
             active=False, position=[0, 0.05, 0]),
         obj(key + "Warning", "VRWarning", [comp("Canvas"), rect([0, 0], [1, 1])], [
-            obj(key + "WarningText", "Message", [rect([0, 0.6], [1, 0.9]),
-                                                 comp("Text", text="Put the phone into the headset", fontSize=48)]),
-            obj(key + "Count1", "Count1", [rect([0.25, 0.2], [0.25, 0.2], [120, 120]), comp("Text", text="", fontSize=96)]),
-            obj(key + "Count2", "Count2", [rect([0.75, 0.2], [0.75, 0.2], [120, 120]), comp("Text", text="", fontSize=96)])],
+            *warning_texts(key + "WarningText", "Put the phone into the headset"),
+            obj(key + "Count1", "Count1", [rect([0.25, 0.2], [0.25, 0.2], [120, 120]), comp("Text", text="", fontSize=96, color=WHITE)]),
+            obj(key + "Count2", "Count2", [rect([0.75, 0.2], [0.75, 0.2], [120, 120]), comp("Text", text="", fontSize=96, color=WHITE)])],
             active=False)])
 
 

@@ -43,6 +43,12 @@ int Play(int argc, char** argv) {
     cli.add_option("--shot-every", o.shotEvery, "with --shots: a picture every N frames too")->check(CLI::NonNegativeNumber);
     cli.add_flag("--quiet", o.quiet, "do not print the log");
     cli.add_flag("--stamp", o.stamp, "start each log line with the frame number and the game time");
+    cli.footer("In a window:\n"
+               "  click            a tap: presses the UI button under the mouse (logs: Clicked \"PATH\")\n"
+               "  drag             looks around (the phone's gyroscope turns with the mouse)\n"
+               "  V                the next viewing mode: full screen, headset, mixed\n"
+               "  Escape, Back     back: out of a VR world, else the AR scene's back button\n"
+               "  Ctrl+Q           closes the window and ends the run, as the close button does");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -14,6 +14,7 @@
 #include "app/contact_sheet.h"
 #include "app/play.h"
 #include "app/registration.h"
+#include "app/scene_gallery.h"
 #include "platform/core/engine.h"
 #include "platform/core/json_lines.h"
 #include "platform/video/screen_recorder.h"
@@ -97,14 +98,28 @@ int SetUpAccounts(const std::string& content, const std::string& data) {
     return 0;
 }
 
+// Every scene after its opening: OUT/scenes.png, its pictures and index in OUT/scenes/.
+int Gallery(const std::string& content, const std::string& out) {
+    const auto sheet = std::filesystem::path(out) / "scenes.png";
+    std::string error;
+    if (!WriteSceneGallery(content, std::filesystem::path(out) / "scenes", sheet, error)) {
+        std::fprintf(stderr, "arbook demo: no gallery of the scenes: %s\n", error.c_str());
+        return 2;
+    }
+    std::printf("\n== arbook demo: every scene after its opening on %s\n", sheet.string().c_str());
+    return 0;
+}
+
 }  // namespace
 
 int RunDemo(int argc, char** argv) {
     CLI::App cli{"arbook demo: a scripted headless tour"};
     std::string content = "content";
     std::string out = "demo-out";
+    bool scenesOnly = false;
     cli.add_option("--content", content, "content folder");
     cli.add_option("--out", out, "folder for the dumps and the demo's data");
+    cli.add_flag("--scenes-only", scenesOnly, "only the gallery of every scene (OUT/scenes.png)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -112,6 +127,7 @@ int RunDemo(int argc, char** argv) {
     }
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
+    if (scenesOnly) return Gallery(content, out);
     // A fresh store each time: the tour creates its own parent.
     const std::string data = (std::filesystem::path(out) / "data").string();
     std::filesystem::remove_all(data, ec);
@@ -178,6 +194,7 @@ int RunDemo(int argc, char** argv) {
         return 2;
     }
     std::printf("\n== arbook demo: %zu pictures on the contact sheet %s\n", sheet.size(), contact.string().c_str());
+    if (int rc = Gallery(content, out); rc != 0) return rc;
     std::printf("\narbook demo: done\n");
     return 0;
 }

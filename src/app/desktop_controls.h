@@ -5,6 +5,7 @@
 //   click                          a tap (the pointer goes on to Input as it is)
 //   V                              the next viewing mode: full screen, headset, mixed, and round again
 //   Escape (or Android's Back)     the back action: out of a VR world, else the AR scene's back button
+//   Ctrl+Q                         closes the window (SdlWindow makes it a Quit)
 // The reticle needs nothing of its own: it dwells on what the screen's centre looks at.
 #include "platform/core/math.h"
 #include "platform/device/platform_window.h"

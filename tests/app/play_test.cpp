@@ -227,6 +227,8 @@ TEST(Demo, RunsHeadlessAndWritesItsState) {
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "shots/ARTest/ar-model.png"));
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "shots/Login/login-fields.png"));
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "contact.png"));
+    // And the gallery of every scene (scene_gallery_test.cpp looks at its pictures).
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "scenes.png"));
     // The tour's video: every leg, at the recorder's rate of game time.
     arbook::FfmpegClipReader video;
     std::string error;

@@ -130,6 +130,16 @@ bool ScriptVec3(const nlohmann::json& action, const char* key, float out[3], std
     return true;
 }
 
+bool ScriptVec2(const nlohmann::json& action, const char* key, float out[2], std::string& error) {
+    const auto* v = action.contains(key) ? &action[key] : nullptr;
+    if (!v || !v->is_array() || v->size() != 2 || !(*v)[0].is_number() || !(*v)[1].is_number()) {
+        error = std::string("needs \"") + key + "\" as [x, y] in screen pixels";
+        return false;
+    }
+    for (int i = 0; i < 2; ++i) out[i] = (*v)[i].get<float>();
+    return true;
+}
+
 void RegisterCoreScriptActions() {
     ScriptActions::Register({"call", "call a method: \"object\", \"component\", \"method\", optional \"arg\"",
                              [](const nlohmann::json& a, std::string& e) {

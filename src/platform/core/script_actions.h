@@ -41,5 +41,7 @@ GameObject* FindObjectByPath(const std::string& path);
 bool ScriptString(const nlohmann::json& action, const char* key, std::string& out, std::string& error);
 bool ScriptNumber(const nlohmann::json& action, const char* key, float& out, std::string& error);
 bool ScriptVec3(const nlohmann::json& action, const char* key, float out[3], std::string& error);
+// A point on the screen, [x, y] in pixels from the bottom-left.
+bool ScriptVec2(const nlohmann::json& action, const char* key, float out[2], std::string& error);
 
 }  // namespace arbook

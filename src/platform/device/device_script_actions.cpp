@@ -13,12 +13,9 @@ namespace {
 using json = nlohmann::json;
 
 bool Vec2Of(const json& a, const char* key, Vec2& out, std::string& error) {
-    const json* v = a.contains(key) ? &a[key] : nullptr;
-    if (!v || !v->is_array() || v->size() != 2 || !(*v)[0].is_number() || !(*v)[1].is_number()) {
-        error = std::string("needs \"") + key + "\" as [x, y] in screen pixels";
-        return false;
-    }
-    out = {(*v)[0].get<float>(), (*v)[1].get<float>()};
+    float v[2];
+    if (!ScriptVec2(a, key, v, error)) return false;
+    out = {v[0], v[1]};
     return true;
 }
 

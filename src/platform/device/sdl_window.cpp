@@ -102,6 +102,12 @@ bool SdlWindow::PollEvent(WindowEvent& out) {
                 return true;
             }
             case SDL_KEYDOWN:
+                // Ctrl+Q closes the window, as its close button does.
+                if (e.key.keysym.sym == SDLK_q && (e.key.keysym.mod & KMOD_CTRL)) {
+                    out.type = WindowEventType::Quit;
+                    return true;
+                }
+                [[fallthrough]];
             case SDL_KEYUP:
                 out.type = e.type == SDL_KEYDOWN ? WindowEventType::KeyDown : WindowEventType::KeyUp;
                 out.key = e.key.keysym.sym == SDLK_AC_BACK ? "Back" : SDL_GetKeyName(e.key.keysym.sym);

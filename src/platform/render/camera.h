@@ -59,8 +59,11 @@ public:
 
 class Camera : public Behaviour {
 public:
+    // A new camera's background, and the colour of a screen no camera draws on.
+    static constexpr Color kDefaultBackground{0.19f, 0.30f, 0.47f, 0.0f};
+
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;
-    Color backgroundColor{0.19f, 0.30f, 0.47f, 0.0f};
+    Color backgroundColor = kDefaultBackground;
     // Normalised viewport rectangle on the target.
     Rect rect{0, 0, 1, 1};
     // Draw into this texture instead of the screen.

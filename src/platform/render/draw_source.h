@@ -8,7 +8,8 @@
 //   3. UI canvases: by canvas sorting order (lower first, then the order the source gave), each canvas's
 //      elements in hierarchy order (a parent before its children); a mask's children sit between its
 //      UiMaskBegin and UiMaskEnd. Screen-space overlay canvases go to the last camera that draws on the
-//      screen; a screen-space camera canvas to its world camera.
+//      screen; a screen-space camera canvas to its world camera. When no camera draws on the screen, the
+//      screen is cleared to the default background and the screen overlays are drawn on it alone.
 #include <vector>
 
 #include "platform/render/render_backend.h"
@@ -22,6 +23,8 @@ public:
     virtual ~DrawSource() = default;
     // Append the items `camera` should draw. `overlay`: this camera is the one that draws screen overlays.
     virtual void CollectDraws(Camera& camera, bool overlay, std::vector<DrawItem>& out) = 0;
+    // Append what goes on the screen when no camera draws on it (the screen overlays).
+    virtual void CollectScreenDraws(std::vector<DrawItem>& /*out*/) {}
 };
 
 // The draw stage of an item kind (1: background, 2: world, 3: UI), which the render step sorts by first.

@@ -53,6 +53,21 @@ void RunHooks(Camera& camera, const char* step, Call call) {
     }
 }
 
+// The backend hears of every mesh, material and texture the draw needs before the draw itself.
+void UseResources(const CameraDraw& draw) {
+    RenderBackend& backend = *Current();
+    for (const DrawItem& item : draw.items) {
+        if (item.mesh) RenderResources::Use(backend, *item.mesh);
+        for (const auto& m : item.materials)
+            if (m) RenderResources::Use(backend, *m);
+        for (const Ref<Texture>* t : {&item.texture, &item.ui.texture})
+            if (*t) {
+                (*t)->Refresh();
+                RenderResources::Use(backend, **t);
+            }
+    }
+}
+
 class RenderStepService : public EngineService {
 public:
     void RenderStep() override { Rendering::RenderFrame(); }
@@ -150,18 +165,8 @@ void Rendering::DrawCamera(Camera& camera, bool overlay) {
     };
     if (!std::is_sorted(draw.items.begin(), draw.items.end(), before))
         std::stable_sort(draw.items.begin(), draw.items.end(), before);
-    RenderBackend& backend = Backend();
-    for (const DrawItem& item : draw.items) {
-        if (item.mesh) RenderResources::Use(backend, *item.mesh);
-        for (const auto& m : item.materials)
-            if (m) RenderResources::Use(backend, *m);
-        for (const Ref<Texture>* t : {&item.texture, &item.ui.texture})
-            if (*t) {
-                (*t)->Refresh();
-                RenderResources::Use(backend, **t);
-            }
-    }
-    backend.DrawCamera(draw);
+    UseResources(draw);
+    Backend().DrawCamera(draw);
     if (depth == 1) {
         draw.items.clear();  // no engine object stays held by the kept storage
         spare = std::move(draw.items);
@@ -171,6 +176,21 @@ void Rendering::DrawCamera(Camera& camera, bool overlay) {
         RunHooks<IPostRender>(camera, "OnPostRender", [](IPostRender& h) { h.OnPostRender(); });
     if (camera.IsAlive()) Camera::onPostRender.Invoke(camera);
     Camera::SetCurrent(previous);
+}
+
+void Rendering::DrawScreenWithoutCamera() {
+    CameraDraw draw;
+    draw.targetWidth = Screen::width();
+    draw.targetHeight = Screen::height();
+    draw.pixelRect = {0, 0, draw.targetWidth, draw.targetHeight};
+    draw.clearFlags = CameraClearFlags::SolidColor;
+    draw.backgroundColor = Camera::kDefaultBackground;
+    for (DrawSource* source : Sources()) source->CollectScreenDraws(draw.items);
+    // Backgrounds (a video on the screen's far plane) first, the UI over them; each source's order kept.
+    std::stable_sort(draw.items.begin(), draw.items.end(),
+                     [](const DrawItem& a, const DrawItem& b) { return DrawStage(a.kind) < DrawStage(b.kind); });
+    UseResources(draw);
+    Backend().DrawCamera(draw);
 }
 
 void Rendering::RenderFrame() {
@@ -191,6 +211,7 @@ void Rendering::RenderFrame() {
     backend.BeginFrame(info);
     for (auto& c : cameras)
         if (c && c->isActiveAndEnabled()) DrawCamera(*c, c.get() == overlay);
+    if (!overlay) DrawScreenWithoutCamera();
     Backend().EndFrame();
 }
 

@@ -24,6 +24,8 @@ public:
     static void DrawCamera(Camera& camera);
     // overlay: this camera also draws the screen-space overlay canvases.
     static void DrawCamera(Camera& camera, bool overlay);
+    // The screen when no camera draws on it: cleared to the default background, the screen overlays on it.
+    static void DrawScreenWithoutCamera();
     // Draw every enabled camera, by depth, between the backend's BeginFrame and EndFrame (the frame's render
     // step). A camera's Render() outside the step draws it alone, without a frame around it.
     static void RenderFrame();

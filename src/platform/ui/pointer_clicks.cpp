@@ -6,6 +6,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/engine_service.h"
 #include "platform/core/game_object.h"
+#include "platform/core/log.h"
 #include "platform/device/input.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
@@ -48,7 +49,11 @@ public:
             Ref<Button> pressed = std::move(pressed_);
             pressed_ = Ref<Button>();
             // A press that slid off the button, or a button gone meanwhile, clicks nothing.
-            if (pressed && pressed->IsAlive() && TopButtonAt(p) == pressed) pressed->Click();
+            if (pressed && pressed->IsAlive() && TopButtonAt(p) == pressed) {
+                // What a person clicked shows in the log, as what the screen showed does in the pictures.
+                Log::Info("Clicked \"" + pressed->gameObject()->Path() + "\"");
+                pressed->Click();
+            }
         }
     }
     void Reset() override { pressed_ = Ref<Button>(); }

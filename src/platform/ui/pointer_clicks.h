@@ -3,6 +3,7 @@
 // released over the same interactable button clicks it, as on the phone. The button is the topmost one
 // under the pointer on a screen-space canvas (the highest sortingOrder, then the last in hierarchy order).
 // Runs each frame at the scheduler step, before routines, so a click's handlers run in the frame of the release.
+// A click logs `Clicked "Canvas/MainPanel/Play"` (the button's path from the scene root) before its handlers run.
 #include "platform/core/math.h"
 
 namespace arbook {

@@ -3,6 +3,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
 #include "platform/core/script_actions.h"
+#include "platform/device/input.h"
 #include "platform/render/rect_codec.h"
 #include "platform/render/texture_description.h"
 #include "platform/ui/aspect_ratio_fitter.h"
@@ -41,6 +42,35 @@ T* ControlOf(const nlohmann::json& a, const char* what, std::string& error) {
     return c.get();
 }
 
+// Where a click action lands: its position, or the centre of the named element as the screen shows it.
+bool ClickPoint(const nlohmann::json& a, Vec2& at, std::string& error) {
+    float p[2];
+    if (a.contains("position")) {
+        if (!ScriptVec2(a, "position", p, error)) return false;
+        at = {p[0], p[1]};
+        return true;
+    }
+    std::string path;
+    if (!ScriptString(a, "object", path, error)) return false;
+    GameObject* go = FindObjectByPath(path);
+    if (!go) {
+        error = "no object \"" + path + "\"";
+        return false;
+    }
+    auto rect = go->GetComponent<RectTransform>();
+    if (!rect) {
+        error = "object \"" + path + "\" has no RectTransform";
+        return false;
+    }
+    if (!go->activeInHierarchy()) {
+        error = "object \"" + path + "\" is not active";
+        return false;
+    }
+    const Rect r = ScreenRectOf(*rect);
+    at = {r.x + r.width / 2, r.y + r.height / 2};
+    return true;
+}
+
 void RegisterUiScriptActions() {
     ScriptActions::Register(
         {"type", "type text into an input field: \"object\", \"text\"; then the editing ends",
@@ -63,6 +93,24 @@ void RegisterUiScriptActions() {
                              [](const nlohmann::json& a, std::string& e) {
                                  auto* button = ControlOf<Button>(a, "Button", e);
                                  return button && button->Click();
+                             }});
+    ScriptActions::Register({"click", "tap the screen as a finger would: \"position\" [x, y] in screen pixels, or "
+                                      "the centre of the UI element \"object\" (whatever lies on top there gets it)",
+                             [](const nlohmann::json& a, std::string& e) {
+                                 float p[2];
+                                 std::string path;
+                                 if (a.contains("position") == a.contains("object")) {
+                                     e = "needs \"position\" [x, y] or \"object\", one of the two";
+                                     return false;
+                                 }
+                                 return a.contains("position") ? ScriptVec2(a, "position", p, e)
+                                                               : ScriptString(a, "object", path, e);
+                             },
+                             [](const nlohmann::json& a, std::string& e) {
+                                 Vec2 at;
+                                 if (!ClickPoint(a, at, e)) return false;
+                                 Input::Tap(at);
+                                 return true;
                              }});
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Registration of the UI toolkit: RectTransform, Canvas, Graphic, Image, RawImage, Text, TextMesh,
 // Selectable, Button, InputField, Dropdown, AspectRatioFitter, their enums, and the script actions
-// "type" (text typed into an input field) and "press" (a button pressed).
+// "type" (text typed into an input field), "press" (a button pressed) and "click" (a tap at a point or on an
+// element, hit-tested as a finger's).
 namespace arbook {
 
 class Registry;

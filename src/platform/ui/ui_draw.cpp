@@ -40,13 +40,15 @@ Rect LayoutRect(const RectTransform& rt) {
     return {pivotAt.x - rt.pivot.x * size.x, pivotAt.y - rt.pivot.y * size.y, size.x, size.y};
 }
 
-bool DrawsOn(const Canvas& canvas, Camera& camera, bool overlay) {
+// camera null: the screen that no camera draws on, where only the screen overlays go.
+bool DrawsOn(const Canvas& canvas, Camera* camera, bool overlay) {
     switch (canvas.renderMode) {
         case RenderMode::ScreenSpaceOverlay: return overlay;
-        case RenderMode::ScreenSpaceCamera: return canvas.worldCamera ? canvas.worldCamera.get() == &camera : overlay;
+        case RenderMode::ScreenSpaceCamera:
+            return canvas.worldCamera ? camera && canvas.worldCamera.get() == camera : overlay;
         case RenderMode::WorldSpace: {
             const int layer = canvas.gameObject()->layer;
-            return layer >= 0 && layer <= 31 && (static_cast<unsigned>(camera.cullingMask) & (1u << layer));
+            return camera && layer >= 0 && layer <= 31 && (static_cast<unsigned>(camera->cullingMask) & (1u << layer));
         }
     }
     return false;
@@ -54,7 +56,7 @@ bool DrawsOn(const Canvas& canvas, Camera& camera, bool overlay) {
 
 class UiWalk {
 public:
-    UiWalk(Canvas& canvas, Camera& camera, std::vector<DrawItem>& out) : canvas_(canvas), camera_(camera), out_(out) {}
+    UiWalk(Canvas& canvas, Camera* camera, std::vector<DrawItem>& out) : canvas_(canvas), camera_(camera), out_(out) {}
 
     void Object(GameObject& go, const Rect& parentRect, int depth) {
         if (!go.activeInHierarchy()) return;
@@ -147,19 +149,19 @@ private:
 
     // World canvases: the rectangle's corners seen by the camera.
     Rect ToScreen(const Rect& r) const {
-        if (canvas_.renderMode != RenderMode::WorldSpace) return r;
+        if (canvas_.renderMode != RenderMode::WorldSpace || !camera_) return r;
         const Mat4 m = canvas_.transform()->localToWorldMatrix();
         float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
         for (int i = 0; i < 4; ++i) {
             const Vec4 local(i & 1 ? r.x + r.width : r.x, i & 2 ? r.y + r.height : r.y, 0, 1);
-            const Vec3 s = camera_.WorldToScreenPoint(Vec3(m * local));
+            const Vec3 s = camera_->WorldToScreenPoint(Vec3(m * local));
             x0 = std::min(x0, s.x), y0 = std::min(y0, s.y), x1 = std::max(x1, s.x), y1 = std::max(y1, s.y);
         }
         return {x0, y0, x1 - x0, y1 - y0};
     }
 
     Canvas& canvas_;
-    Camera& camera_;
+    Camera* camera_;
     std::vector<DrawItem>& out_;
 };
 
@@ -203,6 +205,12 @@ class UiDrawSource : public DrawSource {
 public:
     void CollectDraws(Camera& camera, bool overlay, std::vector<DrawItem>& out) override {
         WorldTexts(camera, out);
+        Canvases(&camera, overlay, out);
+    }
+    void CollectScreenDraws(std::vector<DrawItem>& out) override { Canvases(nullptr, true, out); }
+
+private:
+    static void Canvases(Camera* camera, bool overlay, std::vector<DrawItem>& out) {
         std::vector<Canvas*> roots;
         for (Canvas* c : Listed())
             if (c->IsAlive() && c->isActiveAndEnabled() && !UnderAnotherCanvas(*c) && DrawsOn(*c, camera, overlay))

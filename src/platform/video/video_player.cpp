@@ -12,6 +12,8 @@ namespace arbook {
 
 VideoPlayer::VideoPlayer() : output_(ExternalTexture::New("VideoPlayer")) {}
 
+VideoPlayer::~VideoPlayer() { listed_.Leave(this); }
+
 void VideoPlayer::SetClip(Ref<VideoClip> clip) {
     if (clip == clip_) return;
     Stop();
@@ -58,11 +60,13 @@ void VideoPlayer::SetTime(double seconds) {
 }
 
 void VideoPlayer::OnEnable() {
+    listed_.Join(this);
     VideoService::Track(*this);
     if (playOnAwake && clip_) Play();
 }
 
 void VideoPlayer::OnDisable() {
+    listed_.Leave(this);
     Stop();
 }
 

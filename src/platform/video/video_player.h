@@ -11,10 +11,15 @@
 //               pixels (no copy) and changes only when the decoder hands a new picture.
 // Playing advances once per frame (the video service, frame step 5), never in the frame it started.
 // Disabling the player (or its object) stops it; a Prepare asked for while disabled is done once enabled.
+//   renderMode  where the picture goes by itself: APIOnly (default) nowhere, it is read through texture() /
+//               externalTexture(); CameraFarPlane behind everything its camera draws, filling the camera's
+//               area with the aspect kept (the overflow cropped evenly). The camera is `targetCamera`, or with
+//               none the screen (the last camera that draws on it, or the screen alone when no camera does).
 #include <cstdint>
 #include <memory>
 
 #include "platform/core/component.h"
+#include "platform/core/enabled_list.h"
 #include "platform/core/event_list.h"
 #include "platform/render/external_texture.h"
 #include "platform/video/video_clip.h"
@@ -22,11 +27,17 @@
 
 namespace arbook {
 
+class Camera;
+
+enum class VideoRenderMode { CameraFarPlane, APIOnly };
+
 class VideoPlayer : public Behaviour {
 public:
     bool isLooping = false;
     bool playOnAwake = false;  // play whenever it becomes enabled
     EventList loopPointReached;  // the clip reached its end (every lap when looping)
+    VideoRenderMode renderMode = VideoRenderMode::APIOnly;
+    Ref<Camera> targetCamera;
 
     Ref<VideoClip> clip() const { return clip_; }
     // A different clip stops what plays now.
@@ -50,6 +61,7 @@ public:
     std::shared_ptr<const VideoFrame> texture() const { return frame_; }
     const Ref<ExternalTexture>& externalTexture() const { return output_; }
     VideoPlayer();
+    ~VideoPlayer() override;
 
     void OnEnable() override;
     void OnDisable() override;
@@ -71,6 +83,7 @@ private:
     bool playing_ = false;
     bool paused_ = false;
     int requestFrame_ = -1;  // frame of the last Prepare/Play, which does not advance
+    EnabledList<VideoPlayer>::Entry listed_;
 };
 
 // The wait for a player's preparation, which ends also when it cannot end well: the decoder refused the

@@ -10,6 +10,7 @@
 #include "platform/core/script_actions.h"
 #include "platform/core/screen.h"
 #include "platform/device/input.h"
+#include "platform/render/camera.h"
 #include "platform/render/register_types.h"
 #include "platform/render/render_fixture.h"
 #include "platform/ui/aspect_ratio_fitter.h"
@@ -250,3 +251,72 @@ TEST_F(UiTest, AspectRatioFitterModes) {
 }
 
 }  // namespace
+
+// A click action taps as a finger would: at a point, or at the centre of an element, where whatever is on top
+// takes it. Malformed actions are refused when the script is read; a missing element when it runs.
+TEST_F(UiTest, AClickActionTapsAPointOrTheCentreOfAnElement) {
+    Screen::SetSize(800, 600);
+    Engine::Get().RegisterSceneText("Clicks", R"({"format": 1, "scene": "Clicks", "objects": [
+        {"id": "c", "name": "canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [
+          {"id": "low", "name": "low", "components": [{"type": "RectTransform", "fields": {"sizeDelta": [200, 100]}},
+            {"type": "Button"}]},
+          {"id": "top", "name": "top", "components": [{"type": "RectTransform", "fields": {"sizeDelta": [50, 50]}},
+            {"type": "Button"}]}]}]})");
+    ASSERT_TRUE(Engine::Get().LoadSceneNow("Clicks"));
+    int lows = 0, tops = 0;
+    GameObject::Find("low")->GetComponent<Button>()->onClick.AddListener([&] { ++lows; });
+    GameObject::Find("top")->GetComponent<Button>()->onClick.AddListener([&] { ++tops; });
+    struct Case {
+        const char* action;
+        int lows, tops;  // the counts after it
+    };
+    const Case cases[] = {
+        {R"({"do": "click", "object": "canvas/top"})", 0, 1},
+        {R"({"do": "click", "object": "canvas/low"})", 0, 2},  // its centre lies under the small one
+        {R"({"do": "click", "position": [320, 300]})", 1, 2},
+        {R"({"do": "click", "position": [10, 10]})", 1, 2},    // nothing there
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        ASSERT_TRUE(RunAction(nlohmann::json::parse(c.action), error)) << c.action << ": " << error;
+        Frames(2);  // the finger goes down in one frame and up in the next
+        EXPECT_EQ(lows, c.lows) << c.action;
+        EXPECT_EQ(tops, c.tops) << c.action;
+    }
+    for (const char* bad : {R"({"do": "click"})", R"({"do": "click", "position": [1, 2], "object": "canvas/top"})",
+                            R"({"do": "click", "position": [1]})", R"({"do": "click", "object": 3})"}) {
+        std::string error;
+        EXPECT_FALSE(ScriptActions::Find("click")->check(nlohmann::json::parse(bad), error)) << bad;
+        EXPECT_FALSE(error.empty()) << bad;
+    }
+    std::string error;
+    EXPECT_FALSE(RunAction(nlohmann::json::parse(R"({"do": "click", "object": "canvas/gone"})"), error));
+    EXPECT_EQ(error, "no object \"canvas/gone\"");
+}
+
+// With no camera drawing on the screen, the screen is cleared to the default background and the screen overlay
+// canvases are drawn on it alone (a world canvas needs a camera); once a camera draws on the screen, the overlay
+// goes with it and the bare screen is not drawn.
+TEST_F(UiTest, AScreenNoCameraDrawsOnShowsTheOverlayCanvasesOnTheDefaultBackground) {
+    Engine::Get().RegisterSceneText("Bare", R"({"format": 1, "scene": "Bare", "objects": [
+        {"id": "c", "name": "overlay", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [
+          {"id": "p", "name": "panel", "components": [{"type": "RectTransform"}, {"type": "Image"}]}]},
+        {"id": "w", "name": "sign", "components": [{"type": "RectTransform"}, {"type": "Canvas",
+          "fields": {"renderMode": "WorldSpace"}}, {"type": "Image"}]}]})");
+    ASSERT_TRUE(Engine::Get().LoadSceneNow("Bare"));
+    Frames(1);
+    auto frame = Backend().LastFrame();
+    ASSERT_EQ(frame.size(), 1u);
+    EXPECT_EQ(frame[0]->camera, "");
+    EXPECT_EQ(frame[0]->draw.clearFlags, CameraClearFlags::SolidColor);
+    EXPECT_EQ(frame[0]->draw.backgroundColor, Camera::kDefaultBackground);
+    EXPECT_EQ(frame[0]->draw.pixelRect.width, Screen::width());
+    EXPECT_EQ(frame[0]->objects, (std::vector<std::string>{"panel"}));
+
+    GameObject::Create("eye")->AddComponent<Camera>();
+    Frames(1);
+    frame = Backend().LastFrame();
+    ASSERT_EQ(frame.size(), 1u);
+    EXPECT_EQ(frame[0]->camera, "eye");
+    EXPECT_EQ(frame[0]->objects, (std::vector<std::string>{"panel", "sign"}));
+}

@@ -5,6 +5,8 @@
 
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
+#include "platform/render/camera.h"
+#include "platform/render/rendering.h"
 #include "platform/video/register_types.h"
 #include "platform/video/video_player.h"
 #include "player_fixture.h"
@@ -241,5 +243,36 @@ TEST_F(Video, TheExternalTextureChangesOnlyWithANewDecodedPicture) {
     EXPECT_EQ(texture->pixels()->bytes()[0], 1);
     p->Stop();
     EXPECT_FALSE(texture->pixels());
+    SetVideoDecoderFactory(nullptr);
+}
+
+// A player on the camera's far plane: its picture is the background of the last camera that draws on the screen,
+// of the bare screen when none does, or of its target camera alone; an API-only player draws nowhere.
+TEST_F(Video, AFarPlanePlayerShowsItsPictureBehindItsCamera) {
+    SetVideoDecoderFactory([] { return std::make_unique<PixelDecoder>(); });
+    auto p = MakePlayer("video/lab");
+    p->renderMode = VideoRenderMode::CameraFarPlane;
+    p->Play();
+    Frames(2);
+    ASSERT_NE(p->externalTexture()->pixels(), nullptr);
+    // The cameras and what each drew, after one render step.
+    auto drawn = [] {
+        Rendering::Test()->ClearRecords();
+        Rendering::RenderFrame();
+        std::vector<std::pair<std::string, std::vector<DrawKind>>> out;
+        for (const auto* r : Rendering::Test()->LastFrame()) out.emplace_back(r->camera, r->Kinds());
+        return out;
+    };
+    using Drawn = std::vector<std::pair<std::string, std::vector<DrawKind>>>;
+    const std::vector<DrawKind> background{DrawKind::CameraBackground}, none;
+    EXPECT_EQ(drawn(), (Drawn{{"", background}}));
+    auto back = GameObject::Create("back")->AddComponent<Camera>();
+    back->depth = -1;
+    GameObject::Create("front")->AddComponent<Camera>();
+    EXPECT_EQ(drawn(), (Drawn{{"back", none}, {"front", background}}));
+    p->targetCamera = back;
+    EXPECT_EQ(drawn(), (Drawn{{"back", background}, {"front", none}}));
+    p->renderMode = VideoRenderMode::APIOnly;
+    EXPECT_EQ(drawn(), (Drawn{{"back", none}, {"front", none}}));
     SetVideoDecoderFactory(nullptr);
 }
