@@ -184,6 +184,12 @@ ApiResponse Api::Route(const ApiRequest& r) {
                "the API key in the app's cloud settings is not the key of project \"" + project_.ProjectId + "\"");
     const std::string& what = seg[1];
 
+    if (what == "project" && seg.size() == 2) {
+        // An app's first call: its project and key are checked before anything else is asked.
+        if (m != "GET") wrongMethod();
+        pool_->Take();
+        return Json(200, {{"projectId", project_.ProjectId}});
+    }
     if (what == "sign-in" && seg.size() == 2) {
         if (m != "POST") wrongMethod();
         std::int64_t retryMs = 0;

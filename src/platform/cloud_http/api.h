@@ -4,6 +4,7 @@
 // them onto paths and status codes, and adds what only a server needs: a limit on sign-in attempts
 // per client address.
 //
+//   GET  /v1/project                                  200 {"projectId"}: the app's project and key are this server's
 //   POST /v1/sign-in {"email", "password"}            200 {"token", "uid", "email"}
 //   POST /v1/sign-out                                 204
 //   GET  /v1/me                                       200 {"uid", "email"}

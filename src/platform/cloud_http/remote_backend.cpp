@@ -269,6 +269,12 @@ public:
     RemoteService(Url url, const RemoteBackendConfig& config, const AppOptions& options)
         : connection_(std::move(url), config, options) {}
 
+    // Whether the server serves the app's project with the app's key; throws CloudError.
+    void CheckProject() {
+        Answer a = connection_.Send(bhttp::verb::get, "/v1/project", "", "");
+        if (a.status != 200) Fail(a);
+    }
+
     SignInResult SignIn(const std::string& email, const Secret& password) override {
         CheckPasswordSize(password.view());
         std::string body = Dump({{"email", email}, {"password", std::string(password.view())}});
@@ -336,7 +342,9 @@ public:
     std::unique_ptr<Service> Connect(const AppOptions& options) override {
         if (options.ProjectId.empty() || options.ApiKey.empty())
             throw CloudError(ErrorCode::InvalidSettings, "the app's cloud settings lack a project id or an API key");
-        return std::make_unique<RemoteService>(url_, config_, options);
+        auto service = std::make_unique<RemoteService>(url_, config_, options);
+        service->CheckProject();
+        return service;
     }
     bool Remote() const override { return true; }
 
