@@ -25,6 +25,8 @@ using tcp = asio::ip::tcp;
 using error_code = boost::system::error_code;
 using json = nlohmann::json;
 
+// A batch of queued writes stays well under the server's body limit.
+constexpr std::size_t kBatchBytes = kMaxBodyBytes / 2;
 // The largest answer read (a query's documents).
 constexpr std::size_t kMaxAnswerBytes = 64 * 1024 * 1024;
 
@@ -301,6 +303,48 @@ public:
         Answer a = connection_.Send(bhttp::verb::put, "/v1/documents/" + EncodeSegment(collection) + "/" + EncodeSegment(id),
                                     Dump(body), token);
         if (a.status != 200) Fail(a);
+    }
+
+    // Queued writes in one request (POST /v1/batch), as many as fit well under the server's body limit.
+    std::vector<WriteOutcome> SetMany(const std::string& token, const std::vector<const QueuedWrite*>& writes) override {
+        json list = json::array();
+        std::size_t bytes = 0;
+        for (const QueuedWrite* w : writes) {
+            try {
+                EncodeFieldsInto(w->fields, scratch_);
+            } catch (const CloudError&) {
+                break;  // the writes before it go first; alone, it is refused below
+            }
+            json one = {{"collection", w->collection}, {"id", w->id}, {"fields", FieldsToJson(w->fields)},
+                        {"merge", w->merge}};
+            if (!w->writeId.empty()) one["writeId"] = w->writeId;
+            std::size_t size = Dump(one).size();
+            if (!list.empty() && bytes + size > kBatchBytes) break;
+            bytes += size;
+            list.push_back(std::move(one));
+        }
+        // One write (or one no store could hold, or one too large for a batch) goes as it would alone.
+        if (list.size() <= 1) return Service::SetMany(token, {writes.begin(), writes.begin() + (writes.empty() ? 0 : 1)});
+        if (token.empty()) throw CloudError(ErrorCode::Unauthenticated, "No parent is signed in.");
+        Answer a = connection_.Send(bhttp::verb::post, "/v1/batch", Dump({{"writes", std::move(list)}}), token);
+        if (a.status != 200) Fail(a);
+        const json& results = Field(a, "results");
+        std::vector<WriteOutcome> out;
+        if (!results.is_array()) throw CloudError(ErrorCode::Internal, "the cloud server's \"results\" is not a list");
+        for (const auto& r : results) {
+            if (!r.is_object() || !r.contains("error")) {
+                out.push_back({});
+                continue;
+            }
+            const json& e = r["error"];
+            std::string name = e.is_object() && e.contains("code") && e["code"].is_string() ? e["code"].get<std::string>() : "";
+            std::string message = e.is_object() && e.contains("message") && e["message"].is_string()
+                                      ? e["message"].get<std::string>()
+                                      : "refused";
+            ErrorCode code = CodeFromName(name, 400);
+            out.push_back({code, CloudError(code, message).what()});
+        }
+        return out;
     }
 
     std::vector<StoredDocument> Query(const std::string& token, const std::string& collection,

@@ -21,6 +21,10 @@ protected:
     std::unique_ptr<http::Server> Serve(const std::string& listen = "127.0.0.1:0", std::string cert = "",
                                         std::string key = "") {
         http::ServerConfig config = QuickServerConfig();
+        config.accessLog = [this](const std::string& line) {
+            std::lock_guard lock(logMutex_);
+            log_.push_back(nlohmann::json::parse(line));
+        };
         config.listen = listen;
         config.tlsCert = std::move(cert);
         config.tlsKey = std::move(key);
@@ -34,6 +38,13 @@ protected:
         auto docs = OpenPortal()->Documents("AppExpProgress", email);
         return docs.empty() ? ValueMap{} : docs[0].fields;
     }
+    std::vector<nlohmann::json> Log() {
+        std::lock_guard lock(logMutex_);
+        return log_;
+    }
+    std::mutex logMutex_;
+    std::vector<nlohmann::json> log_;
+
     static bool AllSent(App& app) {
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (app.GetDatabase().PendingWrites() > 0) {
@@ -63,8 +74,19 @@ TEST_F(RemoteBackendTest, WritesWaitWhileTheServerIsAwayAndArriveOnceInOrder) {
     EXPECT_EQ(app->GetDatabase().PendingWrites(), 5u);
     EXPECT_EQ(Stored("away@example.com").at("Step"), Value(0));
 
+    {
+        std::lock_guard lock(logMutex_);
+        log_.clear();
+    }
     server = Serve(listen);  // back, on the same address
     ASSERT_TRUE(AllSent(*app));
+    int writes = 0, batches = 0;
+    for (const auto& line : Log()) {
+        writes += line["method"] == "PUT";
+        batches += line["path"] == "/v1/batch";
+    }
+    EXPECT_EQ(batches, 1) << "the queued writes went in one request";
+    EXPECT_EQ(writes, 0);
     ValueMap doc = Stored("away@example.com");
     EXPECT_EQ(doc.at("Step"), Value(5));
     EXPECT_EQ(doc.at("Steps").AsMap().size(), 6u);

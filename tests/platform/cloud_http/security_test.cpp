@@ -207,3 +207,32 @@ TEST_F(ServeSecurity, ConnectionsBeyondTheCapAreToldSoAndClosed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ServeSecurity, ABatchAppliesItsWritesInOrderAndRefusesEachOnItsOwn) {
+    auto write = [](const std::string& id, const std::string& owner, int step) {
+        return json{{"collection", "AppProgress"}, {"id", id}, {"fields", {{"ParentId", owner}, {"Step", step}}},
+                    {"merge", true}, {"writeId", "w-" + id + std::to_string(step)}};
+    };
+    json batch = {{"writes", {write("a2", uidA_, 1), write("a1", uidB_, 9), write("a2", uidA_, 2), json{{"id", "x"}}}}};
+    HttpClient c(Port());
+    auto a = c.Send("POST", "/v1/batch", batch.dump(), tokenA_);
+    ASSERT_EQ(a.status, 200) << a.body.dump();
+    const json& r = a.body["results"];
+    ASSERT_EQ(r.size(), 4u) << a.body.dump();
+    EXPECT_EQ(r[0], json::object());
+    EXPECT_EQ(r[1]["error"]["code"], "permission-denied");
+    EXPECT_EQ(r[2], json::object());
+    EXPECT_EQ(r[3]["error"]["code"], "invalid-argument");
+    EXPECT_EQ(c.Send("GET", "/v1/documents/AppProgress/a2", "", tokenA_).body["fields"]["Step"], 2);
+    // Sent again (an answer lost): applied once, nothing changes.
+    ASSERT_EQ(c.Send("PUT", "/v1/documents/AppProgress/a2", R"({"fields": {"ParentId": ")" + uidA_ + R"(", "Step": 3}})",
+                     tokenA_).status,
+              200);
+    EXPECT_EQ(c.Send("POST", "/v1/batch", batch.dump(), tokenA_).status, 200);
+    EXPECT_EQ(c.Send("GET", "/v1/documents/AppProgress/a2", "", tokenA_).body["fields"]["Step"], 3);
+    EXPECT_EQ(c.Send("POST", "/v1/batch", batch.dump(), "").status, 401);
+}
+
+}  // namespace
