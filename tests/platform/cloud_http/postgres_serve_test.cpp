@@ -2,11 +2,7 @@
 // service's own check cannot see them, because the row policy under it hides and refuses them.
 #include <gtest/gtest.h>
 
-// GCC 12 sees a false out-of-bounds copy in the support's string concatenations when inlined here.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
 #include "platform/cloud/postgres_fixture.h"
-#pragma GCC diagnostic pop
 #include "serve_fixture.h"
 
 using namespace arbook;
