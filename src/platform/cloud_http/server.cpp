@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <boost/asio.hpp>
@@ -40,6 +41,9 @@ constexpr bool kIsTls = std::is_same_v<S, TlsStream>;
 
 // A response is written within this time, or the connection is dropped.
 constexpr auto kWriteTimeout = std::chrono::seconds(10);
+// After a refusal, what the client still sends is read and dropped for this long, or this much.
+constexpr std::chrono::milliseconds kLinger{1000};
+constexpr std::size_t kLingerBytes = 4 * 1024 * 1024;
 // Bytes asked for by the first read of a request: what a small request needs.
 constexpr std::size_t kFirstRead = 2048;
 
@@ -300,9 +304,33 @@ private:
         Lowest().expires_after(kWriteTimeout);
         bhttp::async_write(stream_, *res, [self = this->shared_from_this(), res, keepAlive](error_code ec, std::size_t) {
             self->Lowest().expires_never();
-            if (ec || !keepAlive) return self->Close();
+            if (ec) return self->Close();
+            if (!keepAlive) return self->Linger();
             self->WaitRequest(self->limits_.idleTimeout);
         });
+    }
+
+    // Closing with unread bytes from the client (a refused request's rest) would reset the connection,
+    // and the client could lose the answer just sent: the sending side is shut first, and what still
+    // comes is read and dropped for a moment.
+    void Linger() {
+        if constexpr (kIsTls<Stream>) {
+            return Close();
+        } else {
+            error_code ignored;
+            Lowest().socket().shutdown(asio::socket_base::shutdown_send, ignored);
+            Arm(kLinger);
+            Drain(0);
+        }
+    }
+
+    void Drain(std::size_t dropped) {
+        if (dropped > kLingerBytes) return Close();
+        Lowest().socket().async_read_some(asio::buffer(drop_),
+                                          [self = this->shared_from_this(), dropped](error_code ec, std::size_t n) {
+                                              if (ec) return self->Close();
+                                              self->Drain(dropped + n);
+                                          });
     }
 
     void Close() {
@@ -323,6 +351,7 @@ private:
     std::string method_ = "-", path_ = "-";
     bool idle_ = false;
     bool timedOut_ = false;
+    std::array<char, 4096> drop_{};
 };
 
 }  // namespace

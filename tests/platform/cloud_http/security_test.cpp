@@ -49,7 +49,8 @@ protected:
     // Writes raw bytes, then reads the answer (status 0: the connection was closed without one).
     HttpAnswer Raw(const std::string& bytes) {
         HttpClient c(Port());
-        boost::asio::write(c.Socket(), boost::asio::buffer(bytes));
+        boost::system::error_code ec;  // the server may refuse before it has read everything
+        boost::asio::write(c.Socket(), boost::asio::buffer(bytes), ec);
         return c.Read();
     }
 
