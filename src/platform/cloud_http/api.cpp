@@ -103,22 +103,26 @@ json Documents(const std::vector<StoredDocument>& docs) {
 
 }  // namespace
 
-ServicePool::Lease ServicePool::Take() {
+ServicePool::Lease ServicePool::Take(const std::string& caller) {
     {
         std::lock_guard lock(mutex_);
         if (!idle_.empty()) {
-            auto s = std::move(idle_.back());
-            idle_.pop_back();
-            return Lease(*this, std::move(s));
+            auto it = idle_.end() - 1;  // the most recently used, else the caller's own
+            if (!caller.empty())
+                for (auto i = idle_.begin(); i != idle_.end(); ++i)
+                    if (i->caller == caller) it = i;
+            auto s = std::move(it->service);
+            idle_.erase(it);
+            return Lease(*this, std::move(s), caller);
         }
     }
-    return Lease(*this, open_());
+    return Lease(*this, open_(), caller);
 }
 
-void ServicePool::Return(std::unique_ptr<CloudService> service) {
+void ServicePool::Return(std::unique_ptr<CloudService> service, std::string caller) {
     if (!service) return;
     std::lock_guard lock(mutex_);
-    idle_.push_back(std::move(service));
+    idle_.push_back({std::move(service), std::move(caller)});
 }
 
 Api::Api(std::shared_ptr<ServicePool> pool, AppOptions project, SignInLimit limit)
@@ -228,14 +232,14 @@ ApiResponse Api::Route(const ApiRequest& r) {
         if (seg.size() == 4) {
             const std::string& id = seg[3];
             if (m == "GET") {
-                auto found = pool_->Take()->Get(r.bearer, collection, id);
+                auto found = pool_->Take(r.bearer)->Get(r.bearer, collection, id);
                 if (!found) Refuse(404, "not-found", "There is no document " + collection + "/" + id + ".");
                 return Json(200, {{"id", id}, {"fields", FieldsToJson(*found)}});
             }
             if (m != "PUT") wrongMethod();
             json body = ParseBody(r.body);
             ValueMap fields = JsonToFields(Member(body, "fields"));
-            pool_->Take()->Set(r.bearer, collection, id, fields, BoolMember(body, "merge", false),
+            pool_->Take(r.bearer)->Set(r.bearer, collection, id, fields, BoolMember(body, "merge", false),
                                OptionalText(body, "writeId"));
             return Json(200, {{"id", id}});
         }
@@ -243,7 +247,7 @@ ApiResponse Api::Route(const ApiRequest& r) {
             json body = ParseBody(r.body);
             ValueMap fields = JsonToFields(Member(body, "fields"));
             std::string id = GenerateId();
-            pool_->Take()->Set(r.bearer, collection, id, fields, false, OptionalText(body, "writeId"));
+            pool_->Take(r.bearer)->Set(r.bearer, collection, id, fields, false, OptionalText(body, "writeId"));
             return Json(201, {{"id", id}});
         }
         if (m != "GET") wrongMethod();
@@ -255,7 +259,7 @@ ApiResponse Api::Route(const ApiRequest& r) {
             filters.push_back({pairs[i].second, Value(pairs[i + 1].second)});
             ++i;
         }
-        return Json(200, Documents(pool_->Take()->Query(r.bearer, collection, filters)));
+        return Json(200, Documents(pool_->Take(r.bearer)->Query(r.bearer, collection, filters)));
     }
     if (what == "query" && seg.size() == 2) {
         if (m != "POST") wrongMethod();
@@ -270,7 +274,7 @@ ApiResponse Api::Route(const ApiRequest& r) {
                 Refuse(400, "invalid-argument", "\"where\" must be a list of [field, value] pairs");
             filters.push_back({c[0].get<std::string>(), JsonToValue(c[1])});
         }
-        return Json(200, Documents(pool_->Take()->Query(r.bearer, collection, filters)));
+        return Json(200, Documents(pool_->Take(r.bearer)->Query(r.bearer, collection, filters)));
     }
     if (what == "batch" && seg.size() == 2) {
         if (m != "POST") wrongMethod();
@@ -278,7 +282,7 @@ ApiResponse Api::Route(const ApiRequest& r) {
         json body = ParseBody(r.body);
         const json& writes = Member(body, "writes");
         if (!writes.is_array()) Refuse(400, "invalid-argument", "\"writes\" must be a list");
-        auto service = pool_->Take();
+        auto service = pool_->Take(r.bearer);
         json results = json::array();
         bool stopped = false;
         for (const auto& w : writes) {

@@ -38,8 +38,9 @@ public:
 
     class Lease {
     public:
-        Lease(ServicePool& pool, std::unique_ptr<CloudService> s) : pool_(pool), service_(std::move(s)) {}
-        ~Lease() { pool_.Return(std::move(service_)); }
+        Lease(ServicePool& pool, std::unique_ptr<CloudService> s, std::string caller)
+            : pool_(pool), service_(std::move(s)), caller_(std::move(caller)) {}
+        ~Lease() { pool_.Return(std::move(service_), std::move(caller_)); }
         Lease(const Lease&) = delete;
         Lease& operator=(const Lease&) = delete;
         CloudService* operator->() const { return service_.get(); }
@@ -48,15 +49,22 @@ public:
     private:
         ServicePool& pool_;
         std::unique_ptr<CloudService> service_;
+        std::string caller_;
     };
-    // Throws CloudError when a new connection cannot be opened.
-    Lease Take();
+    // Throws CloudError when a new connection cannot be opened. `caller` (a session's token) prefers the
+    // connection that last served it: it knows the caller's documents as it wrote them, so that a merge
+    // onto them on a server store is one round trip.
+    Lease Take(const std::string& caller = "");
 
 private:
-    void Return(std::unique_ptr<CloudService> service);
+    struct Idle {
+        std::unique_ptr<CloudService> service;
+        std::string caller;
+    };
+    void Return(std::unique_ptr<CloudService> service, std::string caller);
     Opener open_;
     std::mutex mutex_;
-    std::vector<std::unique_ptr<CloudService>> idle_;
+    std::vector<Idle> idle_;
 };
 
 struct ApiRequest {
