@@ -93,6 +93,7 @@ void Populate(Store& s, Portal& portal) {
     http::ServerConfig config;
     config.listen = "127.0.0.1:0";
     config.signIns.attempts = 1'000'000;  // every child signs in from the same address
+    config.threads = 48;  // 32 children and more mostly wait on the database: a thread each
     s.server = std::make_unique<http::Server>(config, PoolOver(s.direct), kOptions);
     s.server->Start();
     auto remote = http::MakeRemoteBackend({s.server->Url(), "", std::chrono::milliseconds(30'000)});

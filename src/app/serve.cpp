@@ -31,7 +31,7 @@ int RunServe(int argc, char** argv) {
                    "data folder: its cloud/settings.json wins; the embedded store lives here (default: $ARBOOK_DATA "
                    "or ~/.local/share/arbook)");
     cli.add_option("--app", appName, "the app instance of the settings that names the project (default [DEFAULT])");
-    cli.add_option("--threads", config.threads, "threads answering requests (default: one per core, at least 4)")
+    cli.add_option("--threads", config.threads, "threads answering requests, each with at most one store connection (default: two per core, 8 to 64)")
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--max-connections", config.limits.maxConnections,
                    "connections held at once; more are answered 503 and closed (default 20000)")

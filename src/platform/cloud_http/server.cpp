@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -83,13 +84,25 @@ struct Server::Impl {
         // The connections still queued in the context go with it; they need the rest of this.
         tcpAcceptor.reset();
         unixAcceptor.reset();
+        work.clear();
+        workers.clear();
         ioOwner.reset();
     }
 
     ServerConfig config;
     Api api;
-    std::unique_ptr<asio::io_context> ioOwner = std::make_unique<asio::io_context>();
+    // The acceptors, the stop and the first connections' context; each further thread runs a context of
+    // its own, and connections are spread over them as they come. A context per thread, rather than all
+    // threads on one: an event wakes the thread that waits for it, not one thread after another.
+    std::unique_ptr<asio::io_context> ioOwner = std::make_unique<asio::io_context>(1);
     asio::io_context& io = *ioOwner;
+    std::vector<std::unique_ptr<asio::io_context>> workers;
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work;
+    std::atomic<std::size_t> nextContext{0};
+    asio::io_context& NextContext() {
+        std::size_t i = nextContext++ % (workers.size() + 1);
+        return i == 0 ? io : *workers[i - 1];
+    }
     std::optional<asio::ssl::context> tls;
     std::optional<tcp::acceptor> tcpAcceptor;
     std::optional<local::acceptor> unixAcceptor;
@@ -368,7 +381,7 @@ void Server::Impl::Adopt(Socket socket, std::string client) {
 }
 
 void Server::Impl::AcceptTcp() {
-    tcpAcceptor->async_accept(asio::make_strand(io), [this](error_code ec, tcp::socket socket) {
+    tcpAcceptor->async_accept(NextContext(), [this](error_code ec, tcp::socket socket) {
         if (stopping) return;
         if (ec) {
             // Out of descriptors or the like: wait a moment rather than spin.
@@ -388,7 +401,7 @@ void Server::Impl::AcceptTcp() {
 }
 
 void Server::Impl::AcceptUnix() {
-    unixAcceptor->async_accept(asio::make_strand(io), [this](error_code ec, local::socket socket) {
+    unixAcceptor->async_accept(NextContext(), [this](error_code ec, local::socket socket) {
         if (stopping) return;
         if (ec) {
             auto t = std::make_shared<asio::steady_timer>(io, std::chrono::milliseconds(50));
@@ -484,18 +497,25 @@ void Server::Start() {
     s.started = true;
     if (s.tcpAcceptor) s.AcceptTcp();
     if (s.unixAcceptor) s.AcceptUnix();
-    int n = s.config.threads > 0 ? s.config.threads : std::max(4, static_cast<int>(std::thread::hardware_concurrency()));
-    for (int i = 0; i < n; ++i)
-        s.threads.emplace_back([&s] {
-            for (;;) {
-                try {
-                    s.io.run();
-                    return;
-                } catch (const std::exception&) {
-                    // A handler's failure ends that connection, never the server.
-                }
+    // The threads wait on the store most of the time: two per core by default.
+    int n = s.config.threads > 0 ? s.config.threads
+                                 : std::clamp(2 * static_cast<int>(std::thread::hardware_concurrency()), 8, 64);
+    for (int i = 1; i < n; ++i) {
+        s.workers.push_back(std::make_unique<asio::io_context>(1));
+        s.work.push_back(asio::make_work_guard(*s.workers.back()));
+    }
+    auto run = [](asio::io_context& io) {
+        for (;;) {
+            try {
+                io.run();
+                return;
+            } catch (const std::exception&) {
+                // A handler's failure ends that connection, never the server.
             }
-        });
+        }
+    };
+    s.threads.emplace_back([&s, run] { run(s.io); });
+    for (auto& w : s.workers) s.threads.emplace_back([run, io = w.get()] { run(*io); });
 }
 
 void Server::Stop(std::chrono::milliseconds grace) {
@@ -518,6 +538,8 @@ void Server::Stop(std::chrono::milliseconds grace) {
             auto check = std::make_shared<std::function<void()>>();
             *check = [&s, until, poll, check] {
                 if (s.connections.load() == 0 || Clock::now() >= until) {
+                    s.work.clear();
+                    for (auto& w : s.workers) w->stop();
                     s.io.stop();
                     *check = nullptr;  // ends the cycle of the handler holding itself
                     return;

@@ -26,7 +26,9 @@ struct ServerConfig {
     // "ADDRESS:PORT" ("127.0.0.1:8080", "[::1]:0" for any free port), or a Unix socket path (with a "/").
     std::string listen = "127.0.0.1:8080";
     std::string tlsCert, tlsKey;  // PEM files; both or neither
-    int threads = 0;              // 0: one per core, at least 4
+    // Each thread runs its own share of the connections and blocks on the store while it answers one
+    // (and may hold one store connection). 0: two per core, from 8 to 64.
+    int threads = 0;
     ServerLimits limits;
     SignInLimit signIns;
     // One JSON line per request; nothing is written when empty.
