@@ -84,9 +84,10 @@ struct Server::Impl {
         // The connections still queued in the context go with it; they need the rest of this.
         tcpAcceptor.reset();
         unixAcceptor.reset();
+        // The acceptors' context first: an accept still queued there holds a socket of another context.
+        ioOwner.reset();
         work.clear();
         workers.clear();
-        ioOwner.reset();
     }
 
     ServerConfig config;
