@@ -8,7 +8,9 @@
 #include "app/admin.h"
 #include "app/demo.h"
 #include "app/play.h"
+#include "app/serve.h"
 #include "app/tracker_tool.h"
+#include "platform/cloud_http/remote_backend.h"
 
 namespace arbook::app {
 namespace {
@@ -18,6 +20,7 @@ const char* kUsage =
     "  play    run the app from a content folder (arbook play --help)\n"
     "  demo    the scripted headless tour\n"
     "  admin   manage parent accounts and children in the store (arbook admin --help)\n"
+    "  serve   the cloud project as an HTTPS server for the devices (arbook serve --help)\n"
     "  tracker build tracker data from page pictures (arbook tracker build --help)\n";
 
 int Play(int argc, char** argv) {
@@ -63,6 +66,8 @@ int Play(int argc, char** argv) {
 }  // namespace
 
 int RunCommand(int argc, char** argv) {
+    // Settings naming a project's server ("Backend": "server") reach it over HTTP.
+    cloud::http::RegisterRemoteBackend();
     if (argc < 2) {
         std::fputs(kUsage, stderr);
         return 2;
@@ -71,6 +76,7 @@ int RunCommand(int argc, char** argv) {
     if (cmd == "play") return Play(argc - 1, argv + 1);
     if (cmd == "demo") return RunDemo(argc - 1, argv + 1);
     if (cmd == "admin") return RunAdmin(argc - 1, argv + 1);
+    if (cmd == "serve") return RunServe(argc - 1, argv + 1);
     if (cmd == "tracker") return RunTracker(argc - 1, argv + 1);
     if (cmd == "--help" || cmd == "-h" || cmd == "help") {
         std::fputs(kUsage, stdout);

@@ -123,7 +123,10 @@ private:
 
     static std::filesystem::path BinDir() {
         for (int v = 20; v >= 11; --v) {
-            std::filesystem::path p = "/usr/lib/postgresql/" + std::to_string(v) + "/bin";
+            // Appended piece by piece: GCC 12 warns falsely on `"..." + std::to_string(v) + "..."` inlined here.
+            std::filesystem::path p = "/usr/lib/postgresql";
+            p /= std::to_string(v);
+            p /= "bin";
             if (std::filesystem::exists(p / "initdb")) return p;
         }
         throw std::runtime_error("no initdb (Debian's postgresql package is not installed)");

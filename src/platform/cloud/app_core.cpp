@@ -153,23 +153,31 @@ Task<void> AppCore::Write(QueuedWrite write, std::string token) {
 void AppCore::Flush() {
     if (std::chrono::steady_clock::now() < nextFlush_) return;  // backing off; the timer comes back
     while (!outbox_.Empty()) {
-        const QueuedWrite& w = outbox_.Front();
         auto session = CurrentSession();
-        // Sent as the parent who made it, once that parent is signed in again.
-        if (!session || session->userId != w.userId) return;
+        // Sent as the parent who made them, once that parent is signed in again; several at once where
+        // the backend can (one request to a server).
+        if (!session || session->userId != outbox_.Front().userId) return;
+        const auto batch = outbox_.Oldest(kFlushBatch, session->userId);
+        std::vector<WriteOutcome> outcomes;
         try {
-            Connected().Set(session->token, w.collection, w.id, w.fields, w.merge, w.writeId);
-        } catch (const CloudError& e) {
-            if (e.code() == ErrorCode::Unauthenticated) return EndSession(session->token);
-            // Anything but a refusal of this very write (the settings, the server) may pass later.
-            if (e.code() != ErrorCode::PermissionDenied && e.code() != ErrorCode::InvalidArgument) return RetryLater();
-            // Refused for good (the access rule, a bad value): it can never be stored.
-            Log::Error("Cloud: a write to " + w.collection + "/" + w.id + " waiting in the local queue was refused: " +
-                       e.what());
+            outcomes = Connected().SetMany(session->token, batch);
         } catch (const std::exception&) {
             return RetryLater();  // cancelled or failed on the way: tried again
         }
-        outbox_.PopFront();
+        if (outcomes.empty()) return RetryLater();
+        for (const WriteOutcome& o : outcomes) {
+            if (o.code == ErrorCode::Unauthenticated) return EndSession(session->token);
+            // Anything but a refusal of this very write (the settings, the server) may pass later.
+            if (o.code != ErrorCode::None && o.code != ErrorCode::PermissionDenied && o.code != ErrorCode::InvalidArgument)
+                return RetryLater();
+            if (o.code != ErrorCode::None) {
+                // Refused for good (the access rule, a bad value): it can never be stored.
+                const QueuedWrite& w = outbox_.Front();
+                Log::Error("Cloud: a write to " + w.collection + "/" + w.id + " waiting in the local queue was refused: " +
+                           o.text);
+            }
+            outbox_.PopFront();
+        }
     }
     failedFlushes_ = 0;
 }

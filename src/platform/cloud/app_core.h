@@ -94,6 +94,8 @@ private:
     void CheckSavedSession();
     // On the worker: sends queued writes, oldest first, until the queue is empty or the store fails.
     void Flush();
+    // Queued writes sent together at most.
+    static constexpr std::size_t kFlushBatch = 64;
     void RetryLater();
 
     std::string name_;

@@ -146,11 +146,24 @@ bool CloudService::SessionLive(const std::string& token) {
 
 std::string CloudService::Authenticate(const std::string& token) { return FinishAuthenticate(StartAuthenticate(token)); }
 
+std::string CloudService::UserOf(const std::string& token) { return Authenticate(token); }
+
+std::optional<ValueMap> CloudService::Get(const std::string& token, const std::string& collection,
+                                          const std::string& id) {
+    CheckPathSegment(collection, "collection name");
+    CheckPathSegment(id, "document id");
+    const std::string digest = StartAuthenticate(token);
+    auto found = store_->GetDocument(collection, id);
+    const std::string user = FinishAuthenticate(digest);
+    if (found && !OwnedBy(*found, user)) Deny();
+    return found;
+}
+
 std::string CloudService::SessionDigest(const std::string& token) {
     if (token.empty()) throw CloudError(ErrorCode::Unauthenticated, "No parent is signed in.");
-    // Both tokens come from this app instance itself, never from outside, so comparing them in plain
-    // (not in constant time) tells nobody anything.
-    if (token != digestedToken_.view()) {
+    // Compared in constant time: behind the HTTP server the token comes from outside, and the one
+    // kept is another caller's.
+    if (!ConstantTimeEquals(token, digestedToken_.view())) {
         tokenDigest_ = DigestHex(token);
         digestedToken_ = Secret(token);
     }

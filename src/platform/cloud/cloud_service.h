@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,12 @@ public:
                                       const std::vector<FieldFilter>& filters) override;
 
     bool SessionLive(const std::string& token) override;
+
+    // The user id of the live session of `token`; throws Unauthenticated.
+    std::string UserOf(const std::string& token);
+    // The caller's document, or nothing when there is none; another parent's is refused
+    // (PermissionDenied).
+    std::optional<ValueMap> Get(const std::string& token, const std::string& collection, const std::string& id);
 
     DocumentStore& Store() { return *store_; }
 

@@ -14,6 +14,7 @@
 #include <deque>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/cloud/value.h"
 
@@ -42,6 +43,16 @@ public:
     bool Empty() const { return pending_.empty(); }
     std::size_t Size() const { return size_.load(); }
     const QueuedWrite& Front() const { return pending_.front(); }
+    // The oldest writes of `userId` in a row, at most `n` (they stay valid while the writes before them
+    // are popped).
+    std::vector<const QueuedWrite*> Oldest(std::size_t n, const std::string& userId) const {
+        std::vector<const QueuedWrite*> out;
+        for (const auto& w : pending_) {
+            if (out.size() >= n || w.userId != userId) break;
+            out.push_back(&w);
+        }
+        return out;
+    }
 
     // On disk once it returns; throws CloudError(Unavailable) if it cannot be written.
     void Append(const QueuedWrite& write);

@@ -8,9 +8,17 @@
 
 #include "platform/cloud/app_options.h"
 #include "platform/cloud/document_store.h"
+#include "platform/cloud/error.h"
+#include "platform/cloud/outbox.h"
 #include "platform/cloud/password.h"
 
 namespace arbook::cloud {
+
+// How one write of SetMany ended: ErrorCode::None, or the failure and its full text.
+struct WriteOutcome {
+    ErrorCode code = ErrorCode::None;
+    std::string text;
+};
 
 struct SignInResult {
     std::string userId;
@@ -29,6 +37,23 @@ public:
                      const ValueMap& fields, bool merge, const std::string& writeId) = 0;
     virtual std::vector<StoredDocument> Query(const std::string& token, const std::string& collection,
                                               const std::vector<FieldFilter>& filters) = 0;
+    // Sets the writes in order as the user of `token`: one outcome for each write tried, in order. A
+    // backend across a network sends them in one request. Fewer outcomes than writes: the rest were not
+    // tried. By default one Set after another, up to the first failure that is not a refusal of that
+    // very write (the store out of reach, the session ended).
+    virtual std::vector<WriteOutcome> SetMany(const std::string& token, const std::vector<const QueuedWrite*>& writes) {
+        std::vector<WriteOutcome> out;
+        for (const QueuedWrite* w : writes) {
+            try {
+                Set(token, w->collection, w->id, w->fields, w->merge, w->writeId);
+                out.push_back({});
+            } catch (const CloudError& e) {
+                out.push_back({e.code(), e.what()});
+                if (e.code() != ErrorCode::PermissionDenied && e.code() != ErrorCode::InvalidArgument) break;
+            }
+        }
+        return out;
+    }
     // Whether the store still knows the session of `token` (false once signed out, reset or forged).
     // Throws CloudError when the store cannot say.
     virtual bool SessionLive(const std::string& token) = 0;

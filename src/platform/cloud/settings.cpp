@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -97,7 +98,11 @@ std::string Password(const char* variable, const json& store, const char* fileKe
     return text;
 }
 
+std::atomic<ServerBackendMaker> serverBackendMaker{nullptr};
+
 }  // namespace
+
+void SetServerBackendMaker(ServerBackendMaker maker) { serverBackendMaker.store(maker); }
 
 CloudSettings CloudSettings::Load() { return Load(Paths::Content(), Paths::Data()); }
 
@@ -134,7 +139,7 @@ CloudSettings CloudSettings::Load(const std::filesystem::path& contentDir, const
             if (!store->is_object()) throw Invalid{"Store must be an object"};
             OnlyKeys(*store,
                      {"Backend", "File", "TestOnlyFastPasswordHashing", "Connection", "PortalConnection",
-                      "PasswordFile", "PortalPasswordFile"},
+                      "PasswordFile", "PortalPasswordFile", "Url", "CaFile", "TimeoutMs"},
                      "Store");
             if (store->contains("Backend")) s.store_.backend = Text(*store, "Backend", "Store");
             if (s.store_.backend == "postgres") {
@@ -146,15 +151,29 @@ CloudSettings CloudSettings::Load(const std::filesystem::path& contentDir, const
                                              Password(kPortalDbPasswordVariable, *store, "PortalPasswordFile", dataDir)}
                         : s.store_.connection;
             }
+            if (s.store_.backend == "server") {
+                s.store_.url = Text(*store, "Url", "Store");
+                if (s.store_.url.rfind("https://", 0) != 0 && s.store_.url.rfind("http://", 0) != 0)
+                    throw Invalid{"Store.Url must start with https:// (or http:// to a loopback address)"};
+                if (store->contains("CaFile")) {
+                    s.store_.caFile = Text(*store, "CaFile", "Store");
+                    if (s.store_.caFile.is_relative()) s.store_.caFile = dataDir / s.store_.caFile;
+                }
+                if (auto t = store->find("TimeoutMs"); t != store->end()) {
+                    if (!t->is_number_integer() || t->get<std::int64_t>() < 1 || t->get<std::int64_t>() > 600'000)
+                        throw Invalid{"Store.TimeoutMs must be a whole number of milliseconds from 1 to 600000"};
+                    s.store_.timeoutMs = t->get<int>();
+                }
+            }
             if (store->contains("File")) s.store_.file = Text(*store, "File", "Store");
             if (auto fast = store->find("TestOnlyFastPasswordHashing"); fast != store->end()) {
                 if (!fast->is_boolean()) throw Invalid{"Store.TestOnlyFastPasswordHashing must be true or false"};
                 s.store_.testOnlyFastHashing = fast->get<bool>();
             }
         }
-        if (s.store_.backend != "embedded" && s.store_.backend != "postgres")
+        if (s.store_.backend != "embedded" && s.store_.backend != "postgres" && s.store_.backend != "server")
             throw Invalid{"Store.Backend \"" + s.store_.backend +
-                          "\" is not known (this build has \"embedded\" and \"postgres\")"};
+                          "\" is not known (this build has \"embedded\", \"postgres\" and \"server\")"};
         if (!SafeRelative(s.store_.file))
             throw Invalid{"Store.File must be a path inside the data folder (relative, without \"..\")"};
     } catch (const Invalid& e) {
@@ -173,6 +192,15 @@ std::optional<AppOptions> CloudSettings::Options(const std::string& appName) con
 std::shared_ptr<Backend> CloudSettings::MakeBackend() const {
     if (!Ok()) return nullptr;
     if (store_.backend == "postgres") return MakePostgresBackend({store_.connection, PasswordHashCost(), {}});
+    if (store_.backend == "server") {
+        ServerBackendMaker maker = serverBackendMaker.load();
+        if (!maker) return nullptr;
+        try {
+            return maker(store_);
+        } catch (const CloudError&) {
+            return nullptr;
+        }
+    }
     return MakeEmbeddedBackend({StoreFile(), PasswordHashCost(), {}});
 }
 
@@ -182,6 +210,9 @@ std::unique_ptr<DocumentStore> CloudSettings::OpenPortalStore() const {
     if (store_.backend == "postgres")
         return std::make_unique<PostgresStore>(store_.portalConnection, PostgresAccess::Portal,
                                                PostgresRoleOf(store_.connection.conninfo));
+    if (store_.backend == "server")
+        throw CloudError(ErrorCode::InvalidSettings, "the cloud settings name a server (Store.Backend \"server\"): "
+                                                     "the portal works where the store is, on the server's own settings");
     return std::make_unique<SqliteStore>(StoreFile());
 }
 

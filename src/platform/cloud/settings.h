@@ -19,6 +19,9 @@
 // stand in the settings (a connection string with one is refused) or on a command line: they come from
 // the environment (ARBOOK_DB_PASSWORD, ARBOOK_PORTAL_DB_PASSWORD) or from a file that only its owner can
 // read ("PasswordFile", "PortalPasswordFile": absolute, or relative to the data folder).
+//
+// Or a project's `arbook serve`: {"Backend": "server", "Url": "https://cloud.school.example",
+// "CaFile": "<PEM file>", "TimeoutMs": 15000}; the app then holds no database credentials at all.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -39,7 +42,18 @@ struct StoreSettings {
     // "postgres" only.
     PostgresConnection connection;
     PostgresConnection portalConnection;  // defaults to `connection`
+    // "server" only: the project's `arbook serve` ("https://...", or "http://" to a loopback address),
+    // the certificate authority its certificate must come from (absolute, or relative to the data
+    // folder; empty: the system's), and how long a call may take.
+    std::string url;
+    std::filesystem::path caFile;
+    int timeoutMs = 15'000;
 };
+
+// The maker of the "server" backend, which lives in a folder above this one; until it is set, such
+// settings make no backend (every call faults invalid-settings).
+using ServerBackendMaker = std::shared_ptr<Backend> (*)(const StoreSettings&);
+void SetServerBackendMaker(ServerBackendMaker maker);
 
 inline constexpr const char* kDbPasswordVariable = "ARBOOK_DB_PASSWORD";
 inline constexpr const char* kPortalDbPasswordVariable = "ARBOOK_PORTAL_DB_PASSWORD";

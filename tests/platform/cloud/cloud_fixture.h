@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "platform/cloud/app.h"
@@ -54,6 +55,14 @@ inline std::string TestSettingsJson(const std::string& apiKey = kTestApiKey) {
            R"(}, "Store": {"Backend": "embedded", "File": "cloud/test.sqlite", "TestOnlyFastPasswordHashing": true}})";
 }
 
+// When set, every backend a test makes is routed through it: the same tests then reach the same store
+// by another path (over HTTP through `arbook serve`'s server, in tests/platform/cloud_http/).
+inline std::function<std::shared_ptr<Backend>(std::shared_ptr<Backend> direct)> RouteTestBackend;
+
+inline std::shared_ptr<Backend> Routed(std::shared_ptr<Backend> direct) {
+    return RouteTestBackend ? RouteTestBackend(std::move(direct)) : direct;
+}
+
 class CloudTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -80,7 +89,7 @@ protected:
 
     // A backend on the test store; `clock` (ms) replaces the system clock when given.
     std::shared_ptr<Backend> TestBackend(std::function<std::int64_t()> clock = {}) const {
-        return MakeEmbeddedBackend({StoreFile(), HashCost::TestOnly, std::move(clock)});
+        return Routed(MakeEmbeddedBackend({StoreFile(), HashCost::TestOnly, std::move(clock)}));
     }
 
     std::unique_ptr<Portal> OpenPortal(HashCost cost = HashCost::TestOnly) const {

@@ -39,7 +39,7 @@ protected:
     }
 
     std::shared_ptr<Backend> PgBackend() const {
-        return MakePostgresBackend({server_->App(schema_), HashCost::TestOnly, {}});
+        return Routed(MakePostgresBackend({server_->App(schema_), HashCost::TestOnly, {}}));
     }
     std::unique_ptr<PostgresStore> PgStore(PostgresAccess access = PostgresAccess::App) const {
         if (access == PostgresAccess::App) return std::make_unique<PostgresStore>(server_->App(schema_), access);

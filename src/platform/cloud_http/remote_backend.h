@@ -1,0 +1,30 @@
+#pragma once
+// The app's side of `arbook serve`: a backend whose every call is one HTTP request to the project's
+// server (Boost.Beast's client on the app instance's worker thread), over one kept-alive connection per
+// instance. The server store's rules hold: the app's local queue keeps the writes the server could not
+// take (it was out of reach, answered 5xx or too late), and a refusal (4xx) faults the call.
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "platform/cloud/service.h"
+
+namespace arbook::cloud::http {
+
+struct RemoteBackendConfig {
+    // "https://host[:port]"; "http://" only to a loopback address (nothing in clear on a network).
+    std::string url;
+    // PEM file of the certificate authority the server's certificate must come from; empty: the
+    // system's authorities.
+    std::string caFile;
+    // Connecting, and each request from sending to the last byte of its answer.
+    std::chrono::milliseconds timeout{15'000};
+};
+
+// Throws CloudError(InvalidSettings) for a URL it cannot use.
+std::shared_ptr<Backend> MakeRemoteBackend(RemoteBackendConfig config);
+
+// Lets the cloud settings' "Backend": "server" make this backend (the settings live below this folder).
+void RegisterRemoteBackend();
+
+}  // namespace arbook::cloud::http
