@@ -150,8 +150,16 @@ void Rendering::DrawCamera(Camera& camera, bool overlay) {
         if (sa != sb) return sa < sb;
         return sa == 2 && a.sortingOrder < b.sortingOrder;
     };
-    if (!std::is_sorted(draw.items.begin(), draw.items.end(), before))
-        std::stable_sort(draw.items.begin(), draw.items.end(), before);
+    if (!std::is_sorted(draw.items.begin(), draw.items.end(), before)) {
+        // A camera's few items are sorted in place; stable_sort would take a buffer from the heap each time.
+        constexpr std::size_t kInPlace = 64;
+        if (draw.items.size() <= kInPlace) {
+            for (auto it = draw.items.begin() + 1; it < draw.items.end(); ++it)
+                std::rotate(std::upper_bound(draw.items.begin(), it, *it, before), it, it + 1);
+        } else {
+            std::stable_sort(draw.items.begin(), draw.items.end(), before);
+        }
+    }
     RenderBackend& backend = Backend();
     for (const DrawItem& item : draw.items) {
         if (item.mesh) RenderResources::Use(backend, *item.mesh);
