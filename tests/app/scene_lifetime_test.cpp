@@ -83,6 +83,13 @@ TEST_F(SceneLifetime, LeavingASceneFreesItsObjects) {
     }
 }
 
+// The address sanitizer holds freed memory in quarantine: under it the resident set tells nothing.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentSetTells = false;
+#else
+constexpr bool kResidentSetTells = true;
+#endif
+
 // The memory the process holds now (its resident set), in bytes.
 std::size_t ResidentBytes() {
     std::ifstream statm("/proc/self/statm");
@@ -116,7 +123,9 @@ TEST_F(SceneLifetime, ReloadingTheArSceneOnTheRealRendererReleasesItsGlObjectsAn
             EXPECT_EQ(gl->liveObjects(), reloadObjects);
         }
     }
-    EXPECT_LT(ResidentBytes(), reloadBytes + (32u << 20));
+    if (kResidentSetTells) {
+        EXPECT_LT(ResidentBytes(), reloadBytes + (32u << 20));
+    }
     // Out of the AR scene, its textures and meshes leave the GPU: at least the page's rocket model (four
     // meshes of three GL objects each) and its stripes.
     ASSERT_TRUE(Engine::Get().LoadSceneNow("Empty"));
