@@ -73,19 +73,21 @@ std::string SceneText(int objects) {
     return s + "]}";
 }
 
-void BM_LoadScene_1000Objects(benchmark::State& state) {
+// A scene of N objects loaded again and again: the time should grow with N and no faster.
+void BM_LoadScene(benchmark::State& state) {
+    const int objects = static_cast<int>(state.range(0));
     Engine::Reset();
     RegisterCoreTypes(Registry::Get());
     Registry::Get().Class<EmptyB, Behaviour>("EmptyB").Field("speed", &EmptyB::speed);
     Registry::Get().Class<EmptyC, Behaviour>("EmptyC").Field("label", &EmptyC::label);
-    Engine::Get().RegisterSceneText("Big", SceneText(1000));
+    Engine::Get().RegisterSceneText("Big", SceneText(objects));
     for (auto _ : state) {
         if (!Engine::Get().LoadSceneNow("Big")) state.SkipWithError("scene did not load");
     }
-    state.SetItemsProcessed(state.iterations() * 1000);
+    state.SetItemsProcessed(state.iterations() * objects);
     Engine::Reset();
 }
-BENCHMARK(BM_LoadScene_1000Objects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadScene)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "platform/render/model.h"
 #include "platform/render/shader.h"
 #include "platform/tracker/camera_background.h"
+#include "platform/tracker/image_target_handler.h"
 
 namespace arbook {
 
@@ -129,14 +130,25 @@ void RegionCapture::OnApplicationFocus(bool focused) {
     if (focused && isInit) SetRenderData();
 }
 
+bool RegionCapture::PageTracked() const {
+    // A region outside any tracked page (a test rig, a fixed poster) is always in view.
+    const auto page = gameObject()->GetComponentInParent<ImageTargetHandler>(true);
+    return !page || page->IsTracked();
+}
+
 void RegionCapture::MeshUpdate() {
     if (!regionMesh || !arCamera || uvs.size() != vertices.size()) return;
+    // An untracked page is not in the camera image: its coordinates would be thrown away. The frame it is
+    // found again places it before the AR camera renders, so that render brings them up to date.
+    if (!PageTracked()) return;
     Transform* t = transform();
     const Mat4 toWorld = t->localToWorldMatrix();
+    const Mat4 view = arCamera->worldToCameraMatrix();
+    const Mat4 projection = arCamera->projectionMatrix();
     bool out = false;
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         const Vec3 world = Vec3(toWorld * Vec4(vertices[i], 1.0f));
-        const Vec3 vp = arCamera->WorldToViewportPoint(world);
+        const Vec3 vp = Camera::ViewportPointOf(view, projection, world);
         const Vec2 uv = region_capture::RegionUv({vp.x, vp.y}, kx, ky, flipX, flipY, rotate90);
         if (checkOutOfBounds && !out) out = uv.x > 1 || uv.y > 1 || uv.x < 0 || uv.y < 0;
         uvs[i] = uv;

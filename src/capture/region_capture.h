@@ -83,6 +83,8 @@ private:
     Routine InitRoutine();
     Routine SingleFrameRoutine();
     void ReportBounds();
+    // False while the page the region lies on is not tracked.
+    bool PageTracked() const;
     void TargetRenderers();
     int preRenderToken_ = 0;
     bool warnedScale_ = false;

@@ -1,6 +1,7 @@
 // Coloring page capture's numbers and lifecycle, the photo booth and video export.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "capture/camera_tools.h"
@@ -14,6 +15,7 @@
 #include "platform/device/permissions.h"
 #include "platform/core/screen.h"
 #include "platform/routines/routine_scheduler.h"
+#include "platform/tracker/image_target_handler.h"
 #include "platform/tracker/tracker_camera.h"
 #include "support/app_fixture.h"
 
@@ -141,6 +143,40 @@ TEST_F(RegionCaptureTest, LeavingTheCameraImageIsReportedOnceEachWay) {
     rig.page->transform()->SetPosition({0, 0, 0.5f});
     Seconds(0.5f);
     EXPECT_EQ(in, 1);
+}
+
+TEST_F(RegionCaptureTest, TheRegionFollowsItsPageOnlyWhileThePageIsTracked) {
+    auto page = rig.page->AddComponent<ImageTargetHandler>();
+    const Ref<Mesh> mesh = rig.capture->regionMesh;
+    const auto spanOfV = [&] {
+        const auto [low, high] = std::minmax_element(mesh->uv().begin(), mesh->uv().end(),
+                                                     [](Vec2 a, Vec2 b) { return a.y < b.y; });
+        return high->y - low->y;
+    };
+    // Not found yet: wherever the page lies, its region's coordinates are left alone.
+    rig.page->transform()->SetPositionAndRotation({0.1f, 0, 0.5f}, math::Euler(-90, 0, 0));
+    const unsigned untouched = mesh->version();
+    Frames(3);
+    EXPECT_EQ(mesh->version(), untouched);
+
+    // The first tracked frame: the page half a metre ahead, facing the camera. The region's 0.2 m at
+    // 0.5 m spans 0.2 / (2 * 0.5 * tan 30 deg) = 0.3464 of the view's height, centred.
+    page->OnTrackSuccess(1, "Page", math::TRS({0, 0, 0.5f}, math::Euler(-90, 0, 0), Vec3(1)));
+    Frames(1);
+    EXPECT_NE(mesh->version(), untouched);
+    ASSERT_EQ(mesh->uv().size(), 121u);
+    EXPECT_NEAR(mesh->uv()[60].x, 0.5f, 1e-4f);  // the middle vertex of the 11 x 11 plane
+    EXPECT_NEAR(mesh->uv()[60].y, 0.5f, 1e-4f);
+    EXPECT_NEAR(spanOfV(), 0.3464f, 1e-3f);
+
+    // Lost again: moving the page changes nothing until it is found.
+    page->OnTrackFail();
+    const unsigned lost = mesh->version();
+    const std::vector<Vec2> kept = mesh->uv();
+    rig.page->transform()->SetPosition({0.3f, 0.2f, 0.8f});
+    Frames(2);
+    EXPECT_EQ(mesh->version(), lost);
+    EXPECT_EQ(mesh->uv(), kept);
 }
 
 TEST_F(CaptureTest, FeedRotationsSnapAndTheFeedKeepsItsAspectAtTheCanvasWidth) {

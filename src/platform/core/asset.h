@@ -45,6 +45,10 @@ public:
     }
     // Put an asset made in code into the cache under a path (tests, generated content).
     static void Put(std::type_index type, const std::string& path, std::shared_ptr<Asset> asset);
+    // Let go of the loaded assets that nothing but the cache holds (after a scene is left, so that its
+    // textures, meshes and their GPU copies go); a later load reads them again. Assets put in by code
+    // stay. The number released.
+    static std::size_t ReleaseUnused();
     // Forget cached assets (loaders stay).
     static void ClearCache();
 };

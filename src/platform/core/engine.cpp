@@ -523,6 +523,9 @@ void Engine::SwitchScene(const std::string& name, std::vector<std::shared_ptr<Ga
     for (auto& r : old) Destroy(r.get());
     ProcessDestroyed();
     active_->roots_.clear();
+    old.clear();
+    // What only the old scene used goes with it; the new scene's objects already hold theirs.
+    AssetDatabase::ReleaseUnused();
     active_->name = name;
     AddRoots(std::move(roots), active_.get());
 }

@@ -83,12 +83,18 @@ public:
     }
 
     std::string error;
+    // Items of the root's list `key` go to `reader` as they are read (never with lines tracked).
+    void StreamList(const std::string& key, const JsonItemReader* reader) {
+        streamKey_ = key;
+        reader_ = reader;
+    }
 
 private:
     struct Frame {
         json value;
         std::uint32_t node = 0;
         std::string key;
+        std::size_t items = 0;  // items read into this list, the ones handed on included
     };
 
     int LineAt(std::size_t offset) const {
@@ -119,6 +125,12 @@ private:
             return true;
         }
         Frame& top = stack_.back();
+        if (reader_ && !track_ && stack_.size() == 2 && top.value.is_array() && stack_[0].key == streamKey_ &&
+            stack_[0].value.is_object()) {
+            if ((*reader_)(top.items++, v, stack_[0].value)) return true;
+            top.value.push_back(std::move(v));
+            return true;
+        }
         if (top.value.is_object()) {
             if (top.value.contains(top.key)) {
                 error = "line " + std::to_string(Line()) + ": duplicate key \"" + EscapeBytes(top.key) + "\"";
@@ -145,6 +157,8 @@ private:
     bool track_;
     std::vector<Frame> stack_;
     std::vector<std::size_t> lineStarts_;
+    std::string streamKey_;
+    const JsonItemReader* reader_ = nullptr;
 };
 
 }  // namespace
@@ -153,6 +167,21 @@ bool ParseJsonWithLines(const std::string& text, JsonWithLines& out, std::string
     out = JsonWithLines{};
     Cursor cursor;
     LineSax sax(text, cursor, out, trackLines);
+    const char* b = text.data();
+    bool ok = json::sax_parse(TrackingIterator(b, b, &cursor), TrackingIterator(b, b + text.size(), &cursor), &sax);
+    if (!ok) {
+        error = sax.error.empty() ? "invalid JSON" : sax.error;
+        return false;
+    }
+    return true;
+}
+
+bool ParseJsonStreamingList(const std::string& text, const std::string& listKey, const JsonItemReader& onItem,
+                            JsonWithLines& out, std::string& error) {
+    out = JsonWithLines{};
+    Cursor cursor;
+    LineSax sax(text, cursor, out, false);
+    sax.StreamList(listKey, &onItem);
     const char* b = text.data();
     bool ok = json::sax_parse(TrackingIterator(b, b, &cursor), TrackingIterator(b, b + text.size(), &cursor), &sax);
     if (!ok) {

@@ -2,6 +2,7 @@
 // JSON parsing that remembers the line of every value, so that scene-data errors can say "file:line".
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -56,6 +57,14 @@ struct JsonWithLines {
 // nesting deeper than kMaxJsonDepth.
 // Without trackLines the line map stays empty (faster; errors still name their line).
 bool ParseJsonWithLines(const std::string& text, JsonWithLines& out, std::string& error, bool trackLines = true);
+
+// Like ParseJsonWithLines without lines, handing each item of the root object's list `listKey` to
+// `onItem` as soon as it is read (its index, the item, the root's members read so far). An item it takes
+// (returns true for) is not kept in `out`, so a long list never stands whole in memory and each item is
+// freed while the next is read; declined items stay in the list. `onItem` may throw to stop the parse.
+using JsonItemReader = std::function<bool(std::size_t index, nlohmann::json& item, const nlohmann::json& root)>;
+bool ParseJsonStreamingList(const std::string& text, const std::string& listKey, const JsonItemReader& onItem,
+                            JsonWithLines& out, std::string& error);
 
 // Any JSON text: like ParseJsonWithLines without lines, for files that keep no line map.
 bool ParseJsonChecked(const std::string& text, nlohmann::json& out, std::string& error);

@@ -322,21 +322,41 @@ json RoundAngles(const Vec3& e) {
 
 bool SceneData::BuildScene(const std::string& text, const std::string& file, BuiltScene& out, std::string& error) {
     // Lines are only needed for an error text: parse without them, and again with them on failure.
+    // Objects are built as the parser reads them, each one's JSON freed before the next is read: a
+    // whole document of a large scene takes long to free, and grows faster than the scene.
     JsonWithLines doc;
     std::string parseError;
-    if (!ParseJsonWithLines(text, doc, parseError, false)) {
-        // "line N: ..." becomes "file:N: ..."
-        if (parseError.rfind("line ", 0) == 0) {
-            auto colon = parseError.find(':');
-            error = file + ":" + parseError.substr(5, colon - 5) + ":" + parseError.substr(colon + 1);
-        } else {
-            error = file + ": " + parseError;
-        }
-        return false;
-    }
+    out = BuiltScene{};
     try {
         ReadContext ctx;
         ctx.file = file;
+        Builder builder("", false);
+        Source src{&doc, file};
+        // Objects are read as they come once the scene's format is known to be this one (it comes first
+        // in files this system writes); before that, they are kept and built after the checks below.
+        enum class Streaming { Undecided, Yes, No } streaming = Streaming::Undecided;
+        const auto build = [&](std::size_t i, json& object, const json& rootSoFar) {
+            if (streaming == Streaming::Undecided) {
+                const bool known = rootSoFar.contains("format") && rootSoFar["format"].is_number_integer() &&
+                                   rootSoFar["format"].get<long long>() == kSceneFormatVersion;
+                streaming = known ? Streaming::Yes : Streaming::No;
+            }
+            if (streaming == Streaming::No) return false;
+            out.roots.push_back(builder.Build(src, object, "/objects/" + std::to_string(i), "", ""));
+            return true;
+        };
+        if (!ParseJsonStreamingList(text, "objects", build, doc, parseError)) {
+            SceneData::ReleaseTree(out.roots);
+            out = BuiltScene{};
+            // "line N: ..." becomes "file:N: ..."
+            if (parseError.rfind("line ", 0) == 0) {
+                auto colon = parseError.find(':');
+                error = file + ":" + parseError.substr(5, colon - 5) + ":" + parseError.substr(colon + 1);
+            } else {
+                error = file + ": " + parseError;
+            }
+            return false;
+        }
         const json& root = doc.root;
         if (!root.is_object()) ctx.Fail("a scene {\"format\", \"scene\", \"objects\"}", root);
         for (auto& [key, _] : root.items())
@@ -349,10 +369,7 @@ bool SceneData::BuildScene(const std::string& text, const std::string& file, Bui
             ctx.FailText("a scene needs its \"scene\" name as text");
         if (!root.contains("objects") || !root["objects"].is_array())
             ctx.FailText("a scene needs an \"objects\" list");
-        out = BuiltScene{};
         out.name = root["scene"].get<std::string>();
-        Builder builder("", false);
-        Source src{&doc, file};
         for (std::size_t i = 0; i < root["objects"].size(); ++i)
             out.roots.push_back(builder.Build(src, root["objects"][i], "/objects/" + std::to_string(i), "", ""));
         builder.Resolve();

@@ -93,8 +93,12 @@ void Camera::SetProjectionMatrix(const Mat4& m) {
 void Camera::ResetProjectionMatrix() { customProjection_ = false; }
 
 Vec3 Camera::WorldToViewportPoint(const Vec3& world) const {
-    Vec4 view = worldToCameraMatrix() * Vec4(world, 1.0f);
-    Vec4 clip = projectionMatrix() * view;
+    return ViewportPointOf(worldToCameraMatrix(), projectionMatrix(), world);
+}
+
+Vec3 Camera::ViewportPointOf(const Mat4& worldToCamera, const Mat4& projection, const Vec3& world) {
+    const Vec4 view = worldToCamera * Vec4(world, 1.0f);
+    const Vec4 clip = projection * view;
     if (std::abs(clip.w) < 1e-12f) return {0.5f, 0.5f, view.z};
     return {(clip.x / clip.w + 1) * 0.5f, (clip.y / clip.w + 1) * 0.5f, view.z};
 }

@@ -92,6 +92,8 @@ public:
     void ResetProjectionMatrix();
 
     Vec3 WorldToViewportPoint(const Vec3& world) const;
+    // The same with the camera's two matrices taken once, for callers that project many points.
+    static Vec3 ViewportPointOf(const Mat4& worldToCamera, const Mat4& projection, const Vec3& world);
     Vec3 ViewportToWorldPoint(const Vec3& viewport) const;
     Vec3 WorldToScreenPoint(const Vec3& world) const;
     Vec3 ScreenToWorldPoint(const Vec3& screen) const;

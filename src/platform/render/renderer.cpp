@@ -102,8 +102,13 @@ void MeshFilter::SetMesh(const Ref<Mesh>& m) {
 }
 
 Ref<Mesh> MeshRenderer::DrawnMesh() const {
-    auto filter = GetComponent<MeshFilter>();
-    return filter ? filter->sharedMesh : Ref<Mesh>();
+    if (!filter_ || filterOwner_.expired() || !filter_->IsAlive()) {
+        auto filter = GetComponent<MeshFilter>();
+        filter_ = filter.get();
+        filterOwner_ = filter ? filter.Owner() : std::weak_ptr<Object>();
+        if (!filter_) return {};
+    }
+    return filter_->sharedMesh;
 }
 
 Ref<GameObject> CreatePrimitive(PrimitiveType type, const std::string& name) {

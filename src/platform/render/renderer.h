@@ -4,6 +4,7 @@
 // material()/materials() give this renderer its own copies, made on first access, so that changing them
 // changes nothing else. Assigning a shared material afterwards makes the next material() copy again.
 // Only renderers that are enabled and on active objects are drawn.
+#include <memory>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -69,6 +70,12 @@ class MeshRenderer : public Renderer {
 public:
     Ref<Mesh> DrawnMesh() const override;
     bool NeedsMesh() const override { return true; }
+
+private:
+    // The object's mesh filter as last found: asked for by every camera every frame, and a component never
+    // moves to another object. Looked up again once it dies (or while there is none).
+    mutable std::weak_ptr<Object> filterOwner_;
+    mutable const MeshFilter* filter_ = nullptr;
 };
 
 // A new object with a mesh filter holding the primitive's mesh and a mesh renderer with the default

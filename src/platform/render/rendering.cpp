@@ -25,10 +25,12 @@ std::vector<DrawSource*>& Sources() {
     return sources;
 }
 
-// Outside the view when all eight corners lie beyond one clip plane.
-bool OutsideFrustum(const Bounds& world, const Mat4& viewProjection) {
+// Outside the view when all eight corners of the mesh's box lie beyond one clip plane. The box is taken
+// in clip space straight from the mesh's own bounds: one matrix for the eight corners, and no world box
+// around a turned one.
+bool OutsideFrustum(const Bounds& local, const Mat4& modelViewProjection) {
     Vec4 corners[8];
-    for (int i = 0; i < 8; ++i) corners[i] = viewProjection * Vec4(world.Corner(i), 1.0f);
+    for (int i = 0; i < 8; ++i) corners[i] = modelViewProjection * Vec4(local.Corner(i), 1.0f);
     for (int axis = 0; axis < 3; ++axis)
         for (float side : {-1.0f, 1.0f}) {
             bool allOut = true;
@@ -147,7 +149,7 @@ void Rendering::DrawCamera(Camera& camera, bool overlay) {
         Ref<Mesh> mesh = r->DrawnMesh();
         if (!mesh && r->NeedsMesh()) continue;
         const Mat4 localToWorld = r->transform()->localToWorldMatrix();
-        if (mesh && OutsideFrustum(mesh->bounds().Transformed(localToWorld), viewProjection)) continue;
+        if (mesh && OutsideFrustum(mesh->bounds(), viewProjection * localToWorld)) continue;
         DrawItem& item = draw.items.emplace_back();
         item.renderer = Ref<Renderer>(r);
         item.source = item.renderer;
@@ -163,8 +165,16 @@ void Rendering::DrawCamera(Camera& camera, bool overlay) {
         if (sa != sb) return sa < sb;
         return sa == 2 && a.sortingOrder < b.sortingOrder;
     };
-    if (!std::is_sorted(draw.items.begin(), draw.items.end(), before))
-        std::stable_sort(draw.items.begin(), draw.items.end(), before);
+    if (!std::is_sorted(draw.items.begin(), draw.items.end(), before)) {
+        // A camera's few items are sorted in place; stable_sort would take a buffer from the heap each time.
+        constexpr std::size_t kInPlace = 64;
+        if (draw.items.size() <= kInPlace) {
+            for (auto it = draw.items.begin() + 1; it < draw.items.end(); ++it)
+                std::rotate(std::upper_bound(draw.items.begin(), it, *it, before), it, it + 1);
+        } else {
+            std::stable_sort(draw.items.begin(), draw.items.end(), before);
+        }
+    }
     UseResources(draw);
     Backend().DrawCamera(draw);
     if (depth == 1) {

@@ -171,6 +171,9 @@ TEST_F(SceneDataTest, BadFilesAreRefusedWithOneClearError) {
         {"template outside content", R"({"format": 1, "scene": "Bad", "objects": [{"prefab": "../secret"}]})",
          "must stay inside the content folder"},
         {"scene name mismatch", R"({"format": 1, "scene": "Other", "objects": []})", "names the scene \"Other\""},
+        // Objects before the format are kept until the format is checked: the format's error, not theirs.
+        {"format after the objects", R"({"scene": "Bad", "objects": [{"name": "X", "colour": 1}], "format": 2})",
+         "expected format 1, found"},
     };
     // A scene that is loaded stays as it was when a bad one is refused.
     Engine::Get().RegisterSceneText("Good", kGoodScene);

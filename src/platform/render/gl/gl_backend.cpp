@@ -96,7 +96,7 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(std::string& error) {
         error = "the built-in shaders do not compile: " + error;
         return nullptr;
     }
-    glGenTextures(1, &b->white_);
+    b->Gen(glGenTextures, b->white_);
     glBindTexture(GL_TEXTURE_2D, b->white_);
     const std::uint8_t white[4] = {255, 255, 255, 255};
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
@@ -110,17 +110,17 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(std::string& error) {
             const float d = std::sqrt(dx * dx + dy * dy);
             disc[(y * kDisc + x) * 4 + 3] = static_cast<std::uint8_t>(255 * std::clamp(1.0f - d, 0.0f, 1.0f));
         }
-    glGenTextures(1, &b->softDisc_);
+    b->Gen(glGenTextures, b->softDisc_);
     glBindTexture(GL_TEXTURE_2D, b->softDisc_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kDisc, kDisc, 0, GL_RGBA, GL_UNSIGNED_BYTE, disc.data());
     Sampling(GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE);
-    glGenSamplers(1, &b->lookupSampler_);
+    b->Gen(glGenSamplers, b->lookupSampler_);
     glSamplerParameteri(b->lookupSampler_, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glSamplerParameteri(b->lookupSampler_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glSamplerParameteri(b->lookupSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glSamplerParameteri(b->lookupSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glGenVertexArrays(1, &b->streamVao_);
-    glGenBuffers(1, &b->streamVbo_);
+    b->Gen(glGenVertexArrays, b->streamVao_);
+    b->Gen(glGenBuffers, b->streamVbo_);
     glBindVertexArray(b->streamVao_);
     glBindBuffer(GL_ARRAY_BUFFER, b->streamVbo_);
     VertexLayout();
@@ -139,18 +139,18 @@ GlRenderBackend::~GlRenderBackend() {
     context_->MakeCurrent();
     Reset();
     FreeTarget(screen_);
-    for (GLuint t : {white_, softDisc_, textAtlas_})
-        if (t) glDeleteTextures(1, &t);
-    if (lookupSampler_) glDeleteSamplers(1, &lookupSampler_);
-    if (streamVao_) glDeleteVertexArrays(1, &streamVao_);
-    if (streamVbo_) glDeleteBuffers(1, &streamVbo_);
+    for (GLuint* t : {&white_, &softDisc_, &textAtlas_}) Delete(glDeleteTextures, *t);
+    Delete(glDeleteSamplers, lookupSampler_);
+    Delete(glDeleteVertexArrays, streamVao_);
+    Delete(glDeleteBuffers, streamVbo_);
+    DropFences();
     program_.Destroy();
 }
 
 void GlRenderBackend::FreeMesh(GpuMesh& m) {
-    glDeleteVertexArrays(1, &m.vao);
-    glDeleteBuffers(1, &m.vbo);
-    glDeleteBuffers(1, &m.ibo);
+    Delete(glDeleteVertexArrays, m.vao);
+    Delete(glDeleteBuffers, m.vbo);
+    Delete(glDeleteBuffers, m.ibo);
 }
 
 void GlRenderBackend::MeshDestroyed(ResourceId id) {
@@ -163,7 +163,7 @@ void GlRenderBackend::MeshDestroyed(ResourceId id) {
 void GlRenderBackend::TextureDestroyed(ResourceId id) {
     auto it = textures_.find(id);
     if (it == textures_.end() || !context_->MakeCurrent()) return;
-    glDeleteTextures(1, &it->second.id);
+    Delete(glDeleteTextures, it->second.id);
     textures_.erase(it);
 }
 
@@ -177,7 +177,7 @@ void GlRenderBackend::RenderTextureDestroyed(ResourceId id) {
 void GlRenderBackend::Reset() {
     for (auto& [id, m] : meshes_) FreeMesh(m);
     meshes_.clear();
-    for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
+    for (auto& [id, t] : textures_) Delete(glDeleteTextures, t.id);
     textures_.clear();
     for (auto& [id, t] : targets_) FreeTarget(t);
     targets_.clear();
@@ -198,15 +198,14 @@ void GlRenderBackend::Collect() {
         }
     };
     sweep(meshes_, [this](GpuMesh& m) { FreeMesh(m); });
-    sweep(textures_, [](GpuTexture& t) { glDeleteTextures(1, &t.id); });
+    sweep(textures_, [this](GpuTexture& t) { Delete(glDeleteTextures, t.id); });
     sweep(targets_, [this](Target& t) { FreeTarget(t); });
 }
 
 void GlRenderBackend::FreeTarget(Target& t) {
-    if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
-    if (t.color) glDeleteTextures(1, &t.color);
-    if (t.depth) glDeleteRenderbuffers(1, &t.depth);
-    t.fbo = t.color = t.depth = 0;
+    Delete(glDeleteFramebuffers, t.fbo);
+    Delete(glDeleteTextures, t.color);
+    Delete(glDeleteRenderbuffers, t.depth);
     t.width = t.height = 0;
 }
 
@@ -215,18 +214,18 @@ bool GlRenderBackend::Resize(Target& t, int width, int height, bool depth) {
     FreeTarget(t);
     t.width = width;
     t.height = height;
-    glGenTextures(1, &t.color);
+    Gen(glGenTextures, t.color);
     glBindTexture(GL_TEXTURE_2D, t.color);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     Sampling(GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE);
     // A render texture made without a depth buffer gets none: nothing to clear or test (a capture region's
     // flat draw every frame).
     if (depth) {
-        glGenRenderbuffers(1, &t.depth);
+        Gen(glGenRenderbuffers, t.depth);
         glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
     }
-    glGenFramebuffers(1, &t.fbo);
+    Gen(glGenFramebuffers, t.fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
     if (depth) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
@@ -266,9 +265,9 @@ GlRenderBackend::GpuMesh* GlRenderBackend::MeshFor(const Mesh& mesh) {
     g.owner = const_cast<Mesh&>(mesh).weak_from_this();
     g.version = mesh.version();
     if (!g.vao) {
-        glGenVertexArrays(1, &g.vao);
-        glGenBuffers(1, &g.vbo);
-        glGenBuffers(1, &g.ibo);
+        Gen(glGenVertexArrays, g.vao);
+        Gen(glGenBuffers, g.vbo);
+        Gen(glGenBuffers, g.ibo);
     }
     const auto& v = mesh.vertices();
     const auto& n = mesh.normals();
@@ -296,7 +295,7 @@ GlRenderBackend::GpuMesh* GlRenderBackend::MeshFor(const Mesh& mesh) {
 
 GLuint GlRenderBackend::Upload(GpuTexture& g, int w, int h, GLenum format, const void* data, const Texture& texture,
                                bool mipmaps) {
-    if (!g.id) glGenTextures(1, &g.id);
+    if (!g.id) Gen(glGenTextures, g.id);
     glBindTexture(GL_TEXTURE_2D, g.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const GLint internal = format == GL_RGBA ? GL_RGBA8 : format == GL_RGB ? GL_RGB8 : GL_LUMINANCE;
@@ -643,7 +642,7 @@ void GlRenderBackend::UiText(const UiElement& e, const CameraDraw& draw) {
     text_->Layout(e.text, e.fontSize > 0 ? e.fontSize : 14, e.rect, e.alignment, glyphs);
     if (glyphs.empty()) return;
     if (!textAtlas_ || textAtlasVersion_ != text_->version()) {
-        if (!textAtlas_) glGenTextures(1, &textAtlas_);
+        if (!textAtlas_) Gen(glGenTextures, textAtlas_);
         glBindTexture(GL_TEXTURE_2D, textAtlas_);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, TextLayout::kAtlasSize, TextLayout::kAtlasSize, 0, GL_RGBA,
@@ -722,6 +721,42 @@ void GlRenderBackend::DrawUi(const CameraDraw& draw) {
 void GlRenderBackend::BeginFrame(const FrameInfo& frame) {
     frameScreenW_ = frame.screenWidth;
     frameScreenH_ = frame.screenHeight;
+    inFrame_ = true;
+}
+
+void GlRenderBackend::EndFrame() {
+    inFrame_ = false;
+    if (!context_->MakeCurrent()) return;
+    // Copies of assets that died go at the end of every frame too, also when no camera drew (a scene
+    // without one keeps nothing of the scene before it).
+    Collect();
+    FenceFrame();
+}
+
+void GlRenderBackend::FenceFrame() {
+    // The driver may run behind the calls it was given (llvmpipe queues whole frames, with their copies of
+    // every upload, as long as nobody waits). One frame may be drawn while the next is built; the frame
+    // before that must be done.
+    const GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (fence) ++live_;
+    if (previousFence_) {
+        constexpr GLuint64 kSecond = 1000000000ull;
+        GLenum waited;
+        do {
+            waited = glClientWaitSync(previousFence_, GL_SYNC_FLUSH_COMMANDS_BIT, kSecond);
+        } while (waited == GL_TIMEOUT_EXPIRED);
+        if (waited == GL_WAIT_FAILED) Log::Error("Rendering: waiting for a frame failed with " + GlErrorText(glGetError()));
+        glDeleteSync(previousFence_);
+        --live_;
+    }
+    previousFence_ = fence;
+}
+
+void GlRenderBackend::DropFences() {
+    if (!previousFence_) return;
+    glDeleteSync(previousFence_);
+    previousFence_ = nullptr;
+    --live_;
 }
 
 void GlRenderBackend::DrawCamera(const CameraDraw& draw) {
@@ -772,6 +807,8 @@ void GlRenderBackend::DrawCamera(const CameraDraw& draw) {
     if (GLenum e = glGetError(); e != GL_NO_ERROR)
         Log::Error("Rendering: camera \"" + (draw.camera ? draw.camera->gameObject()->name : std::string("?")) +
                    "\" drew with " + GlErrorText(e));
+    // A camera drawn on its own, outside a frame (a capture's single render), is bounded like a frame.
+    if (!inFrame_) FenceFrame();
 }
 
 bool GlRenderBackend::ReadPixels(RenderTexture* source, const RectInt& rect, std::vector<Color32>& out) {

@@ -42,6 +42,8 @@ public:
     const char* Name() const override { return "gles3"; }
     bool DrawsPixels() const override { return true; }
     void BeginFrame(const FrameInfo& frame) override;
+    // Ends the frame with a fence and waits for the frame before it: at most two frames in flight.
+    void EndFrame() override;
     void DrawCamera(const CameraDraw& draw) override;
     bool ReadPixels(RenderTexture* source, const RectInt& rect, std::vector<Color32>& out) override;
     void MeshDestroyed(ResourceId id) override;
@@ -54,6 +56,9 @@ public:
     const std::string& description() const { return context_->description(); }
     // GPU objects kept right now (meshes, textures, targets), for tests of their release.
     std::size_t residentCount() const { return meshes_.size() + textures_.size() + targets_.size(); }
+    // GL objects alive that this backend made (textures, buffers, vertex arrays, framebuffers,
+    // renderbuffers, samplers, fences and its program), for tests that everything unloaded is released.
+    std::size_t liveObjects() const { return live_ + (program_.id() ? 1 : 0); }
     // Drop GPU copies of assets that died (done at the start of every camera draw too).
     void Collect();
 
@@ -102,6 +107,22 @@ private:
     bool Resize(Target& t, int width, int height, bool depth);
     void FreeTarget(Target& t);
     void WarnUnknownShader(const Material& m, const std::string& shaderName);
+    // A fence after the frame's calls; waits on the previous one.
+    void FenceFrame();
+    void DropFences();
+    // Every GL object is made and deleted through these, so liveObjects() counts them.
+    template <class GenFn>
+    void Gen(GenFn gen, GLuint& id) {
+        gen(1, &id);
+        if (id) ++live_;
+    }
+    template <class DeleteFn>
+    void Delete(DeleteFn del, GLuint& id) {
+        if (!id) return;
+        del(1, &id);
+        id = 0;
+        --live_;
+    }
 
     std::unique_ptr<Context> context_;
     Program program_;
@@ -121,6 +142,9 @@ private:
     std::unordered_map<std::uint64_t, GpuTexture> textures_;
     std::unordered_map<std::uint64_t, Target> targets_;
     std::set<std::pair<std::uint64_t, std::string>> warned_;
+    std::size_t live_ = 0;
+    GLsync previousFence_ = nullptr;
+    bool inFrame_ = false;
 };
 
 }  // namespace arbook::gl

@@ -126,11 +126,13 @@ TEST_F(DrawOrderTest, GpuCopiesGoWhenTheirAssetsDie) {
     q->GetComponent<MeshFilter>()->sharedMesh = mesh;
     Frames(1);
     const auto before = gl_->residentCount();
+    const auto live = gl_->liveObjects();
     Destroy(q.get());
     Destroy(tex.get());
     Destroy(mesh.get());
     Frames(2);
     EXPECT_EQ(gl_->residentCount(), before - 2);  // the mesh copy and the texture
+    EXPECT_EQ(gl_->liveObjects(), live - 4);      // its vertex array and two buffers, and the texture
 }
 
 }  // namespace
