@@ -337,7 +337,13 @@ bool FfmpegClipWriter::Write(const PixelBuffer& image, std::string& error) {
         return false;
     }
     ++frames_;
-    return s_->Drain(error);
+    if (!s_->Drain(error)) return false;
+    // The muxer's writes are buffered: a failed one (a full disk) shows in the I/O context's error.
+    if (s_->format->pb && s_->format->pb->error < 0) {
+        error = "cannot write the video file (" + AvError(s_->format->pb->error) + ")";
+        return false;
+    }
+    return true;
 }
 
 bool FfmpegClipWriter::Close(std::string& error) {
