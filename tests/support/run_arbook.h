@@ -32,9 +32,12 @@ inline void AppendQuoted(std::ostringstream& out, const std::string& s) {
     out << '\'';
 }
 
-// args are passed through a shell here, quoted one by one (test code only).
-inline CommandResult RunArbook(const std::vector<std::string>& args, const std::string& stdinText = "") {
+// args are passed through a shell here, quoted one by one (test code only); `shellPrefix` runs first in
+// that shell (a umask, a limit).
+inline CommandResult RunArbook(const std::vector<std::string>& args, const std::string& stdinText = "",
+                               const std::string& shellPrefix = "") {
     std::ostringstream line;
+    line << shellPrefix;
     if (!stdinText.empty()) {
         line << "printf '%s' ";
         AppendQuoted(line, stdinText);

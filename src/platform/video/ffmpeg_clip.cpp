@@ -338,7 +338,9 @@ bool FfmpegClipWriter::Write(const PixelBuffer& image, std::string& error) {
     }
     ++frames_;
     if (!s_->Drain(error)) return false;
-    // The muxer's writes are buffered: a failed one (a full disk) shows in the I/O context's error.
+    // The muxer's writes are buffered (hundreds of KB): flushed with every frame, a full disk is met,
+    // and said, when it happens rather than when the file is finished.
+    if (s_->format->pb) avio_flush(s_->format->pb);
     if (s_->format->pb && s_->format->pb->error < 0) {
         error = "cannot write the video file (" + AvError(s_->format->pb->error) + ")";
         return false;
