@@ -2,6 +2,7 @@
 // as accepted, and arrives later in order and once, across a server restart and an app killed outright.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 
 #include "platform/cloud/fault_injection.h"
 #include "platform/cloud/outbox.h"
+#include "platform/core/write_failures.h"
 #include "postgres_fixture.h"
 
 using namespace arbook;
@@ -212,6 +214,34 @@ TEST_F(OfflineTest, AppRestartedOnAQueueWithADamagedRecordSendsEveryOtherStep) {
         if (i != 4) expected.insert(i);
     EXPECT_EQ(StepsStored(Stored()), expected) << "every step but the damaged one arrives";
     EXPECT_EQ(QueueErrors(), 1);
+}
+
+TEST_F(OfflineTest, AQueueThatCannotGrowFaultsItsWritesWithOneErrorLine) {
+    faults_->InjectNext(1000, FaultKind::Fault, FaultScope::Writes);
+    ASSERT_TRUE(Await(WriteStep(*app_, uid_, 0)).IsCompleted());  // queued
+    const auto file = OutboxFile(DataDir(), "Secondary");
+    // A full disk from here: no file of this process may grow past the queue's size now.
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    auto* previous = signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG
+    const rlimit full{static_cast<rlim_t>(std::filesystem::file_size(file)), before.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    WriteFailures::Reset();
+    Log::Clear();
+    int faulted = 0;
+    for (int i = 1; i <= 20; ++i) faulted += Await(WriteStep(*app_, uid_, i)).Error() == ErrorCode::Unavailable;
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, previous);
+    EXPECT_EQ(faulted, 20) << "a write the queue cannot take is not accepted";
+    EXPECT_EQ(Log::Count(LogLevel::Error, "Cloud app \"Secondary\": a write cannot be made: unavailable: the local write queue",
+                         /*prefix=*/true),
+              1)
+        << "one error line for the cause, not one per write";
+    EXPECT_EQ(WriteFailures::Count(), 20);
+    EXPECT_EQ(app_->GetDatabase().PendingWrites(), 1u);
+    faults_->Clear();
+    ASSERT_TRUE(AllSent(*app_));
+    EXPECT_EQ(Stored().at("Step"), Value(0)) << "the queue is whole: what it had accepted arrives";
 }
 
 TEST_F(OfflineTest, QueueSurvivesARestartAndACrashInTheMiddleOfARecord) {
