@@ -28,15 +28,9 @@ std::vector<std::string> Errors(const CommandResult& r) {
 TEST(FullDisk, StepsThatCannotBeSavedAreOneErrorLineAndTheExitCode) {
     SmallDisk disk(1 << 20);
     // The parent and the store are made before the disk is filled: the limit applies to the run alone.
-    const std::string data = (disk.path() / "data").string();
-    std::filesystem::create_directories(data + "/cloud");
-    WriteFile(data + "/cloud/settings.json", R"({"Store": {"TestOnlyFastPasswordHashing": true}})");
-    auto admin = [&](std::vector<std::string> args, const std::string& input = "") {
-        args.insert(args.begin(), {"admin", "--data", data, "--content", ARBOOK_CONTENT_DIR});
-        return RunArbook(args, input);
-    };
-    ASSERT_EQ(admin({"create-parent", "parent@example.com"}, "demo password 1\n").exitCode, 0);
-    ASSERT_EQ(admin({"add-child", "parent@example.com", "Mia"}).exitCode, 0);
+    SignedInParent parent(disk.path() / "data");
+    ASSERT_TRUE(parent.created);
+    const std::string data = parent.Data();
     // Signed in, the child chosen, then 1,500 steps, each one a save of the whole progress.
     nlohmann::json actions = nlohmann::json::array({
         {{"at", 0}, {"do", "accounts_sync"}},
