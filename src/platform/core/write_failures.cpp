@@ -28,7 +28,7 @@ void WriteFailures::Report(const std::string& cause, const std::string& line) {
         ++S().count;
         first = S().causes.insert(cause).second;
     }
-    if (first) Log::Error(line);
+    if (first && !line.empty()) Log::Error(line);
 }
 
 int WriteFailures::Count() {

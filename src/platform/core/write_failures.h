@@ -9,8 +9,8 @@ namespace arbook {
 class WriteFailures {
 public:
     // One write that could not be made. `cause` names what failed and why, without what differs from
-    // one write to the next (a step, a file name): the first report of a cause logs `line` as an error.
-    // Any thread.
+    // one write to the next (a step, a file name): the first report of a cause logs `line` as an error
+    // (none for an empty line: the caller says it its own way). Any thread.
     static void Report(const std::string& cause, const std::string& line);
     // Writes reported since the start (or the last Reset).
     static int Count();
