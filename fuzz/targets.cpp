@@ -212,7 +212,8 @@ int PrefsFile(const std::uint8_t* data, std::size_t size) {
 }
 
 // The local write queue as a crash, a failing disk or an earlier version may leave it: it loads, and the
-// file it leaves (repaired or cut) loads again to the same writes, without another complaint.
+// file it leaves (repaired or cut) loads again to the same writes, without another complaint. (A write's
+// fields are compared in their display form: a crafted record may hold values no store would take.)
 int QueueFile(const std::uint8_t* data, std::size_t size) {
     Setup();
     const fs::path file = Scratch() / "data" / "cloud" / "outbox-fuzz.log";
@@ -223,7 +224,7 @@ int QueueFile(const std::uint8_t* data, std::size_t size) {
         for (std::size_t i = 0; i < box.Size(); ++i) {
             const cloud::QueuedWrite& w = box.At(i);
             out.push_back(w.writeId + '\n' + w.userId + '\n' + w.collection + '\n' + w.id + '\n' +
-                          (w.merge ? "m" : "o") + cloud::EncodeFields(w.fields));
+                          (w.merge ? "m" : "o") + cloud::EncodeValueForDisplay(cloud::Value(w.fields)));
         }
         return out;
     };

@@ -144,18 +144,27 @@ void Outbox::Load() {
     if (!ReadTextFile(file_, bytes, error)) return;  // nothing queued
     std::size_t at = 0, good = 0;
     int damaged = 0;
+    // Each pending write's record as it stands in the file: a repaired file keeps them byte for byte.
+    std::deque<std::string_view> records;
     while (at < bytes.size()) {
         auto payload = RecordAt(bytes, at);
         QueuedWrite w;
         if (payload && (*payload)[0] == kWrite && DecodeWrite(*payload, w)) {
             pending_.push_back(std::move(w));
+            records.push_back(*payload);
         } else if (payload && (*payload)[0] == kDone && payload->size() == 1) {
-            if (!pending_.empty()) pending_.pop_front();
+            if (!pending_.empty()) {
+                pending_.pop_front();
+                records.pop_front();
+            }
         } else if (payload && (*payload)[0] == kDoneId) {
             // Done by id: a damaged record before it cannot make it take another write away.
             const std::string_view id = payload->substr(1);
             auto it = std::find_if(pending_.begin(), pending_.end(), [&](const QueuedWrite& q) { return q.writeId == id; });
-            if (it != pending_.end()) pending_.erase(it);
+            if (it != pending_.end()) {
+                records.erase(records.begin() + (it - pending_.begin()));
+                pending_.erase(it);
+            }
         } else if (!payload) {
             // Damaged in place, or torn at the end: the next record that reads, if any, says which.
             std::size_t next = at + 1;
@@ -189,7 +198,7 @@ void Outbox::Load() {
     if (damaged > 0) {
         // Written again without the damage, so that it is reported once, not at every start.
         std::string repaired;
-        for (const auto& w : pending_) repaired += Record(EncodeWrite(w));
+        for (std::string_view r : records) repaired += Record(std::string(r));
         if (!WriteFileAtomically(file_, repaired, error))
             Log::Warning("Cloud: the local write queue cannot be repaired: " + error);
     } else if (torn && truncate(file_.c_str(), static_cast<off_t>(good)) != 0) {
