@@ -13,8 +13,10 @@
 #include "platform/animation/animation_clip.h"
 #include "platform/animation/animator_controller.h"
 #include "platform/audio/audio_catalogue.h"
+#include "platform/cloud/outbox.h"
 #include "platform/cloud/session_file.h"
 #include "platform/cloud/settings.h"
+#include "platform/cloud/value_codec.h"
 #include "platform/core/asset.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -226,6 +228,37 @@ int Gltf(const std::uint8_t* data, std::size_t size) {
     } else {
         Check(!error.empty(), "a model that does not load says why");
     }
+// The local write queue as a crash, a failing disk or an earlier version may leave it: it loads, and the
+// file it leaves (repaired or cut) loads again to the same writes, without another complaint. (A write's
+// fields are compared in their display form: a crafted record may hold values no store would take.)
+int QueueFile(const std::uint8_t* data, std::size_t size) {
+    Setup();
+    const fs::path file = Scratch() / "data" / "cloud" / "outbox-fuzz.log";
+    fs::create_directories(file.parent_path());
+    WriteFile(file, Text(data, size));
+    auto writes = [](const cloud::Outbox& box) {
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < box.Size(); ++i) {
+            const cloud::QueuedWrite& w = box.At(i);
+            out.push_back(w.writeId + '\n' + w.userId + '\n' + w.collection + '\n' + w.id + '\n' +
+                          (w.merge ? "m" : "o") + cloud::EncodeValueForDisplay(cloud::Value(w.fields)));
+        }
+        return out;
+    };
+    std::vector<std::string> first;
+    {
+        cloud::Outbox box(file);
+        first = writes(box);
+    }
+    Check(fs::exists(file) == !first.empty(), "the queue file stays exactly while writes wait in it");
+    Log::Clear();
+    {
+        cloud::Outbox box(file);
+        Check(writes(box) == first, "the queue file as left reads back to the same writes");
+        Check(Log::Entries().empty(), "the queue file as left reads back without a complaint");
+        while (!box.Empty()) box.PopFront();
+    }
+    Check(!fs::exists(file), "a queue whose writes are all done leaves no file");
     Log::Clear();
     return 0;
 }
@@ -283,6 +316,7 @@ const std::vector<Target>& Targets() {
         {"prefs", {}, PrefsFile},
         {"gltf", {"models"}, Gltf},
         {"camera", {"camera"}, CameraScript},
+        {"queue", {}, QueueFile},
     };
     return targets;
 }

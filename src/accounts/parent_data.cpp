@@ -13,9 +13,10 @@ namespace arbook {
 
 namespace {
 
-std::vector<std::pair<std::string, std::string>>& Held() {
-    static std::vector<std::pair<std::string, std::string>> held;
-    return held;
+// A step was held while no load was in flight, since the last load that succeeded: said once.
+bool& WarnedHeld() {
+    static bool warned = false;
+    return warned;
 }
 
 // A whole text as a 32-bit integer (an optional sign, then digits).
@@ -59,7 +60,7 @@ bool ParentData::ProgressLoaded() {
     return expProgressData && childAppProgress && childAppProgressRef && childProgress && childProgressRef;
 }
 
-const std::vector<std::pair<std::string, std::string>>& ParentData::HeldSteps() { return Held(); }
+const std::vector<HeldStep>& ParentData::HeldSteps() { return arbook::HeldSteps::All(); }
 
 void ParentData::UpdateExperimentProgress(const std::string& experiment, const std::string& step) {
     if (!parent) return;
@@ -69,20 +70,30 @@ void ParentData::UpdateExperimentProgress(const std::string& experiment, const s
         return;
     }
     if (!ProgressLoaded() || ProgressManager::LoadsInFlight() > 0) {
-        // A load in flight would replace the progress this step went into; record it once the load is in.
-        auto entry = std::make_pair(experiment, step);
-        if (std::find(Held().begin(), Held().end(), entry) == Held().end()) {
-            Held().push_back(std::move(entry));
+        // A load in flight would replace the progress this step went into; record it once the load is
+        // in. Kept on the device meanwhile: the load may fail, and the run may end first.
+        HeldStep held{parent->UserId, childDocumentId, LoginManager::AppName(), experiment, step};
+        const auto& all = arbook::HeldSteps::All();
+        if (std::find(all.begin(), all.end(), held) == all.end()) {
+            arbook::HeldSteps::Add(held);
             Log::Info("Step \"" + step + "\" of \"" + experiment + "\" held until the child's progress has loaded");
+        }
+        if (ProgressManager::LoadsInFlight() == 0 && !WarnedHeld()) {
+            WarnedHeld() = true;
+            Log::Warning("The child's progress has not loaded (the store cannot be reached, or no child is chosen): "
+                         "completed steps are kept on this device and saved once it loads");
         }
         return;
     }
+    if (RecordStep(experiment, step)) ProgressManager::SaveAppProgress();
+}
 
+bool ParentData::RecordStep(const std::string& experiment, const std::string& step) {
     ExperimentProgressData& data = *expProgressData;
     Experiment* e = data.Experiments.Find(experiment);
     if (e) {
         auto& viewed = e->ExperimentViewedList;
-        if (std::find(viewed.begin(), viewed.end(), step) != viewed.end()) return;
+        if (std::find(viewed.begin(), viewed.end(), step) != viewed.end()) return false;
         viewed.push_back(step);
     } else {
         e = &data.Experiments.Set(experiment, Experiment{0, {step}});
@@ -97,7 +108,7 @@ void ParentData::UpdateExperimentProgress(const std::string& experiment, const s
               " steps, " + std::to_string(e->TotalExperiments) + "%");
     Log::Info("App progress: " + std::to_string(data.CurrentTotalCount) + " of " +
               std::to_string(expListData.TotalExperiments) + " steps, " + std::to_string(data.TotalProgress) + "%");
-    ProgressManager::SaveAppProgress();
+    return true;
 }
 
 void ParentData::UpdateOverallProgress() {
@@ -126,10 +137,26 @@ void ParentData::ClearChildData() {
 }
 
 void ParentData::LoadEnded() {
-    if (ProgressManager::LoadsInFlight() > 0 || !ProgressLoaded() || Held().empty()) return;
-    auto held = std::move(Held());
-    Held().clear();
-    for (const auto& [experiment, step] : held) UpdateExperimentProgress(experiment, step);
+    if (ProgressManager::LoadsInFlight() > 0 || !ProgressLoaded() || !parent) return;
+    WarnedHeld() = false;
+    // The steps held for this parent, app and child (or for whichever child loaded next), oldest first:
+    // recorded together, saved in one write, and forgotten on the device once that write is in.
+    std::vector<HeldStep> mine;
+    for (const auto& h : arbook::HeldSteps::All())
+        if (h.parentId == parent->UserId && h.appId == LoginManager::AppName() &&
+            (h.childId.empty() || h.childId == childDocumentId))
+            mine.push_back(h);
+    if (mine.empty()) return;
+    bool recorded = false;
+    for (const auto& h : mine) {
+        const std::string refusal = RefusalOf(h.experiment);
+        if (!refusal.empty())
+            Log::Warning("Step \"" + h.step + "\" of \"" + h.experiment + "\" not recorded: " + refusal);
+        else
+            recorded = RecordStep(h.experiment, h.step) || recorded;
+    }
+    if (!recorded) return arbook::HeldSteps::Remove(mine);
+    ProgressManager::SaveAppProgress([mine] { arbook::HeldSteps::Remove(mine); });
 }
 
 void ParentData::ResetStatics() {
@@ -141,7 +168,8 @@ void ParentData::ResetStatics() {
     children.clear();
     ForgetChildProgress();
     expListData = {};
-    Held().clear();
+    arbook::HeldSteps::Reset();
+    WarnedHeld() = false;
 }
 
 }  // namespace arbook

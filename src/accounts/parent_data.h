@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "accounts/held_steps.h"
 #include "accounts/progress_data.h"
 #include "platform/cloud/auth.h"
 #include "platform/cloud/database.h"
@@ -50,7 +51,8 @@ public:
     // Records one completed step and, when it is new, saves the step progress. Nothing happens while
     // nobody is signed in. A step of an experiment that is not in the list, or whose total (or the
     // app's total) is 0 or less, is refused with a warning. A step that comes while the child's
-    // progress has not been loaded (or is being reloaded) is held and recorded when the load ends.
+    // progress has not been loaded (or is being reloaded) is held on the device (HeldSteps) and recorded
+    // when a load of that child's progress ends; while none is in flight, one warning says so.
     static void UpdateExperimentProgress(const std::string& experiment, const std::string& step);
     // Raises this app's entry of the overall progress document to TotalProgress and saves it, only
     // when the stored value is an integer below it.
@@ -60,16 +62,18 @@ public:
 
     // The child's progress documents are in the store (both loaded or prepared).
     static bool ProgressLoaded();
-    // Steps waiting for the child's progress to load.
-    static const std::vector<std::pair<std::string, std::string>>& HeldSteps();
+    // Steps waiting for a child's progress to load.
+    static const std::vector<HeldStep>& HeldSteps();
     // The progress manager calls this whenever one of its loads has ended (in any way); with no load
-    // left in flight and the progress loaded, held steps are recorded.
+    // left in flight and the progress loaded, the steps held for this child are recorded and saved.
     static void LoadEnded();
 
     static void ResetStatics();
 
 private:
     static void ForgetChildProgress();
+    // Puts one step into the loaded progress; false when it was in it already.
+    static bool RecordStep(const std::string& experiment, const std::string& step);
 };
 
 }  // namespace arbook

@@ -59,8 +59,12 @@ void ProgressManager::RunLoad(const cloud::Query& query,
                               std::function<void()> success) {
     ++loadsInFlight_;
     AccountCloudCalls::Track(query.GetSnapshotAsync())
-        .ContinueWithOnMainThread([onResult, success](const Task<QuerySnapshot>& t) {
+        .ContinueWithOnMainThread([onResult, success, what = query.CollectionId()](const Task<QuerySnapshot>& t) {
             --loadsInFlight_;
+            if (t.IsCanceled() || t.IsFaulted())
+                Log::Warning("The child's progress (" + what + ") cannot be loaded (" +
+                             (t.IsCanceled() ? std::string("cancelled") : t.Exception()) +
+                             "); completed steps are kept on this device and saved once it loads");
             if (!t.IsCanceled() && !t.IsFaulted() && onResult(t.Result().Documents()) && success) success();
             ParentData::LoadEnded();
         });
@@ -150,14 +154,15 @@ void ProgressManager::SaveOverallProgress() {
     AccountCloudCalls::Track(ParentData::childProgressRef.SetAsync(*ParentData::childProgress, cloud::SetOptions::MergeAll));
 }
 
-void ProgressManager::SaveAppProgress() {
+void ProgressManager::SaveAppProgress(std::function<void()> saved) {
     if (!ParentData::expProgressData || !ParentData::childAppProgress || !ParentData::childAppProgressRef) return;
     (*ParentData::childAppProgress)["Experiments"] = Value(ToJsonText(*ParentData::expProgressData));
     Log::Info("Saving the step progress");
     AccountCloudCalls::Track(
         ParentData::childAppProgressRef.SetAsync(*ParentData::childAppProgress, cloud::SetOptions::MergeAll))
-        .ContinueWithOnMainThread([](const Task<void>& t) {
+        .ContinueWithOnMainThread([saved](const Task<void>& t) {
             if (t.IsCanceled() || t.IsFaulted()) return;
+            if (saved) saved();
             ParentData::UpdateOverallProgress();
         });
 }

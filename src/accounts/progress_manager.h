@@ -42,8 +42,9 @@ public:
     static void LoadChosenChild();
     // Writes the overall progress document with merge; the outcome is not looked at.
     static void SaveOverallProgress();
-    // Writes the step progress (as the "Experiments" text) with merge, then raises the overall progress.
-    static void SaveAppProgress();
+    // Writes the step progress (as the "Experiments" text) with merge, then raises the overall progress;
+    // `saved` runs first once the write is in.
+    static void SaveAppProgress(std::function<void()> saved = {});
 
     // Loads whose query has not answered yet.
     static int LoadsInFlight() { return loadsInFlight_; }

@@ -21,6 +21,7 @@
 #include "platform/audio/audio_toolkit.h"
 #include "platform/cloud/app.h"
 #include "platform/core/scene_data.h"
+#include "platform/core/write_failures.h"
 #include "platform/device/application.h"
 #include "vr/xr_helper.h"
 #include "platform/tracker/tracker.h"
@@ -93,12 +94,11 @@ static void WriteWindowShot(const SdlWindow& window, const std::filesystem::path
         Log::Error("Shot \"window\" not written: the window kept no frame");
         return;
     }
-    for (auto& p : pixels) p.a = 255;
-    auto bytes = png::Encode(w, h, pixels);
-    std::ofstream f(file, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (f) Log::Info("Shot \"window\" written: " + file.string());
-    else Log::Error("Shot \"window\" not written: cannot write \"" + file.string() + "\"");
+    std::string error, cause;
+    if (Screenshots::WritePicture(file, w, h, std::move(pixels), error, &cause))
+        Log::Info("Shot \"window\" written: " + file.string());
+    else
+        Screenshots::ReportFailure("window", error, cause);
 }
 
 // The script, read before anything else runs: its start fills in what the command line left open, and a script
@@ -220,15 +220,15 @@ int RunPlay(const PlayOptions& given) {
     host.Run();
     // The dump is the state after exactly the frames asked for: actions due later were not used.
     if (Screenshots::active()) {
-        std::string error;
-        if (!Screenshots::WriteScreen(std::filesystem::path(o.shots) / "last.png", error))
-            Log::Error("Shot \"last\" not written: " + error);
+        std::string error, cause;
+        if (!Screenshots::WriteScreen(std::filesystem::path(o.shots) / "last.png", error, &cause))
+            Screenshots::ReportFailure("last", error, cause);
         if (auto* sdl = dynamic_cast<SdlWindow*>(&host.window())) WriteWindowShot(*sdl, std::filesystem::path(o.shots) / "window.png");
         Screenshots::Stop();
     }
     if (!o.record.empty()) {
         std::string error;
-        if (!ScreenRecorder::Stop(error)) Log::Error("Recording not finished: " + error);
+        (void)ScreenRecorder::Stop(error);  // a failure is in the log already, and counted
     }
     Rendering::SetBackend(nullptr);
     if (script.Remaining() > 0)
@@ -243,6 +243,10 @@ int RunPlay(const PlayOptions& given) {
     AudioMixer::Get().Clear();
     AudioMixer::Get().SetOutput(nullptr);
     if (!dumped) return Fail("cannot write the dump \"" + o.dump + "\"");
+    if (int failed = WriteFailures::Count(); failed > 0) {
+        std::fprintf(stderr, "arbook play: %d write(s) could not be made (see the errors above)\n", failed);
+        return 1;
+    }
     return 0;
 }
 

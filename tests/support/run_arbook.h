@@ -35,10 +35,13 @@ inline void AppendQuoted(std::ostringstream& out, const std::string& s) {
 }
 
 // args are passed through a shell here, quoted one by one (test code only). With `dir`, the command runs in
-// that folder; `env` adds variables to its environment.
+// that folder; `env` adds variables to its environment; `shellPrefix` runs first in that shell (a umask, a
+// limit).
 inline CommandResult RunArbookIn(const std::string& dir, const std::vector<std::pair<std::string, std::string>>& env,
-                                 const std::vector<std::string>& args, const std::string& stdinText = "") {
+                                 const std::vector<std::string>& args, const std::string& stdinText = "",
+                                 const std::string& shellPrefix = "") {
     std::ostringstream line;
+    line << shellPrefix;
     if (!dir.empty()) {
         line << "cd ";
         AppendQuoted(line, dir);
@@ -72,8 +75,9 @@ inline CommandResult RunArbookIn(const std::string& dir, const std::vector<std::
     return r;
 }
 
-inline CommandResult RunArbook(const std::vector<std::string>& args, const std::string& stdinText = "") {
-    return RunArbookIn("", {}, args, stdinText);
+inline CommandResult RunArbook(const std::vector<std::string>& args, const std::string& stdinText = "",
+                               const std::string& shellPrefix = "") {
+    return RunArbookIn("", {}, args, stdinText, shellPrefix);
 }
 
 // `arbook play`, headless in steps of 0.02 s, from the repository's content: a scene run with a script of

@@ -1,6 +1,7 @@
 #pragma once
 // A data folder with the embedded store holding one parent ("parent@example.com", password
-// "demo password 1") and one child, for scenario runs that sign in on the login screen.
+// "demo password 1") and one child, for scenario runs that sign in on the login screen; a folder of its
+// own, or the one given.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,13 +13,13 @@ namespace arbook::testing {
 
 class SignedInParent {
 public:
-    SignedInParent() {
-        std::filesystem::create_directories(dir_.path() / "cloud");
+    explicit SignedInParent(std::filesystem::path data = {}) : data_(data.empty() ? dir_.path() : std::move(data)) {
+        std::filesystem::create_directories(data_ / "cloud");
         WriteFile(Data() + "/cloud/settings.json", R"({"Store": {"TestOnlyFastPasswordHashing": true}})");
         created = Admin({"create-parent", "parent@example.com"}, "demo password 1\n").exitCode == 0 &&
                   Admin({"add-child", "parent@example.com", "Mia"}).exitCode == 0;
     }
-    std::string Data() const { return dir_.path().string(); }
+    std::string Data() const { return data_.string(); }
     CommandResult Admin(std::vector<std::string> args, const std::string& input = "") const {
         args.insert(args.begin(), {"admin", "--data", Data(), "--content", ARBOOK_CONTENT_DIR});
         return RunArbook(args, input);
@@ -42,6 +43,7 @@ public:
 
 private:
     TempDir dir_;
+    std::filesystem::path data_;
 };
 
 }  // namespace arbook::testing

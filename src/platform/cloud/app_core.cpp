@@ -1,12 +1,16 @@
 #include "platform/cloud/app_core.h"
 
-#include "platform/cloud/session_file.h"
-
 #include <chrono>
 #include <future>
+#include <map>
+
+#include "platform/cloud/cloud_service.h"
+#include "platform/cloud/merge.h"
+#include "platform/cloud/session_file.h"
 
 #include "platform/core/log.h"
 #include "platform/core/main_thread.h"
+#include "platform/core/write_failures.h"
 
 namespace arbook::cloud::detail {
 
@@ -130,24 +134,64 @@ Task<void> AppCore::Write(QueuedWrite write, std::string token) {
     worker_.Post([this, source, write = std::move(write), token = std::move(token)]() mutable {
         const bool queueable = backend_ && backend_->Remote() && !write.userId.empty() && configError_.empty();
         Settle(source, [&] {
-            // Behind writes that wait, a new one waits too: the store gets them in the order they were made.
-            if (queueable && !outbox_.Empty()) {
-                Flush();
-                if (!outbox_.Empty()) return outbox_.Append(write);
-            }
             try {
-                Connected().Set(token, write.collection, write.id, write.fields, write.merge, write.writeId);
-            } catch (const CloudError& e) {
-                if (queueable && e.code() == ErrorCode::Unavailable) {
-                    outbox_.Append(write);  // accepted locally
-                    return RetryLater();
+                // Behind writes that wait, a new one waits too: the store gets them in the order they were made.
+                if (queueable && !outbox_.Empty()) {
+                    Flush();
+                    if (!outbox_.Empty()) return outbox_.Append(write);
                 }
-                if (e.code() == ErrorCode::Unauthenticated && !token.empty()) EndSession(token);
+                try {
+                    Connected().Set(token, write.collection, write.id, write.fields, write.merge, write.writeId);
+                } catch (const CloudError& e) {
+                    if (queueable && e.code() == ErrorCode::Unavailable) {
+                        outbox_.Append(write);  // accepted locally
+                        return RetryLater();
+                    }
+                    if (e.code() == ErrorCode::Unauthenticated && !token.empty()) EndSession(token);
+                    throw;
+                }
+            } catch (const CloudError& e) {
+                // Neither stored nor queued (a full disk, a damaged store, a queue that cannot grow): said
+                // once per cause, and counted. Refusals of the write itself are the caller's to show.
+                const ErrorCode c = e.code();
+                if (c == ErrorCode::Unavailable || c == ErrorCode::DataLoss || c == ErrorCode::Internal)
+                    WriteFailures::Report(std::string("Cloud: ") + e.what(), "Cloud app \"" + name_ +
+                                                                           "\": a write cannot be made: " + e.what());
                 throw;
             }
         });
     });
     return task;
+}
+
+std::vector<StoredDocument> AppCore::QueryOwnWrites(Service& service, const std::string& token,
+                                                   const std::string& collection,
+                                                   const std::vector<FieldFilter>& filters) {
+    auto session = CurrentSession();
+    std::vector<const QueuedWrite*> queued;
+    for (std::size_t i = 0; session && i < outbox_.Size(); ++i) {
+        const QueuedWrite& w = outbox_.At(i);
+        if (w.collection == collection && w.userId == session->userId) queued.push_back(&w);
+    }
+    if (queued.empty()) return service.Query(token, collection, filters);
+    // A queued write can make a document match that the store holds unmatched (or not at all): all of
+    // the caller's documents of the collection are read, the queue goes on top, then the filters.
+    std::vector<FieldFilter> own;
+    for (const auto& f : filters)
+        if (f.field == kOwnerField) own.push_back(f);
+    std::map<std::string, ValueMap> docs;
+    for (auto& d : service.Query(token, collection, own.empty() ? filters : own)) docs[d.id] = std::move(d.fields);
+    for (const QueuedWrite* w : queued) {
+        ValueMap& doc = docs[w->id];
+        if (w->merge)
+            MergeFields(doc, w->fields);
+        else
+            doc = w->fields;
+    }
+    std::vector<StoredDocument> out;
+    for (auto& [id, fields] : docs)
+        if (MatchesAll(fields, filters)) out.push_back({id, std::move(fields)});
+    return out;  // by id, as the store answers
 }
 
 void AppCore::Flush() {

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/cloud/app_options.h"
 #include "platform/cloud/error.h"
@@ -86,6 +87,10 @@ public:
     // comes while earlier ones wait) is kept in the local queue and the task completes: the write is
     // accepted locally and sent, in order, once the store answers again.
     Task<void> Write(QueuedWrite write, std::string token);
+    // On the worker: the store's answer to a query of the signed-in user, with that user's writes still
+    // in the local queue applied in order, so that a read sees every write made before it, sent or not.
+    std::vector<StoredDocument> QueryOwnWrites(Service& service, const std::string& token, const std::string& collection,
+                                               const std::vector<FieldFilter>& filters);
     // Writes accepted locally and not yet in the store.
     std::size_t PendingWrites() const { return outbox_.Size(); }
 

@@ -11,7 +11,6 @@
 namespace arbook::cloud {
 namespace {
 
-constexpr const char* kOwnerField = "ParentId";
 constexpr std::size_t kMaxSegmentBytes = 1500;
 
 [[noreturn]] void Deny() {

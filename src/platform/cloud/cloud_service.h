@@ -20,6 +20,9 @@
 
 namespace arbook::cloud {
 
+// The field that names a document's owner: a parent reads and writes only documents holding its user id there.
+inline constexpr const char* kOwnerField = "ParentId";
+
 struct ServiceConfig {
     HashCost hashCost = HashCost::Interactive;
     // Milliseconds since the epoch; tests move it to see throttling end.

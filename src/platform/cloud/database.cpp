@@ -44,7 +44,7 @@ Task<QuerySnapshot> Query::GetSnapshotAsync() const {
     detail::AppCore* core = core_.get();
     std::string token = TokenOf(*core);
     return core_->Run<QuerySnapshot>([core, token, collection = collection_, filters = filters_](Service& service) {
-        auto docs = EndingRevokedSession(core, token, [&] { return service.Query(token, collection, filters); });
+        auto docs = EndingRevokedSession(core, token, [&] { return core->QueryOwnWrites(service, token, collection, filters); });
         QuerySnapshot snapshot;
         auto self = core->Self();
         snapshot.documents_.reserve(docs.size());

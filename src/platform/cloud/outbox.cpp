@@ -4,12 +4,15 @@
 #include <sodium.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "platform/cloud/error.h"
 #include "platform/cloud/ids.h"
 #include "platform/cloud/value_codec.h"
+#include "platform/core/atomic_file.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 
@@ -19,7 +22,8 @@ namespace {
 constexpr std::size_t kChecksumBytes = 16;
 constexpr std::size_t kHeaderBytes = 4 + kChecksumBytes;
 constexpr char kWrite = 'W';
-constexpr char kDone = 'D';
+constexpr char kDone = 'D';     // the oldest write is done (files of earlier versions)
+constexpr char kDoneId = 'd';   // the write with this id is done
 
 std::string Checksum(std::string_view payload) {
     EnsureSodium();
@@ -91,53 +95,115 @@ void Outbox::Close() {
     fd_ = -1;
 }
 
+namespace {
+
+// The payload of a record that reads (its length fits and its checksum matches) at `at`, or none.
+std::optional<std::string_view> RecordAt(std::string_view bytes, std::size_t at) {
+    if (bytes.size() - at < kHeaderBytes) return std::nullopt;
+    std::string_view in = bytes.substr(at);
+    std::uint32_t n = GetU32(in);
+    if (n == 0 || in.size() - kHeaderBytes < n) return std::nullopt;
+    std::string_view payload = in.substr(kHeaderBytes, n);
+    // The kind byte first: a cheap test before the checksum, while looking for the next record.
+    if (payload[0] != kWrite && payload[0] != kDone && payload[0] != kDoneId) return std::nullopt;
+    if (Checksum(payload) != in.substr(4, kChecksumBytes)) return std::nullopt;
+    return payload;
+}
+
+bool DecodeWrite(std::string_view payload, QueuedWrite& w) {
+    Reader r{payload.substr(1)};
+    w.writeId = r.Text();
+    w.userId = r.Text();
+    w.collection = r.Text();
+    w.id = r.Text();
+    if (!r.ok || r.in.empty()) return false;
+    w.merge = r.in[0] != 0;
+    r.in.remove_prefix(1);
+    std::string body = r.Text();
+    if (!r.ok || !r.in.empty()) return false;
+    try {
+        w.fields = DecodeFields(body);
+    } catch (const CloudError&) {
+        return false;
+    }
+    return true;
+}
+
+std::string Record(const std::string& payload) {
+    std::string record;
+    PutU32(record, static_cast<std::uint32_t>(payload.size()));
+    record += Checksum(payload);
+    record += payload;
+    return record;
+}
+
+}  // namespace
+
 void Outbox::Load() {
     std::string bytes, error;
     if (!ReadTextFile(file_, bytes, error)) return;  // nothing queued
-    std::string_view in = bytes;
-    std::size_t good = 0;
-    while (in.size() >= kHeaderBytes) {
-        std::uint32_t n = GetU32(in);
-        if (in.size() - kHeaderBytes < n) break;
-        std::string_view payload = in.substr(kHeaderBytes, n);
-        if (Checksum(payload) != in.substr(4, kChecksumBytes) || payload.empty()) break;
-        if (payload[0] == kDone) {
-            if (!pending_.empty()) pending_.pop_front();
-        } else if (payload[0] == kWrite && payload.size() > 1) {
-            Reader r{payload.substr(1)};
-            QueuedWrite w;
-            w.writeId = r.Text();
-            w.userId = r.Text();
-            w.collection = r.Text();
-            w.id = r.Text();
-            if (r.in.empty()) break;
-            w.merge = r.in[0] != 0;
-            r.in.remove_prefix(1);
-            std::string body = r.Text();
-            if (!r.ok) break;
-            try {
-                w.fields = DecodeFields(body);
-            } catch (const CloudError&) {
-                break;
-            }
+    std::size_t at = 0, good = 0;
+    int damaged = 0;
+    // Each pending write's record as it stands in the file: a repaired file keeps them byte for byte.
+    std::deque<std::string_view> records;
+    while (at < bytes.size()) {
+        auto payload = RecordAt(bytes, at);
+        QueuedWrite w;
+        if (payload && (*payload)[0] == kWrite && DecodeWrite(*payload, w)) {
             pending_.push_back(std::move(w));
+            records.push_back(*payload);
+        } else if (payload && (*payload)[0] == kDone && payload->size() == 1) {
+            if (!pending_.empty()) {
+                pending_.pop_front();
+                records.pop_front();
+            }
+        } else if (payload && (*payload)[0] == kDoneId) {
+            // Done by id: a damaged record before it cannot make it take another write away.
+            const std::string_view id = payload->substr(1);
+            auto it = std::find_if(pending_.begin(), pending_.end(), [&](const QueuedWrite& q) { return q.writeId == id; });
+            if (it != pending_.end()) {
+                records.erase(records.begin() + (it - pending_.begin()));
+                pending_.erase(it);
+            }
+        } else if (!payload) {
+            // Damaged in place, or torn at the end: the next record that reads, if any, says which.
+            std::size_t next = at + 1;
+            while (next < bytes.size() && !RecordAt(bytes, next)) ++next;
+            if (next >= bytes.size()) break;  // the tail was torn by a crash
+            Log::Error("Cloud: the local write queue " + file_.string() + " has a damaged record (bytes " +
+                       std::to_string(at) + " to " + std::to_string(next) +
+                       "); it is skipped and the writes after it are kept");
+            ++damaged;
+            at = next;
+            continue;
         } else {
-            break;
+            // A record whose checksum matches but whose contents do not read: written by another version.
+            Log::Error("Cloud: the local write queue " + file_.string() + " has a record that does not read (at byte " +
+                       std::to_string(at) + "); it is skipped and the writes after it are kept");
+            ++damaged;
         }
-        in.remove_prefix(kHeaderBytes + n);
-        good += kHeaderBytes + n;
+        at += kHeaderBytes + payload->size();
+        good = at;
     }
-    if (good < bytes.size()) {
+    const bool torn = good < bytes.size();
+    if (torn)
         // The tail was torn by a crash while it was being written: that write was never accepted.
         Log::Warning("Cloud: the local write queue " + file_.string() + " ends in an unfinished record; it is cut off");
-        if (truncate(file_.c_str(), static_cast<off_t>(good)) != 0)
-            Log::Warning("Cloud: the local write queue cannot be repaired: " + std::string(std::strerror(errno)));
-    }
+    size_ = pending_.size();
     if (pending_.empty()) {
         std::error_code ec;
         std::filesystem::remove(file_, ec);
+        return;
     }
-    size_ = pending_.size();
+    if (damaged > 0) {
+        // Written again without the damage, so that it is reported once, not at every start.
+        std::string repaired;
+        for (std::string_view r : records) repaired += Record(std::string(r));
+        if (!WriteFileAtomically(file_, repaired, error))
+            Log::Warning("Cloud: the local write queue cannot be repaired: " + error);
+    } else if (torn && truncate(file_.c_str(), static_cast<off_t>(good)) != 0) {
+        Log::Warning("Cloud: the local write queue cannot be repaired: " + std::string(std::strerror(errno)));
+    }
 }
 
 void Outbox::WriteRecord(const std::string& payload, bool sync) {
@@ -158,10 +224,7 @@ void Outbox::WriteRecord(const std::string& payload, bool sync) {
             }
         }
     }
-    std::string record;
-    PutU32(record, static_cast<std::uint32_t>(payload.size()));
-    record += Checksum(payload);
-    record += payload;
+    const std::string record = Record(payload);
     // One write() of the whole record: with O_APPEND it lands as a unit at the end of the file.
     off_t before = lseek(fd_, 0, SEEK_END);
     ssize_t n = ::write(fd_, record.data(), record.size());
@@ -182,6 +245,7 @@ void Outbox::Append(const QueuedWrite& write) {
 
 void Outbox::PopFront() {
     if (pending_.empty()) return;
+    const std::string done = pending_.front().writeId;
     pending_.pop_front();
     size_ = pending_.size();
     if (pending_.empty()) {
@@ -194,7 +258,7 @@ void Outbox::PopFront() {
     }
     // Not synced: a lost "done" only means one write sent again, which the store skips.
     try {
-        WriteRecord(std::string(1, kDone), /*sync=*/false);
+        WriteRecord(std::string(1, kDoneId) + done, /*sync=*/false);
     } catch (const CloudError& e) {
         Log::Warning(std::string("Cloud: ") + e.what());
     }

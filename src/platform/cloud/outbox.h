@@ -4,9 +4,11 @@
 // power cut. Each write keeps the id it was first sent with; the store applies an id once, so a write
 // that did arrive before its answer was lost is not applied twice when it is sent again.
 //
-// The file is a log of records, [length][checksum][payload]: a write, or "done" for the oldest write.
-// A record torn by a crash fails its checksum and is cut off at the next start (it had not been
-// accepted). The file is removed once every write in it is done.
+// The file is a log of records, [length][checksum][payload]: a write, or "done" for a write (by its id;
+// files of earlier versions hold "done" for the oldest write). A record torn by a crash fails its
+// checksum and is cut off at the next start (it had not been accepted). A damaged record with records
+// that read after it is skipped with an error, and the rest is kept: the next record is the next offset
+// whose length and checksum match. The file is removed once every write in it is done.
 //
 // Used on the app instance's worker thread only; Size() may be read from any thread.
 #include <atomic>
@@ -53,6 +55,8 @@ public:
         }
         return out;
     }
+    // The writes waiting, oldest first (0 is Front()).
+    const QueuedWrite& At(std::size_t i) const { return pending_[i]; }
 
     // On disk once it returns; throws CloudError(Unavailable) if it cannot be written.
     void Append(const QueuedWrite& write);

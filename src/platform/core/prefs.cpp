@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/atomic_file.h"
+#include "platform/core/write_failures.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 
@@ -163,6 +164,7 @@ bool Write(State& s) {
         return true;
     }
     s.inSync = false;
+    WriteFailures::Report("Prefs", "");  // counted for the run; said below, once while it keeps failing
     if (!s.writeFailing) {
         Log::Error("Prefs: cannot save " + s.file.string() + ": " + error +
                    "; the file on disk is left as it was and changes are kept only until the app closes");

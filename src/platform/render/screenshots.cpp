@@ -1,13 +1,14 @@
 #include "platform/render/screenshots.h"
 
 #include <cstdio>
-#include <fstream>
 
+#include "platform/core/atomic_file.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "platform/core/script_actions.h"
 #include "platform/core/time.h"
+#include "platform/core/write_failures.h"
 #include "platform/render/png_codec.h"
 #include "platform/render/rendering.h"
 
@@ -29,13 +30,13 @@ State& S() {
 }
 
 void Take(const std::string& stem) {
-    std::string error;
+    std::string error, cause;
     auto file = S().folder / (stem + ".png");
-    if (Screenshots::WriteScreen(file, error)) {
+    if (Screenshots::WriteScreen(file, error, &cause)) {
         S().written.push_back(file);
         Log::Info("Shot \"" + stem + "\" written: " + file.string());
     } else {
-        Log::Error("Shot \"" + stem + "\" not written: " + error);
+        Screenshots::ReportFailure(stem, error, cause);
     }
 }
 
@@ -89,24 +90,34 @@ bool Screenshots::Request(const std::string& name, std::string& error) {
 
 const std::vector<std::filesystem::path>& Screenshots::written() { return S().written; }
 
-bool Screenshots::WriteScreen(const std::filesystem::path& file, std::string& error) {
+bool Screenshots::WriteScreen(const std::filesystem::path& file, std::string& error, std::string* cause) {
     int w = 0, h = 0;
     Rendering::ScreenSize(w, h);
     std::vector<Color32> pixels;
     if (!Rendering::Backend().ReadPixels(nullptr, {0, 0, w, h}, pixels) ||
         pixels.size() != static_cast<std::size_t>(w) * h) {
         error = std::string("the ") + Rendering::Backend().Name() + " backend has no screen pixels";
+        if (cause) *cause = error;
         return false;
     }
+    return WritePicture(file, w, h, std::move(pixels), error, cause);
+}
+
+bool Screenshots::WritePicture(const std::filesystem::path& file, int width, int height, std::vector<Color32> pixels,
+                               std::string& error, std::string* cause) {
     for (auto& p : pixels) p.a = 255;
-    auto bytes = png::Encode(w, h, pixels);
-    std::ofstream f(file, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!f) {
-        error = "cannot write \"" + file.string() + "\"";
-        return false;
-    }
-    return true;
+    auto bytes = png::Encode(width, height, pixels);
+    std::string why;
+    const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    // A picture need not survive a power cut: no flush, but never a cut file under its own name.
+    if (WriteFileAtomically(file, data, why, nullptr, {0644, /*sync=*/false}, cause)) return true;
+    error = "cannot write \"" + file.string() + "\": " + why;
+    return false;
+}
+
+void Screenshots::ReportFailure(const std::string& name, const std::string& error, const std::string& cause) {
+    WriteFailures::Report("Shots: " + (cause.empty() ? error : cause),
+                          "Shot \"" + name + "\" not written: " + error + " (later shots that fail for this reason are not listed)");
 }
 
 void Screenshots::Install() {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/color32.h"
+
 namespace arbook {
 
 class Screenshots {
@@ -22,8 +24,15 @@ public:
     static bool ValidName(const std::string& name);
     // Pictures written so far (paths), in order.
     static const std::vector<std::filesystem::path>& written();
-    // The screen as it is now, into a PNG file; false with the reason.
-    static bool WriteScreen(const std::filesystem::path& file, std::string& error);
+    // The screen as it is now, into a PNG file (WritePicture); false with the reason.
+    static bool WriteScreen(const std::filesystem::path& file, std::string& error, std::string* cause = nullptr);
+    // Pixels (rows from the bottom) into a PNG file, under a temporary name renamed once complete, so that
+    // a full disk leaves no cut picture; the file is 0644 whatever the umask. False with the reason, and
+    // in `cause` the reason alone, the same for every file (for WriteFailures).
+    static bool WritePicture(const std::filesystem::path& file, int width, int height, std::vector<Color32> pixels,
+                             std::string& error, std::string* cause = nullptr);
+    // A picture that could not be written: one error line per cause (WriteFailures).
+    static void ReportFailure(const std::string& name, const std::string& error, const std::string& cause);
 
     // Put the picture step after the cameras' drawing and the `shot` action in (RegisterRenderTypes does).
     static void Install();

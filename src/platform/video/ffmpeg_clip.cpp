@@ -337,7 +337,15 @@ bool FfmpegClipWriter::Write(const PixelBuffer& image, std::string& error) {
         return false;
     }
     ++frames_;
-    return s_->Drain(error);
+    if (!s_->Drain(error)) return false;
+    // The muxer's writes are buffered (hundreds of KB): flushed with every frame, a full disk is met,
+    // and said, when it happens rather than when the file is finished.
+    if (s_->format->pb) avio_flush(s_->format->pb);
+    if (s_->format->pb && s_->format->pb->error < 0) {
+        error = "cannot write the video file (" + AvError(s_->format->pb->error) + ")";
+        return false;
+    }
+    return true;
 }
 
 bool FfmpegClipWriter::Close(std::string& error) {

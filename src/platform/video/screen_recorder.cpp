@@ -8,6 +8,7 @@
 #include "platform/core/engine_service.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
+#include "platform/core/write_failures.h"
 #include "platform/render/rendering.h"
 #include "platform/video/ffmpeg_clip.h"
 
@@ -52,7 +53,7 @@ SharedPixels Frame(const std::vector<Color32>& screen, int sw, int sh, int w, in
 
 void Fail(const std::string& why) {
     S().failed = true;
-    Log::Error("Recording \"" + S().file.string() + "\" stopped: " + why);
+    WriteFailures::Report("Recording: " + why, "Recording \"" + S().file.string() + "\" stopped: " + why);
 }
 
 class RecordService : public EngineService {
@@ -126,8 +127,13 @@ bool ScreenRecorder::Stop(std::string& error) {
     if (!s.on) return true;
     bool ok = !s.failed;
     if (s.failed) error = "the recording failed (see the log)";
+    std::string closeError;
     const int frames = s.writer ? static_cast<int>(s.writer->framesWritten()) : 0;
-    if (s.writer && !s.writer->Close(error)) ok = false;
+    if (s.writer && !s.writer->Close(closeError) && !s.failed) {
+        ok = false;
+        error = closeError;
+        WriteFailures::Report("Recording: " + error, "Recording \"" + s.file.string() + "\" not finished: " + error);
+    }
     if (ok)
         Log::Info("Recorded " + std::to_string(frames) + " frames (" + std::to_string(static_cast<int>(std::lround(s.videoTime))) +
                   " s) into " + s.file.string());
