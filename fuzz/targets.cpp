@@ -228,6 +228,10 @@ int Gltf(const std::uint8_t* data, std::size_t size) {
     } else {
         Check(!error.empty(), "a model that does not load says why");
     }
+    Log::Clear();
+    return 0;
+}
+
 // The local write queue as a crash, a failing disk or an earlier version may leave it: it loads, and the
 // file it leaves (repaired or cut) loads again to the same writes, without another complaint. (A write's
 // fields are compared in their display form: a crafted record may hold values no store would take.)
