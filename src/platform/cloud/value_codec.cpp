@@ -334,6 +334,8 @@ void MergeEntries(Reader& in, const ValueMap& sent, int depth, Writer& out, std:
     entries.resize(first);
 }
 
+}  // namespace
+
 nlohmann::json DisplayJson(const Value& v) {
     switch (v.type()) {
         case Value::Type::Null: return nullptr;
@@ -354,8 +356,6 @@ nlohmann::json DisplayJson(const Value& v) {
     }
     return nullptr;
 }
-
-}  // namespace
 
 std::string EncodeFields(const ValueMap& fields) {
     std::string out;

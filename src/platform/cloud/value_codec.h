@@ -4,6 +4,7 @@
 // length-prefixed so nothing is escaped or scanned. A leading format byte leaves room for change.
 // Values that not every backend can hold (a server database keeps JSON) are refused before anything
 // is written, so the rules are the same whichever store sits below.
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,5 +39,8 @@ bool IsValidUtf8(std::string_view text);
 
 // JSON for display; never throws (bad text shows as replacement characters).
 std::string EncodeValueForDisplay(const Value& value);
+// The value as JSON of its own kinds (an integer stays an integer, 1.0 a double), as display and the wire
+// show it.
+nlohmann::json DisplayJson(const Value& v);
 
 }  // namespace arbook::cloud

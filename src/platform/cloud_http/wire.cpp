@@ -4,32 +4,18 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/cloud/value_codec.h"
 #include "platform/core/json_lines.h"
 
 namespace arbook::cloud::http {
 
 using json = nlohmann::json;
 
-json ValueToJson(const Value& v) {
-    switch (v.type()) {
-        case Value::Type::Null: return nullptr;
-        case Value::Type::Bool: return v.AsBool();
-        case Value::Type::Integer: return v.AsInteger();
-        case Value::Type::Double: return v.AsDouble();
-        case Value::Type::String: return v.AsString();
-        case Value::Type::Map: return FieldsToJson(v.AsMap());
-        case Value::Type::List: {
-            json a = json::array();
-            for (const auto& x : v.AsList()) a.push_back(ValueToJson(x));
-            return a;
-        }
-    }
-    return nullptr;
-}
+json ValueToJson(const Value& v) { return DisplayJson(v); }
 
 json FieldsToJson(const ValueMap& fields) {
     json o = json::object();
-    for (const auto& [k, x] : fields) o.emplace(k, ValueToJson(x));
+    for (const auto& [k, x] : fields) o.emplace(k, DisplayJson(x));
     return o;
 }
 

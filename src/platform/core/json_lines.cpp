@@ -163,17 +163,23 @@ private:
 
 }  // namespace
 
+namespace {
+
+// One read of the text through the reader, its error (if any) in `error`.
+bool RunSax(const std::string& text, Cursor& cursor, LineSax& sax, std::string& error) {
+    const char* b = text.data();
+    if (json::sax_parse(TrackingIterator(b, b, &cursor), TrackingIterator(b, b + text.size(), &cursor), &sax)) return true;
+    error = sax.error.empty() ? "invalid JSON" : sax.error;
+    return false;
+}
+
+}  // namespace
+
 bool ParseJsonWithLines(const std::string& text, JsonWithLines& out, std::string& error, bool trackLines) {
     out = JsonWithLines{};
     Cursor cursor;
     LineSax sax(text, cursor, out, trackLines);
-    const char* b = text.data();
-    bool ok = json::sax_parse(TrackingIterator(b, b, &cursor), TrackingIterator(b, b + text.size(), &cursor), &sax);
-    if (!ok) {
-        error = sax.error.empty() ? "invalid JSON" : sax.error;
-        return false;
-    }
-    return true;
+    return RunSax(text, cursor, sax, error);
 }
 
 bool ParseJsonStreamingList(const std::string& text, const std::string& listKey, const JsonItemReader& onItem,
@@ -182,13 +188,7 @@ bool ParseJsonStreamingList(const std::string& text, const std::string& listKey,
     Cursor cursor;
     LineSax sax(text, cursor, out, false);
     sax.StreamList(listKey, &onItem);
-    const char* b = text.data();
-    bool ok = json::sax_parse(TrackingIterator(b, b, &cursor), TrackingIterator(b, b + text.size(), &cursor), &sax);
-    if (!ok) {
-        error = sax.error.empty() ? "invalid JSON" : sax.error;
-        return false;
-    }
-    return true;
+    return RunSax(text, cursor, sax, error);
 }
 
 bool ParseJsonChecked(const std::string& text, nlohmann::json& out, std::string& error) {
