@@ -47,18 +47,18 @@ int main(int argc, char** argv) {
         first = 4;
     }
     for (int i = first; i < argc; ++i) {
-        std::string spec = argv[i];
-        auto colon = spec.find(':');
+        std::string arg = argv[i];
+        auto colon = arg.find(':');
         if (colon == std::string::npos || colon == 0) {
-            std::fprintf(stderr, "make_pages: \"%s\" is not NAME:SEED\n", spec.c_str());
+            std::fprintf(stderr, "make_pages: \"%s\" is not NAME:SEED\n", arg.c_str());
             return 2;
         }
         arbook::PageArtOptions options;
-        std::string rest = spec.substr(colon + 1);
+        std::string rest = arg.substr(colon + 1);
         auto second = rest.find(':');
         if (second != std::string::npos) options.variant = static_cast<std::uint32_t>(std::stoul(rest.substr(second + 1)));
         const auto seed = static_cast<std::uint32_t>(std::stoul(rest.substr(0, second)));
-        const std::string name = spec.substr(0, colon);
+        const std::string name = arg.substr(0, colon);
         cv::Mat page = arbook::DrawPageArt(seed, options);
         if (!prints.empty() && std::filesystem::exists(prints / (name + ".png"))) {
             const cv::Mat print = cv::imread((prints / (name + ".png")).string(), cv::IMREAD_COLOR);

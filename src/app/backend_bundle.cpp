@@ -48,13 +48,13 @@ BackendBundle BackendBundle::Desktop() {
     return b;
 }
 
-bool BackendBundle::UseCamera(const std::string& spec, const std::string& calibration, bool lockstep,
+bool BackendBundle::UseCamera(const std::string& description, const std::string& calibration, bool lockstep,
                               std::string& error) {
     // Opened once here so that a camera that cannot be used stops the run before it starts.
-    if (!ChosenCameraBackend::Check(spec, calibration, error)) return false;
-    cameras = std::make_unique<ChosenCameraBackend>(spec, calibration);
+    if (!ChosenCameraBackend::Check(description, calibration, error)) return false;
+    cameras = std::make_unique<ChosenCameraBackend>(description, calibration);
     trackerFrames = nullptr;
-    trackerDevice = spec;
+    trackerDevice = description;
     tracker = std::make_unique<ImageTrackerBackend>(lockstep);
     return true;
 }

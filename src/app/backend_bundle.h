@@ -40,7 +40,7 @@ struct BackendBundle {
     // the only camera device, which the tracker reads too (recognising pages in its pixels, in step with game
     // time when `lockstep`), so the tracker, the camera background and camera textures show one picture.
     // False with the reason when the value names no usable camera.
-    bool UseCamera(const std::string& spec, const std::string& calibration, bool lockstep, std::string& error);
+    bool UseCamera(const std::string& description, const std::string& calibration, bool lockstep, std::string& error);
 };
 
 // Hand every backend of the bundle to its subsystem (the bundle is emptied).

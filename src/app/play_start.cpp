@@ -24,7 +24,7 @@ bool IsContentPath(const std::string& path) {
     return true;
 }
 
-bool IsDevice(const std::string& spec) { return std::regex_match(spec, std::regex("/dev/video[0-9]{1,3}")); }
+bool IsDevice(const std::string& description) { return std::regex_match(description, std::regex("/dev/video[0-9]{1,3}")); }
 
 bool ParseAccount(const json& a, PlayAccount& out, std::string& error) {
     if (!a.is_object()) {

@@ -20,13 +20,13 @@
 namespace arbook::app {
 namespace {
 
-struct PageSpec {
+struct PageArg {
     std::string picture, name;
     double width = 0;
 };
 
 // PICTURE:NAME:WIDTH_M, split from the right so picture paths may hold colons.
-bool ParseSpec(const std::string& s, PageSpec& out, std::string& error) {
+bool ParsePageArg(const std::string& s, PageArg& out, std::string& error) {
     const auto last = s.rfind(':');
     const auto middle = last == std::string::npos || last == 0 ? std::string::npos : s.rfind(':', last - 1);
     if (middle == std::string::npos || middle == 0) {
@@ -59,13 +59,13 @@ void Progress(bool terminal, std::size_t done, std::size_t total, const std::str
     std::fflush(stderr);
 }
 
-int Build(const std::string& outPath, const std::vector<std::string>& specs) {
-    std::vector<PageSpec> pages;
+int Build(const std::string& outPath, const std::vector<std::string>& pageArgs) {
+    std::vector<PageArg> pages;
     std::set<std::string> names;
-    for (const std::string& s : specs) {
-        PageSpec p;
+    for (const std::string& s : pageArgs) {
+        PageArg p;
         std::string error;
-        if (!ParseSpec(s, p, error)) {
+        if (!ParsePageArg(s, p, error)) {
             std::fprintf(stderr, "arbook tracker build: %s\n", error.c_str());
             return 2;
         }
@@ -79,7 +79,7 @@ int Build(const std::string& outPath, const std::vector<std::string>& specs) {
     std::vector<PageModel> models;
     int refused = 0;
     for (std::size_t i = 0; i < pages.size(); ++i) {
-        const PageSpec& p = pages[i];
+        const PageArg& p = pages[i];
         Progress(terminal, i, pages.size(), p.name);
         cv::Mat picture = ReadPicture(p.picture);
         if (picture.empty()) {
@@ -156,10 +156,10 @@ int RunTracker(int argc, char** argv) {
     CLI::App cli{"arbook tracker: tracker data tools"};
     cli.require_subcommand(1);
     std::string out;
-    std::vector<std::string> specs;
+    std::vector<std::string> pageArgs;
     CLI::App* build = cli.add_subcommand("build", "build a tracker data file from page pictures");
     build->add_option("--out", out, "the tracker data file to write")->required();
-    build->add_option("pages", specs, "PAGE.png:NAME:WIDTH_M (width of the printed page in metres)")->required();
+    build->add_option("pages", pageArgs, "PAGE.png:NAME:WIDTH_M (width of the printed page in metres)")->required();
     std::string pages, checkOut = "tracker-check", calibration;
     std::vector<std::string> frames;
     CLI::App* check = cli.add_subcommand("check", "recognise pages in pictures or videos; print and draw what is found");
@@ -173,7 +173,7 @@ int RunTracker(int argc, char** argv) {
         return cli.exit(e) == 0 ? 0 : 2;
     }
     if (*check) return Check(pages, frames, checkOut, calibration);
-    return Build(out, specs);
+    return Build(out, pageArgs);
 }
 
 }  // namespace arbook::app

@@ -49,14 +49,14 @@ TEST_F(CameraPipeline, TextureTrackerAndBackgroundShareOneFrameOfTheDevice) {
 // the photo booth's live picture is the very frame the tracker looks at, frame after frame.
 TEST_F(CameraPipeline, TheChosenCameraFeedsTheTrackerAndThePhotoBoothAlike) {
     const std::string content = ARBOOK_CONTENT_DIR;
-    for (const std::string& spec : {"synthetic:" + content + "/camera/ar_spine.json", content + "/video/Sample.mp4"}) {
-        SCOPED_TRACE(spec);
+    for (const std::string& description : {"synthetic:" + content + "/camera/ar_spine.json", content + "/video/Sample.mp4"}) {
+        SCOPED_TRACE(description);
         app::BackendBundle bundle = app::BackendBundle::Headless();
         std::string error;
-        ASSERT_TRUE(bundle.UseCamera(spec, "", /*lockstep=*/true, error)) << error;
+        ASSERT_TRUE(bundle.UseCamera(description, "", /*lockstep=*/true, error)) << error;
         app::InstallBackends(bundle);
         ASSERT_EQ(WebCamTexture::devices().size(), 1u);
-        EXPECT_EQ(WebCamTexture::devices()[0].name, spec);
+        EXPECT_EQ(WebCamTexture::devices()[0].name, description);
         ASSERT_TRUE(TrackerCamera::Instance().Start());
         auto booth = GameObject::Create("Booth")->AddComponent<BetterPhotoBooth>();
         booth->webcamImage = GameObject::Create("Feed")->AddComponent<RawImage>();

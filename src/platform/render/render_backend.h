@@ -3,7 +3,8 @@
 //
 // A frame is BeginFrame, then per camera (by depth) the resource calls that camera's draw needs and one
 // DrawCamera, then EndFrame. A CameraDraw carries everything a backend needs for one camera: target, area,
-// clear, matrices and the draw items in the order they are to be drawn (render_order.h documents it):
+// clear, matrices and the draw items in the order they are to be drawn (the order Rendering::DrawCamera
+// sorts them into, rendering.cpp):
 //   CameraBackground  the live camera image, behind everything
 //   Mesh              a renderer with a mesh, its materials and placement
 //   Particles         a particle system's live particles as camera-facing quads (world centre, size, colour)

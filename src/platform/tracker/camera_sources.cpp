@@ -38,8 +38,8 @@ bool SyntheticCameraFrames::Read(std::uint64_t sequence, CameraFrame& frame) {
     return true;
 }
 
-CaptureFrames::CaptureFrames(std::string spec, CameraCalibration calibration)
-    : device_(spec.rfind("/dev/", 0) == 0), spec_(std::move(spec)), calibration_(calibration) {}
+CaptureFrames::CaptureFrames(std::string description, CameraCalibration calibration)
+    : device_(description.rfind("/dev/", 0) == 0), description_(std::move(description)), calibration_(calibration) {}
 
 CameraIntrinsics CaptureFrames::intrinsics() const {
     if (calibration_.size.area() > 0) return calibration_.For(size_);
@@ -48,9 +48,9 @@ CameraIntrinsics CaptureFrames::intrinsics() const {
 
 bool CaptureFrames::Open(std::string& error) {
     if (capture_.isOpened()) return true;
-    const bool ok = device_ ? capture_.open(spec_, cv::CAP_V4L2) : capture_.open(spec_);
+    const bool ok = device_ ? capture_.open(description_, cv::CAP_V4L2) : capture_.open(description_);
     if (!ok || !capture_.isOpened()) {
-        error = std::string(device_ ? "the camera device \"" : "the video file \"") + spec_ + "\" cannot be opened";
+        error = std::string(device_ ? "the camera device \"" : "the video file \"") + description_ + "\" cannot be opened";
         return false;
     }
     const int w = static_cast<int>(capture_.get(cv::CAP_PROP_FRAME_WIDTH));
@@ -103,10 +103,10 @@ bool StillPictureFrames::Read(std::uint64_t, CameraFrame& frame) {
     return true;
 }
 
-std::unique_ptr<CameraSource> MakeCameraSource(const std::string& spec, const std::string& calibration,
+std::unique_ptr<CameraSource> MakeCameraSource(const std::string& description, const std::string& calibration,
                                                      std::string& error) {
-    if (spec.rfind("synthetic:", 0) == 0) {
-        const std::string script = spec.substr(10);
+    if (description.rfind("synthetic:", 0) == 0) {
+        const std::string script = description.substr(10);
         if (script.empty()) {
             error = "--camera synthetic: needs a camera script, as synthetic:FILE";
             return nullptr;
@@ -118,13 +118,13 @@ std::unique_ptr<CameraSource> MakeCameraSource(const std::string& spec, const st
     CameraCalibration cam;
     if (!calibration.empty() && !LoadCameraCalibration(calibration, cam, error)) return nullptr;
     std::error_code ec;
-    if (spec.rfind("/dev/", 0) != 0 && !std::filesystem::is_regular_file(spec, ec)) {
-        error = "--camera: no such video file \"" + spec + "\"";
+    if (description.rfind("/dev/", 0) != 0 && !std::filesystem::is_regular_file(description, ec)) {
+        error = "--camera: no such video file \"" + description + "\"";
         return nullptr;
     }
     // A picture is known by its contents, not its name.
-    if (spec.rfind("/dev/", 0) != 0 && cv::haveImageReader(spec)) return std::make_unique<StillPictureFrames>(spec, cam);
-    return std::make_unique<CaptureFrames>(spec, cam);
+    if (description.rfind("/dev/", 0) != 0 && cv::haveImageReader(description)) return std::make_unique<StillPictureFrames>(description, cam);
+    return std::make_unique<CaptureFrames>(description, cam);
 }
 
 }  // namespace arbook

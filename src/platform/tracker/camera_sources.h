@@ -38,7 +38,7 @@ private:
 class CaptureFrames : public CameraSource {
 public:
     // `calibration` of size 0: a 60-degree vertical field of view.
-    CaptureFrames(std::string spec, CameraCalibration calibration);
+    CaptureFrames(std::string description, CameraCalibration calibration);
     int width() const override { return size_.width; }
     int height() const override { return size_.height; }
     CameraIntrinsics intrinsics() const override;
@@ -48,7 +48,7 @@ public:
 
 private:
     bool device_;
-    std::string spec_;
+    std::string description_;
     CameraCalibration calibration_;
     cv::VideoCapture capture_;
     cv::Size size_{640, 480};
@@ -74,7 +74,7 @@ private:
 
 // The source a `--camera` value names; null with a reason when the value is unusable. `calibration` is the
 // camera.json to use for real cameras (empty: none).
-std::unique_ptr<CameraSource> MakeCameraSource(const std::string& spec, const std::string& calibration,
+std::unique_ptr<CameraSource> MakeCameraSource(const std::string& description, const std::string& calibration,
                                                      std::string& error);
 
 }  // namespace arbook

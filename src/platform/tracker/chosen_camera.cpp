@@ -4,19 +4,19 @@
 
 namespace arbook {
 
-ChosenCameraBackend::ChosenCameraBackend(std::string spec, std::string calibration)
-    : spec_(std::move(spec)), calibration_(std::move(calibration)) {}
+ChosenCameraBackend::ChosenCameraBackend(std::string description, std::string calibration)
+    : description_(std::move(description)), calibration_(std::move(calibration)) {}
 
 std::unique_ptr<CameraSource> ChosenCameraBackend::Open(const std::string& device, int, int, std::string& error) {
-    if (device != spec_) {
+    if (device != description_) {
         error = "no camera device \"" + device + "\"";
         return nullptr;
     }
-    return MakeCameraSource(spec_, calibration_, error);
+    return MakeCameraSource(description_, calibration_, error);
 }
 
-bool ChosenCameraBackend::Check(const std::string& spec, const std::string& calibration, std::string& error) {
-    return MakeCameraSource(spec, calibration, error) != nullptr;
+bool ChosenCameraBackend::Check(const std::string& description, const std::string& calibration, std::string& error) {
+    return MakeCameraSource(description, calibration, error) != nullptr;
 }
 
 }  // namespace arbook

@@ -13,16 +13,16 @@ namespace arbook {
 class ChosenCameraBackend : public CameraBackend {
 public:
     // `calibration`: the camera.json of a real camera (empty: none).
-    ChosenCameraBackend(std::string spec, std::string calibration);
-    std::vector<CameraDeviceInfo> Devices() override { return {{spec_, false}}; }
+    ChosenCameraBackend(std::string description, std::string calibration);
+    std::vector<CameraDeviceInfo> Devices() override { return {{description_, false}}; }
     // A new source of the camera each time (the feed that shares it is opened once per set of readers).
     std::unique_ptr<CameraSource> Open(const std::string& device, int requestedWidth, int requestedHeight,
                                        std::string& error) override;
     // Whether the value names a usable camera (a synthetic camera's script is loaded to know): false with the reason.
-    static bool Check(const std::string& spec, const std::string& calibration, std::string& error);
+    static bool Check(const std::string& description, const std::string& calibration, std::string& error);
 
 private:
-    std::string spec_;
+    std::string description_;
     std::string calibration_;
 };
 
