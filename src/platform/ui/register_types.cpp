@@ -21,15 +21,19 @@ namespace arbook {
 
 namespace {
 
+// The object an action's "object" path names, or null with the reason.
+GameObject* ActionObject(const nlohmann::json& a, std::string& path, std::string& error) {
+    if (!ScriptString(a, "object", path, error)) return nullptr;
+    GameObject* go = FindObjectByPath(path);
+    if (!go) error = "no object \"" + path + "\"";
+    return go;
+}
+
 template <class T>
 T* ControlOf(const nlohmann::json& a, const char* what, std::string& error) {
     std::string path;
-    if (!ScriptString(a, "object", path, error)) return nullptr;
-    GameObject* go = FindObjectByPath(path);
-    if (!go) {
-        error = "no object \"" + path + "\"";
-        return nullptr;
-    }
+    GameObject* go = ActionObject(a, path, error);
+    if (!go) return nullptr;
     auto c = go->GetComponent<T>();
     if (!c) {
         error = "object \"" + path + "\" has no " + what;
@@ -51,12 +55,8 @@ bool ClickPoint(const nlohmann::json& a, Vec2& at, std::string& error) {
         return true;
     }
     std::string path;
-    if (!ScriptString(a, "object", path, error)) return false;
-    GameObject* go = FindObjectByPath(path);
-    if (!go) {
-        error = "no object \"" + path + "\"";
-        return false;
-    }
+    GameObject* go = ActionObject(a, path, error);
+    if (!go) return false;
     auto rect = go->GetComponent<RectTransform>();
     if (!rect) {
         error = "object \"" + path + "\" has no RectTransform";
