@@ -5,7 +5,7 @@
 #include "platform/device/application.h"
 #include "platform/device/camera_devices.h"
 #include "platform/render/rendering.h"
-#include "platform/render/test_render_backend.h"
+#include "platform/render/recording_render_backend.h"
 #include "platform/tracker/chosen_camera.h"
 #include "platform/tracker/image_backend.h"
 #include "platform/tracker/scripted_backend.h"
@@ -18,7 +18,7 @@ namespace arbook::app {
 BackendBundle BackendBundle::Headless() {
     BackendBundle b;
     b.name = "headless";
-    b.render = std::make_unique<TestRenderBackend>();
+    b.render = std::make_unique<RecordingRenderBackend>();
     b.audio = std::make_unique<AudioOutput>();
     b.video = nullptr;  // the synthetic decoder
     b.cameras = std::make_unique<SyntheticCameraBackend>();

@@ -21,7 +21,7 @@
 #include "ar/planet_experience.h"
 #include "ar/popup_experience.h"
 #include "ar/science_experience.h"
-#include "ar/test_page_experience.h"
+#include "ar/counting_page_experience.h"
 #include "ar/timeline_experience.h"
 #include "ar/topography_experience.h"
 #include "ar/video_experience.h"
@@ -184,18 +184,18 @@ void RegisterArTypes(Registry& r) {
         .Method("TurnOnExperience", &PageExperience::TurnOnExperience)
         .Method("TurnOffExperience", &PageExperience::TurnOffExperience)
         .Method("ResetExperience", &PageExperience::ResetExperience);
-    r.Class<TestPageExperience, PageExperience>("TestPageExperience")
-        .Field("content", &TestPageExperience::content)
-        .Field("item", &TestPageExperience::item)
-        .Field("isOn", &TestPageExperience::isOn)
-        .Field("turnOnCount", &TestPageExperience::turnOnCount)
-        .Field("resetCount", &TestPageExperience::resetCount)
-        .Field("lostCount", &TestPageExperience::lostCount);
-    r.Class<TestInteractiveItem, InteractiveItem>("TestInteractiveItem")
-        .Field("hoverCount", &TestInteractiveItem::hoverCount)
-        .Field("endHoverCount", &TestInteractiveItem::endHoverCount)
-        .Field("clickCount", &TestInteractiveItem::clickCount)
-        .Field("lostCount", &TestInteractiveItem::lostCount);
+    r.Class<CountingPageExperience, PageExperience>("CountingPageExperience")
+        .Field("content", &CountingPageExperience::content)
+        .Field("item", &CountingPageExperience::item)
+        .Field("isOn", &CountingPageExperience::isOn)
+        .Field("turnOnCount", &CountingPageExperience::turnOnCount)
+        .Field("resetCount", &CountingPageExperience::resetCount)
+        .Field("lostCount", &CountingPageExperience::lostCount);
+    r.Class<CountingInteractiveItem, InteractiveItem>("CountingInteractiveItem")
+        .Field("hoverCount", &CountingInteractiveItem::hoverCount)
+        .Field("endHoverCount", &CountingInteractiveItem::endHoverCount)
+        .Field("clickCount", &CountingInteractiveItem::clickCount)
+        .Field("lostCount", &CountingInteractiveItem::lostCount);
     RegisterPageItemTypes(r);
     RegisterPopupAndTimelineTypes(r);
     RegisterSciencePageTypes(r);

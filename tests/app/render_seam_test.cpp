@@ -22,7 +22,7 @@ using Kinds = std::vector<DrawKind>;
 
 class RenderSeam : public AppTest {
 protected:
-    static TestRenderBackend& Backend() { return *Rendering::Test(); }
+    static RecordingRenderBackend& Backend() { return *Rendering::Test(); }
 };
 
 TEST_F(RenderSeam, ACanvasSceneYieldsEveryDrawItemInTheEnginesOrder) {

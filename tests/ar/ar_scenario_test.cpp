@@ -49,10 +49,10 @@ void ExpectSpineRun(const CommandResult& r, const std::string& dump, double tole
     auto state = ReadJsonFile(dump);
     const json* page = FindObject(state["active"]["objects"], "Page1");
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(Fields(*page, "TestPageExperience")["isOn"], true);
-    EXPECT_EQ(Fields(*page, "TestPageExperience")["turnOnCount"], 2);  // intro end, then the refind
+    EXPECT_EQ(Fields(*page, "CountingPageExperience")["isOn"], true);
+    EXPECT_EQ(Fields(*page, "CountingPageExperience")["turnOnCount"], 2);  // intro end, then the refind
     const json* item = FindObject(page->at("children"), "Item");
-    EXPECT_EQ(Fields(*item, "TestInteractiveItem")["clickCount"], 1);
+    EXPECT_EQ(Fields(*item, "CountingInteractiveItem")["clickCount"], 1);
     // The page was placed where it was shown: half a metre in front.
     EXPECT_NEAR((*page)["position"][0].get<double>(), 0.0, tolerance);
     EXPECT_NEAR((*page)["position"][2].get<double>(), 0.5, tolerance);

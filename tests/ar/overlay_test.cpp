@@ -6,7 +6,7 @@
 #include "ar/ar_choice_button_anchor.h"
 #include "ar/experience_control.h"
 #include "ar/particle_manager.h"
-#include "ar/test_page_experience.h"
+#include "ar/counting_page_experience.h"
 #include "interaction/gaze_reticle.h"
 #include "platform/timeline/timeline_player.h"
 #include "support/app_fixture.h"
@@ -82,8 +82,8 @@ TEST_F(Overlay, SkipOptionOffersBothButtonsAndTheyPlayOrSkip) {
     // Skip: experiences on and the page's item clicked.
     Comp<ARChoiceButton>("p2skipbtn")->Clicked();
     EXPECT_TRUE(Comp<ExperienceControl>("p2")->IntroPlayed());
-    EXPECT_TRUE(Comp<TestPageExperience>("p2")->isOn);
-    EXPECT_EQ(Comp<TestInteractiveItem>("p2item")->clickCount, 1);
+    EXPECT_TRUE(Comp<CountingPageExperience>("p2")->isOn);
+    EXPECT_EQ(Comp<CountingInteractiveItem>("p2item")->clickCount, 1);
     EXPECT_FALSE(Obj("p2skip").activeSelf());
 }
 

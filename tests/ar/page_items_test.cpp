@@ -7,7 +7,7 @@
 #include "ar/audio_experience.h"
 #include "ar/button_experience.h"
 #include "ar/model_experience.h"
-#include "ar/test_page_experience.h"
+#include "ar/counting_page_experience.h"
 #include "ar/video_experience.h"
 #include "interaction/gaze_reticle.h"
 #include "platform/audio/audio_toolkit.h"
@@ -352,7 +352,7 @@ TEST_F(Videos, PlayingHidesTheMarkersOfThePagesPortals) {
     portal->Attach(registry.Find("InteractiveVR")->create());
     auto item = GameObject::Create("NotAPortal", Obj("videoPage").transform());
     auto itemMarker = GameObject::Create("Marker", item->transform());
-    item->AddComponent<TestInteractiveItem>();  // an item, but not of a portal's kind
+    item->AddComponent<CountingInteractiveItem>();  // an item, but not of a portal's kind
 
     clip->Clicked();
     EXPECT_FALSE(outline->activeSelf());

@@ -6,7 +6,7 @@
 
 #include "ar/experience_control.h"
 #include "ar/image_target_manager.h"
-#include "ar/test_page_experience.h"
+#include "ar/counting_page_experience.h"
 #include "interaction/gaze_reticle.h"
 #include "platform/device/application.h"
 #include "platform/timeline/timeline_player.h"
@@ -32,7 +32,7 @@ protected:
         }
     }
     static Ref<ExperienceControl> Ctrl(const std::string& id) { return Comp<ExperienceControl>(id); }
-    static Ref<TestPageExperience> Exp(const std::string& id) { return Comp<TestPageExperience>(id); }
+    static Ref<CountingPageExperience> Exp(const std::string& id) { return Comp<CountingPageExperience>(id); }
     static Ref<TimelinePlayer> Intro(const std::string& id) { return Comp<TimelinePlayer>(id); }
     // Found, intro played to its end.
     void PlayIntro(const std::string& page, const std::string& id) {

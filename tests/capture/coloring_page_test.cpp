@@ -10,7 +10,7 @@
 #include "platform/audio/audio_toolkit.h"
 #include "platform/core/asset.h"
 #include "platform/render/rendering.h"
-#include "platform/render/test_render_backend.h"
+#include "platform/render/recording_render_backend.h"
 #include "support/ar_scene_fixture.h"
 
 using namespace arbook;
@@ -99,7 +99,7 @@ TEST_F(ColoringPage, TheModelsDrawTheCaptureThroughTheirLookups) {
     }
     Obj("cam").transform()->SetRotation(math::Identity());  // the page and its model in view
     Frames(1);
-    auto* recorder = dynamic_cast<TestRenderBackend*>(&Rendering::Backend());
+    auto* recorder = dynamic_cast<RecordingRenderBackend*>(&Rendering::Backend());
     ASSERT_NE(recorder, nullptr);
     const DrawRecord* frame = recorder->LastOf("ARCamera");
     ASSERT_NE(frame, nullptr);

@@ -1,7 +1,7 @@
 // The gaze pointer and the dwell click, on the AR test scene's first page once its intro has played.
 #include <gtest/gtest.h>
 
-#include "ar/test_page_experience.h"
+#include "ar/counting_page_experience.h"
 #include "interaction/gaze_raycast.h"
 #include "interaction/gaze_reticle.h"
 #include "interaction/reticle_interaction.h"
@@ -24,7 +24,7 @@ protected:
         Frames(1);
         Show("Page1");
         Seconds(3.2f);  // intro over: the item is out
-        item = Comp<TestInteractiveItem>("p1item");
+        item = Comp<CountingInteractiveItem>("p1item");
         ASSERT_TRUE(item->gameObject()->activeInHierarchy());
         reticle = GazeReticle::instance();
         fill = Comp<Image>("fill");
@@ -33,7 +33,7 @@ protected:
         Obj("cam").transform()->LookAt(Obj(id).transform()->position());
     }
     static void LookAway() { Obj("cam").transform()->SetRotation(math::Euler(0, 180, 0)); }
-    Ref<TestInteractiveItem> item;
+    Ref<CountingInteractiveItem> item;
     Ref<GazeReticle> reticle;
     Ref<Image> fill;
 };

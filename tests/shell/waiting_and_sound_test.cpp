@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ar/experience_control.h"
-#include "ar/test_page_experience.h"
+#include "ar/counting_page_experience.h"
 #include "platform/audio/audio_toolkit.h"
 #include "platform/ui/text.h"
 #include "shell/looping_backgound_audio.h"
@@ -72,15 +72,15 @@ TEST_F(PageSound, TheGroupGlueForwardsTheEdgesAndFocusStopsTheSound) {
     Show("SpacePage");
     Frames(2);
     EXPECT_EQ(ExperienceControl::currentController.get(), Comp<ExperienceControl>("sunGroup").get());
-    const int lostA = Comp<TestPageExperience>("planetsA")->lostCount;
-    const int lostB = Comp<TestPageExperience>("planetsB")->lostCount;
+    const int lostA = Comp<CountingPageExperience>("planetsA")->lostCount;
+    const int lostB = Comp<CountingPageExperience>("planetsB")->lostCount;
     Seconds(2.5f);
-    EXPECT_TRUE(Comp<TestPageExperience>("sunGroup")->isOn);
+    EXPECT_TRUE(Comp<CountingPageExperience>("sunGroup")->isOn);
     Hide("SpacePage");
     Frames(2);
-    EXPECT_FALSE(Comp<TestPageExperience>("sunGroup")->isOn);
-    EXPECT_GT(Comp<TestPageExperience>("planetsA")->lostCount, lostA) << "managerControl reached every child";
-    EXPECT_GT(Comp<TestPageExperience>("planetsB")->lostCount, lostB);
+    EXPECT_FALSE(Comp<CountingPageExperience>("sunGroup")->isOn);
+    EXPECT_GT(Comp<CountingPageExperience>("planetsA")->lostCount, lostA) << "managerControl reached every child";
+    EXPECT_GT(Comp<CountingPageExperience>("planetsB")->lostCount, lostB);
 
     AudioToolkit::Play("Space");
     Engine::Get().SetFocused(false);

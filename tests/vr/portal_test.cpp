@@ -5,7 +5,7 @@
 #include "accounts/record_progress.h"
 #include "ar/ar_back_button_anchor.h"
 #include "ar/particle_manager.h"
-#include "ar/test_page_experience.h"
+#include "ar/counting_page_experience.h"
 #include "interaction/gaze_reticle.h"
 #include "platform/audio/audio_toolkit.h"
 #include "platform/particles/particle_system.h"
@@ -57,7 +57,7 @@ protected:
                 r->stepNum = std::to_string(i + 1);
             }
         }
-        other = page->AddComponent<TestPageExperience>();
+        other = page->AddComponent<CountingPageExperience>();
         auto e = page->AddComponent<Experience>();
         e->VRWarning = GameObject::Create("VRWarning");
         e->VRWarning->SetActive(false);
@@ -85,7 +85,7 @@ protected:
     Ref<Image> backImage;
     Ref<GazeReticle> reticle;
     Ref<GameObject> page;
-    Ref<TestPageExperience> other;
+    Ref<CountingPageExperience> other;
 };
 
 TEST_F(Portal, AClickTurnsThePageOffAndLoadsTheSceneOnlyWhenTheScreenIsBlack) {

@@ -13,7 +13,7 @@
 // Resources (meshes, textures, render textures, shaders) are keyed by instance id. A backend hears
 // Created before an id's first use, Changed once per frame at most when its contents changed since the
 // last upload, and Destroyed once when the engine object goes; ids are never reused.
-// The test backend (test_render_backend.h) records all of it; a GPU backend fits behind the same calls.
+// The test backend (recording_render_backend.h) records all of it; a GPU backend fits behind the same calls.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -16,7 +16,7 @@ namespace arbook {
 namespace {
 
 std::unique_ptr<RenderBackend>& Current() {
-    static std::unique_ptr<RenderBackend> backend = std::make_unique<TestRenderBackend>();
+    static std::unique_ptr<RenderBackend> backend = std::make_unique<RecordingRenderBackend>();
     return backend;
 }
 
@@ -84,7 +84,7 @@ public:
 RenderBackend& Rendering::Backend() { return *Current(); }
 
 void Rendering::SetBackend(std::unique_ptr<RenderBackend> backend) {
-    Current() = backend ? std::move(backend) : std::make_unique<TestRenderBackend>();
+    Current() = backend ? std::move(backend) : std::make_unique<RecordingRenderBackend>();
     RenderResources::Forget();  // the new backend knows nothing yet
 }
 
@@ -95,7 +95,7 @@ void Rendering::AddDrawSource(DrawSource* source) {
 
 void Rendering::RemoveDrawSource(DrawSource* source) { std::erase(Sources(), source); }
 
-TestRenderBackend* Rendering::Test() { return dynamic_cast<TestRenderBackend*>(Current().get()); }
+RecordingRenderBackend* Rendering::Test() { return dynamic_cast<RecordingRenderBackend*>(Current().get()); }
 
 void Rendering::ScreenSize(int& width, int& height) {
     width = Screen::width();

@@ -4,7 +4,7 @@
 
 #include "platform/render/draw_source.h"
 #include "platform/render/render_backend.h"
-#include "platform/render/test_render_backend.h"
+#include "platform/render/recording_render_backend.h"
 
 namespace arbook {
 
@@ -16,7 +16,7 @@ public:
     // Null restores the test backend.
     static void SetBackend(std::unique_ptr<RenderBackend> backend);
     // The test backend when it is the one in use, else null.
-    static TestRenderBackend* Test();
+    static RecordingRenderBackend* Test();
     // The screen's size in pixels (from the device's Screen).
     static void ScreenSize(int& width, int& height);
 

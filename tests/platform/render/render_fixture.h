@@ -24,7 +24,7 @@ protected:
         ResetRenderStatics();
         ResetDeviceStatics();
     }
-    static TestRenderBackend& Backend() { return *Rendering::Test(); }
+    static RecordingRenderBackend& Backend() { return *Rendering::Test(); }
 };
 
 }  // namespace arbook::testing

@@ -8,12 +8,12 @@
 
 namespace arbook {
 
-class TestInteractiveItem;
+class CountingInteractiveItem;
 
-class TestPageExperience : public PageExperience {
+class CountingPageExperience : public PageExperience {
 public:
     Ref<GameObject> content;  // shown while the experience is on
-    Ref<TestInteractiveItem> item;
+    Ref<CountingInteractiveItem> item;
 
     bool isOn = false;
     int turnOnCount = 0;
@@ -28,7 +28,7 @@ protected:
     void TargetLostBehavior() override;
 };
 
-class TestInteractiveItem : public InteractiveItem {
+class CountingInteractiveItem : public InteractiveItem {
 public:
     int hoverCount = 0;
     int endHoverCount = 0;

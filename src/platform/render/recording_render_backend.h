@@ -46,12 +46,12 @@ struct DrawRecord {
     std::vector<DrawKind> Kinds() const;
 };
 
-class TestRenderBackend : public RenderBackend {
+class RecordingRenderBackend : public RenderBackend {
 public:
     // At most this many records are kept (the oldest go first), so long runs stay small.
     static constexpr std::size_t kMaxRecords = 64;
 
-    const char* Name() const override { return "test"; }
+    const char* Name() const override { return "recording"; }
     void DrawCamera(const CameraDraw& draw) override;
     bool ReadPixels(RenderTexture* source, const RectInt& rect, std::vector<Color32>& out) override;
     void TextureApplied(Texture2D&) override {}

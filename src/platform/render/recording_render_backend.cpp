@@ -1,4 +1,4 @@
-#include "platform/render/test_render_backend.h"
+#include "platform/render/recording_render_backend.h"
 
 #include <algorithm>
 
@@ -14,7 +14,7 @@
 
 namespace arbook {
 
-void TestRenderBackend::DrawCamera(const CameraDraw& draw) {
+void RecordingRenderBackend::DrawCamera(const CameraDraw& draw) {
     // The oldest record's storage is reused once the list is full: long runs record without allocating.
     DrawRecord rec;
     if (records_.size() >= kMaxRecords) {
@@ -82,7 +82,7 @@ void TestRenderBackend::DrawCamera(const CameraDraw& draw) {
     screen_.push_back({r, bg});
 }
 
-bool TestRenderBackend::ReadPixels(RenderTexture* source, const RectInt& rect, std::vector<Color32>& out) {
+bool RecordingRenderBackend::ReadPixels(RenderTexture* source, const RectInt& rect, std::vector<Color32>& out) {
     out.assign(static_cast<std::size_t>(rect.width) * rect.height, Color32{0, 0, 0, 255});
     if (source) {
         const auto& px = source->colorBuffer();
@@ -102,7 +102,7 @@ bool TestRenderBackend::ReadPixels(RenderTexture* source, const RectInt& rect, s
     return true;
 }
 
-void TestRenderBackend::Reset() {
+void RecordingRenderBackend::Reset() {
     records_.clear();
     screen_.clear();
     drawsByCamera_.clear();
@@ -113,47 +113,47 @@ void TestRenderBackend::Reset() {
     inFrame = false;
 }
 
-void TestRenderBackend::BeginFrame(const FrameInfo&) {
+void RecordingRenderBackend::BeginFrame(const FrameInfo&) {
     ++framesBegun;
     inFrame = true;
 }
 
-void TestRenderBackend::EndFrame() {
+void RecordingRenderBackend::EndFrame() {
     ++framesEnded;
     inFrame = false;
 }
 
-void TestRenderBackend::Note(ResourceOp op, ResourceKind kind, ResourceId id, const std::string& name) {
+void RecordingRenderBackend::Note(ResourceOp op, ResourceKind kind, ResourceId id, const std::string& name) {
     resources_.push_back({Time::frameCount, op, kind, id, name});
     while (resources_.size() > kMaxResourceRecords) resources_.pop_front();
 }
 
-void TestRenderBackend::MeshCreated(const Mesh& m) { Note(ResourceOp::Created, ResourceKind::Mesh, m.InstanceId(), m.name); }
-void TestRenderBackend::MeshChanged(const Mesh& m) { Note(ResourceOp::Changed, ResourceKind::Mesh, m.InstanceId(), m.name); }
-void TestRenderBackend::MeshDestroyed(ResourceId id) { Note(ResourceOp::Destroyed, ResourceKind::Mesh, id, ""); }
-void TestRenderBackend::TextureCreated(const Texture& t) {
+void RecordingRenderBackend::MeshCreated(const Mesh& m) { Note(ResourceOp::Created, ResourceKind::Mesh, m.InstanceId(), m.name); }
+void RecordingRenderBackend::MeshChanged(const Mesh& m) { Note(ResourceOp::Changed, ResourceKind::Mesh, m.InstanceId(), m.name); }
+void RecordingRenderBackend::MeshDestroyed(ResourceId id) { Note(ResourceOp::Destroyed, ResourceKind::Mesh, id, ""); }
+void RecordingRenderBackend::TextureCreated(const Texture& t) {
     ++textureUploads;
     Note(ResourceOp::Created, ResourceKind::Texture, t.InstanceId(), t.name);
 }
-void TestRenderBackend::TextureChanged(const Texture& t) {
+void RecordingRenderBackend::TextureChanged(const Texture& t) {
     ++textureUploads;
     Note(ResourceOp::Changed, ResourceKind::Texture, t.InstanceId(), t.name);
 }
-void TestRenderBackend::TextureDestroyed(ResourceId id) { Note(ResourceOp::Destroyed, ResourceKind::Texture, id, ""); }
-void TestRenderBackend::RenderTextureCreated(RenderTexture& t) {
+void RecordingRenderBackend::TextureDestroyed(ResourceId id) { Note(ResourceOp::Destroyed, ResourceKind::Texture, id, ""); }
+void RecordingRenderBackend::RenderTextureCreated(RenderTexture& t) {
     Note(ResourceOp::Created, ResourceKind::RenderTexture, t.InstanceId(), t.name);
 }
-void TestRenderBackend::RenderTextureReleased(RenderTexture& t) {
+void RecordingRenderBackend::RenderTextureReleased(RenderTexture& t) {
     Note(ResourceOp::Released, ResourceKind::RenderTexture, t.InstanceId(), t.name);
 }
-void TestRenderBackend::RenderTextureDestroyed(ResourceId id) {
+void RecordingRenderBackend::RenderTextureDestroyed(ResourceId id) {
     Note(ResourceOp::Destroyed, ResourceKind::RenderTexture, id, "");
 }
-void TestRenderBackend::ShaderCreated(const Shader& s) { Note(ResourceOp::Created, ResourceKind::Shader, s.InstanceId(), s.name); }
-void TestRenderBackend::ShaderChanged(const Shader& s) { Note(ResourceOp::Changed, ResourceKind::Shader, s.InstanceId(), s.name); }
-void TestRenderBackend::ShaderDestroyed(ResourceId id) { Note(ResourceOp::Destroyed, ResourceKind::Shader, id, ""); }
+void RecordingRenderBackend::ShaderCreated(const Shader& s) { Note(ResourceOp::Created, ResourceKind::Shader, s.InstanceId(), s.name); }
+void RecordingRenderBackend::ShaderChanged(const Shader& s) { Note(ResourceOp::Changed, ResourceKind::Shader, s.InstanceId(), s.name); }
+void RecordingRenderBackend::ShaderDestroyed(ResourceId id) { Note(ResourceOp::Destroyed, ResourceKind::Shader, id, ""); }
 
-int TestRenderBackend::CountOf(ResourceOp op, ResourceId id) const {
+int RecordingRenderBackend::CountOf(ResourceOp op, ResourceId id) const {
     int n = 0;
     for (const auto& r : resources_)
         if (r.op == op && r.id == id) ++n;
@@ -166,12 +166,12 @@ std::vector<DrawKind> DrawRecord::Kinds() const {
     return out;
 }
 
-int TestRenderBackend::DrawsOf(const std::string& cameraName) const {
+int RecordingRenderBackend::DrawsOf(const std::string& cameraName) const {
     auto it = drawsByCamera_.find(cameraName);
     return it == drawsByCamera_.end() ? 0 : it->second;
 }
 
-std::vector<const DrawRecord*> TestRenderBackend::LastFrame() const {
+std::vector<const DrawRecord*> RecordingRenderBackend::LastFrame() const {
     std::vector<const DrawRecord*> out;
     if (records_.empty()) return out;
     const int frame = records_.back().frame;
@@ -180,7 +180,7 @@ std::vector<const DrawRecord*> TestRenderBackend::LastFrame() const {
     return out;
 }
 
-const DrawRecord* TestRenderBackend::LastOf(const std::string& cameraName) const {
+const DrawRecord* RecordingRenderBackend::LastOf(const std::string& cameraName) const {
     for (auto it = records_.rbegin(); it != records_.rend(); ++it)
         if (it->camera == cameraName) return &*it;
     return nullptr;

@@ -1,37 +1,37 @@
-#include "ar/test_page_experience.h"
+#include "ar/counting_page_experience.h"
 
 #include "platform/core/log.h"
 
 namespace arbook {
 
-void TestPageExperience::TurnOnExperienceBehavior() {
+void CountingPageExperience::TurnOnExperienceBehavior() {
     isOn = true;
     ++turnOnCount;
     if (content) content->SetActive(true);
 }
 
-void TestPageExperience::TurnOffExperienceBehavior() {
+void CountingPageExperience::TurnOffExperienceBehavior() {
     isOn = false;
     if (content) content->SetActive(false);
 }
 
-void TestPageExperience::ResetExperienceBehavior() {
+void CountingPageExperience::ResetExperienceBehavior() {
     ++resetCount;
     TurnOffExperienceBehavior();
 }
 
-void TestPageExperience::TargetLostBehavior() {
+void CountingPageExperience::TargetLostBehavior() {
     ++lostCount;
     TurnOffExperienceBehavior();
     if (item) item->TargetLost();
 }
 
-void TestInteractiveItem::OnCreate() {
+void CountingInteractiveItem::OnCreate() {
     // The experience of its own kind among its parents (the page object).
-    pageExperience = gameObject()->GetComponentInParent<TestPageExperience>(true);
+    pageExperience = gameObject()->GetComponentInParent<CountingPageExperience>(true);
 }
 
-void TestInteractiveItem::ClickedBehavior() {
+void CountingInteractiveItem::ClickedBehavior() {
     ++clickCount;
     Log::Info("Clicked " + gameObject()->name);
 }
