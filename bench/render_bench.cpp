@@ -31,7 +31,7 @@ using namespace arbook;
 
 bool StartGl(int threads, std::string& error) {
     Rendering::SetBackend(nullptr);
-    gl::Context::RestartDriver();  // so the driver reads LP_NUM_THREADS anew
+    gl::Context::EndDisplay();  // so the driver reads LP_NUM_THREADS anew
     if (threads > 0) setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
     else unsetenv("LP_NUM_THREADS");
     auto gl = gl::GlRenderBackend::Create(error);

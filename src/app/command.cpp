@@ -10,7 +10,6 @@
 #include "app/play.h"
 #include "app/serve.h"
 #include "app/tracker_tool.h"
-#include "platform/cloud_http/remote_backend.h"
 
 namespace arbook::app {
 namespace {
@@ -66,8 +65,6 @@ int Play(int argc, char** argv) {
 }  // namespace
 
 int RunCommand(int argc, char** argv) {
-    // Settings naming a project's server ("Backend": "server") reach it over HTTP.
-    cloud::http::RegisterRemoteBackend();
     if (argc < 2) {
         std::fputs(kUsage, stderr);
         return 2;

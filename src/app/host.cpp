@@ -13,7 +13,14 @@ constexpr std::size_t kKeptSteps = 1000;
 }
 
 Host::Host(HostOptions options, std::unique_ptr<PlatformWindow> window)
-    : options_(options), window_(window ? std::move(window) : std::make_unique<NullWindow>()) {
+    : options_(options), ownWindow_(window ? std::move(window) : std::make_unique<NullWindow>()),
+      window_(ownWindow_.get()) {
+    UseWallClock();
+}
+
+Host::Host(HostOptions options, PlatformWindow& window) : options_(options), window_(&window) { UseWallClock(); }
+
+void Host::UseWallClock() {
     clock_ = [] {
         using namespace std::chrono;
         return duration<double>(steady_clock::now().time_since_epoch()).count();

@@ -32,6 +32,8 @@ public:
     using Sleep = std::function<void(double seconds)>;
 
     Host(HostOptions options, std::unique_ptr<PlatformWindow> window);
+    // On a window the host does not own (a platform set's, which outlives the host).
+    Host(HostOptions options, PlatformWindow& window);
     // Replace the wall clock and sleeping (tests run real-time loops on a fake clock).
     void SetClock(Clock clock, Sleep sleep);
     // Called before each frame's step with the game time (timed script input).
@@ -48,11 +50,13 @@ public:
     const std::vector<float>& steps() const { return steps_; }
 
 private:
+    void UseWallClock();
     bool Done(int framesRun) const;
     void PumpEvents();
 
     HostOptions options_;
-    std::unique_ptr<PlatformWindow> window_;
+    std::unique_ptr<PlatformWindow> ownWindow_;
+    PlatformWindow* window_;
     Clock clock_;
     Sleep sleep_;
     std::function<void(float)> beforeFrame_;

@@ -7,10 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include "accounts/cloud_calls.h"
-#include "app/backend_bundle.h"
 #include "app/desktop_controls.h"
 #include "app/host.h"
 #include "app/play_script.h"
+#include "app/platform_set.h"
 #include "app/play_start.h"
 #include "app/registration.h"
 #include "platform/audio/audio_mixer.h"
@@ -19,20 +19,11 @@
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "platform/audio/audio_toolkit.h"
-#include "platform/cloud/app.h"
 #include "platform/core/scene_data.h"
 #include "platform/core/write_failures.h"
-#include "platform/device/application.h"
 #include "vr/xr_helper.h"
-#include "platform/tracker/tracker.h"
-#include "platform/tracker/tracker_camera.h"
-#include "platform/core/screen.h"
-#include "platform/device/sdl_window.h"
-#include "platform/render/gl/gl_backend.h"
-#include "platform/render/rendering.h"
 #include "platform/render/png_codec.h"
 #include "platform/render/screenshots.h"
-#include "platform/video/ffmpeg_decoder.h"
 #include "platform/video/screen_recorder.h"
 
 namespace arbook::app {
@@ -87,7 +78,7 @@ bool WriteDump(const std::string& path) {
 }  // namespace
 
 // What the window itself showed last, as a picture (to compare with the screen's).
-static void WriteWindowShot(const SdlWindow& window, const std::filesystem::path& file) {
+static void WriteWindowShot(const PlatformWindow& window, const std::filesystem::path& file) {
     std::vector<Color32> pixels;
     int w = 0, h = 0;
     if (!window.ShownFrame(pixels, w, h)) {
@@ -151,67 +142,40 @@ int RunPlay(const PlayOptions& given) {
             return Fail("--mode must be fullscreen, headset or mixed, not \"" + o.mode + "\"");
         XRHelper::SetViewingMode(mode);
     }
-    if (!o.data.empty()) Paths::SetData(o.data);
     AudioToolkit::OpenFromContent();
 
     std::string scene = o.scene.empty() ? StartScene(o.content) : o.scene;
     if (scene.empty()) return Fail("no --scene given and the content names no \"startScene\" in app.json");
     Engine& engine = Engine::Get();
     if (!engine.SceneExists(scene)) return Fail("unknown scene \"" + scene + "\"");
-    // One backend set for the whole run. Web addresses go to the desktop's opener; headless runs only record them.
-    BackendBundle backends = o.headless ? BackendBundle::Headless() : BackendBundle::Desktop();
-    if (!o.camera.empty()) {
-        std::string calibration = o.calibration, error;
-        if (calibration.empty() && std::filesystem::is_regular_file(std::filesystem::path(o.content) / "camera.json", ec))
-            calibration = (std::filesystem::path(o.content) / "camera.json").string();
-        // Headless runs go as fast as they can in game time: the tracker keeps step with it. In real time
-        // the frame never waits for recognition.
-        if (!backends.UseCamera(o.camera, calibration, /*lockstep=*/o.headless, error)) return Fail(error);
-        Log::Info("Camera: " + o.camera + " (pages are recognised in its frames)");
-    }
-    if (!o.shots.empty() || !o.record.empty()) {
-        // Pictures need real pixels: OpenGL ES on a headless context, or a clear error (never black frames).
-        const char* what = o.shots.empty() ? "--record: " : "--shots: ";
+    // One platform for the whole run, from what the run asks of it.
+    PlatformOptions po;
+    po.realTime = !o.headless;
+    po.pictures = !o.shots.empty() || !o.record.empty();
+    po.windowPicture = !o.shots.empty();  // window.png beside last.png
+    po.camera = o.camera;
+    po.calibration = o.calibration;
+    po.content = o.content;
+    po.data = o.data;
+    std::unique_ptr<PlatformSet> platform = BuildDesktopPlatform(po);
+    // Pictures are asked for by --shots or --record: the error names the one given.
+    const std::string picturesFlag = o.shots.empty() ? "--record: " : "--shots: ";
+    if (!platform->Ok())
+        return Fail((platform->FailedPart() == PlatformPart::Pictures ? picturesFlag : "") + platform->Error());
+    if (po.pictures) {
+        if (!platform->ReadsPixels()) return Fail(picturesFlag + "this platform cannot read back what it draws");
         std::string error;
-        auto gles = gl::GlRenderBackend::Create(error);
-        if (!gles) return Fail(what + error);
-        Log::Info("Rendering with " + gles->description());
-        backends.render = std::move(gles);
-        // What is drawn should show the clips' own pictures: decoded for real, in step with game time.
-        if (o.headless) backends.video = [] { return std::make_unique<FfmpegVideoDecoder>(/*lockstep=*/true); };
         if (!o.shots.empty() && !Screenshots::Start(o.shots, o.shotEvery, error)) return Fail("--shots: " + error);
         if (!o.record.empty() && !ScreenRecorder::Start(o.record, error)) return Fail("--record: " + error);
     }
-    // On a display the run gets a window, and the window needs pixels: OpenGL ES draws them. The context comes
-    // first: made after the window, the driver refuses to make it current.
-    std::unique_ptr<PlatformWindow> window;
-    if (!o.headless && SdlWindow::DisplayAvailable()) {
-        std::string why;
-        if (!backends.render || std::string(backends.render->Name()) != "gles3") {
-            auto gles = gl::GlRenderBackend::Create(why);
-            if (!gles) return Fail("a window needs OpenGL ES: " + why);
-            Log::Info("Rendering with " + gles->description());
-            backends.render = std::move(gles);
-        }
-        auto sdl = SdlWindow::Open("arbook", 1280, 720, why);
-        if (!sdl) return Fail(why);
-        Screen::SetSize(sdl->width(), sdl->height());
-        Log::Info("Window " + std::to_string(sdl->width()) + " x " + std::to_string(sdl->height()) + " (SDL2)");
-        // With pictures asked for, the window's own last frame is kept too (window.png beside last.png).
-        if (!o.shots.empty()) sdl->KeepShownFrame(true);
-        window = std::move(sdl);
-    } else if (!o.headless) {
-        Log::Info("No display for a window: running in real time without a window");
-    }
-    if (!window) window = std::make_unique<NullWindow>(Screen::width(), Screen::height());
-    InstallBackends(backends);
+    platform->Install();
     HostOptions ho;
     ho.mode = o.headless ? HostMode::Headless : HostMode::RealTime;
     ho.dt = o.dt;
     ho.frames = o.frames;
     ho.seconds = o.seconds >= 0 ? o.seconds : 10.0f;
     ho.targetFps = o.fps;
-    Host host(ho, std::move(window));
+    Host host(ho, platform->Window());
     host.SetBeforeFrame([&script](float gameTime) { script.RunDue(gameTime); });
     DesktopControls controls;
     host.SetEventFilter([&controls](const WindowEvent& e) { return controls.Handle(e); });
@@ -223,25 +187,21 @@ int RunPlay(const PlayOptions& given) {
         std::string error, cause;
         if (!Screenshots::WriteScreen(std::filesystem::path(o.shots) / "last.png", error, &cause))
             Screenshots::ReportFailure("last", error, cause);
-        if (auto* sdl = dynamic_cast<SdlWindow*>(&host.window())) WriteWindowShot(*sdl, std::filesystem::path(o.shots) / "window.png");
+        if (platform->HasWindow()) WriteWindowShot(platform->Window(), std::filesystem::path(o.shots) / "window.png");
         Screenshots::Stop();
     }
     if (!o.record.empty()) {
         std::string error;
         (void)ScreenRecorder::Stop(error);  // a failure is in the log already, and counted
     }
-    Rendering::SetBackend(nullptr);
     if (script.Remaining() > 0)
         Log::Warning("Script: " + std::to_string(script.Remaining()) + " action(s) after the end of the run were not used");
     bool dumped = o.dump.empty() || WriteDump(o.dump);
     // A step completed in the last frames must still reach the store, its overall progress too.
     AccountCloudCalls::FinishPending();
-    // Cloud workers and the tracker's worker stop before the process's statics go.
-    cloud::App::DestroyAll();
-    Tracker::Instance().SetBackend(nullptr);
-    // The sound device closes before the process's statics go.
-    AudioMixer::Get().Clear();
-    AudioMixer::Get().SetOutput(nullptr);
+    // Cloud workers, the tracker's worker, the sound device and the renderer's driver stop before the process's
+    // statics go.
+    platform->Shutdown();
     if (!dumped) return Fail("cannot write the dump \"" + o.dump + "\"");
     if (int failed = WriteFailures::Count(); failed > 0) {
         std::fprintf(stderr, "arbook play: %d write(s) could not be made (see the errors above)\n", failed);

@@ -2,7 +2,7 @@
 // of a device, without copies; frames carry the camera's intrinsics.
 #include <gtest/gtest.h>
 
-#include "app/backend_bundle.h"
+#include "app/platform_set.h"
 #include "capture/photo_booth.h"
 #include "platform/core/camera_frame.h"
 #include "platform/core/game_object.h"
@@ -51,10 +51,11 @@ TEST_F(CameraPipeline, TheChosenCameraFeedsTheTrackerAndThePhotoBoothAlike) {
     const std::string content = ARBOOK_CONTENT_DIR;
     for (const std::string& description : {"synthetic:" + content + "/camera/ar_spine.json", content + "/video/Sample.mp4"}) {
         SCOPED_TRACE(description);
-        app::BackendBundle bundle = app::BackendBundle::Headless();
-        std::string error;
-        ASSERT_TRUE(bundle.UseCamera(description, "", /*lockstep=*/true, error)) << error;
-        app::InstallBackends(bundle);
+        app::PlatformOptions options;  // headless: the tracker keeps step with game time
+        options.camera = description;
+        auto bundle = app::BuildDesktopPlatform(options);
+        ASSERT_TRUE(bundle->Ok()) << bundle->Error();
+        bundle->Install();
         ASSERT_EQ(WebCamTexture::devices().size(), 1u);
         EXPECT_EQ(WebCamTexture::devices()[0].name, description);
         ASSERT_TRUE(TrackerCamera::Instance().Start());
@@ -77,9 +78,11 @@ TEST_F(CameraPipeline, TheChosenCameraFeedsTheTrackerAndThePhotoBoothAlike) {
         booth->CloseCamera();
         TrackerCamera::Instance().Reset();
     }
-    std::string error;
-    app::BackendBundle bundle = app::BackendBundle::Headless();
-    EXPECT_FALSE(bundle.UseCamera(content + "/video/none.mp4", "", true, error));
+    app::PlatformOptions options;
+    options.camera = content + "/video/none.mp4";
+    auto bundle = app::BuildDesktopPlatform(options);
+    EXPECT_FALSE(bundle->Ok());
+    const std::string& error = bundle->Error();
     EXPECT_EQ(error, "--camera: no such video file \"" + content + "/video/none.mp4\"");
 }
 

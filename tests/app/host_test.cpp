@@ -2,7 +2,7 @@
 // window's events pumped into the engine each frame.
 #include <gtest/gtest.h>
 
-#include "app/backend_bundle.h"
+#include "app/platform_set.h"
 #include "app/desktop_controls.h"
 #include "app/host.h"
 #include "platform/core/screen.h"
@@ -132,11 +132,16 @@ TEST_F(HostTest, RealTimeStepsByTheClockCapsAStallPacesAndStopsOnQuit) {
     EXPECT_GT(slept, 0.0);
 }
 
-TEST_F(HostTest, TheBundleInstallsEveryBackendAtOnce) {
-    auto bundle = app::BackendBundle::Desktop();
+TEST_F(HostTest, TheSetInstallsEveryBackendAtOnce) {
+    // Real time without a window: the recording renderer, the stand-in cameras.
+    app::PlatformOptions options;
+    options.realTime = true;
+    options.window = false;
+    auto platform = app::BuildDesktopPlatform(options);
+    app::PlatformSet& bundle = *platform;
     EXPECT_EQ(bundle.name, "desktop");
-    app::InstallBackends(bundle);
-    EXPECT_NE(Rendering::Test(), nullptr);  // the stand-in renderer until a GPU backend lands
+    bundle.Install();
+    EXPECT_NE(Rendering::Test(), nullptr);
     EXPECT_EQ(Cameras::devices().size(), 2u);
     EXPECT_EQ(Tracker::Instance().Backend().Name(), "scripted");
     // The tracker reads the first device through the shared feed.

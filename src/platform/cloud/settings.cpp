@@ -98,11 +98,11 @@ std::string Password(const char* variable, const json& store, const char* fileKe
     return text;
 }
 
-std::atomic<ServerBackendMaker> serverBackendMaker{nullptr};
+std::atomic<StoreMaker> storeMaker{nullptr};
 
 }  // namespace
 
-void SetServerBackendMaker(ServerBackendMaker maker) { serverBackendMaker.store(maker); }
+void SetStoreMaker(StoreMaker maker) { storeMaker.store(maker); }
 
 CloudSettings CloudSettings::Load() { return Load(Paths::Content(), Paths::Data()); }
 
@@ -191,17 +191,16 @@ std::optional<AppOptions> CloudSettings::Options(const std::string& appName) con
 
 std::shared_ptr<Backend> CloudSettings::MakeBackend() const {
     if (!Ok()) return nullptr;
-    if (store_.backend == "postgres") return MakePostgresBackend({store_.connection, PasswordHashCost(), {}});
-    if (store_.backend == "server") {
-        ServerBackendMaker maker = serverBackendMaker.load();
-        if (!maker) return nullptr;
-        try {
-            return maker(store_);
-        } catch (const CloudError&) {
-            return nullptr;
-        }
-    }
-    return MakeEmbeddedBackend({StoreFile(), PasswordHashCost(), {}});
+    StoreMaker maker = storeMaker.load();
+    return maker ? maker(*this) : MakeLocalStore(*this);
+}
+
+std::shared_ptr<Backend> MakeLocalStore(const CloudSettings& settings) {
+    if (!settings.Ok()) return nullptr;
+    const StoreSettings& store = settings.Store();
+    if (store.backend == "postgres") return MakePostgresBackend({store.connection, settings.PasswordHashCost(), {}});
+    if (store.backend == "embedded") return MakeEmbeddedBackend({settings.StoreFile(), settings.PasswordHashCost(), {}});
+    return nullptr;
 }
 
 std::unique_ptr<DocumentStore> CloudSettings::OpenPortalStore() const {

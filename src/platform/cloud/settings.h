@@ -50,10 +50,14 @@ struct StoreSettings {
     int timeoutMs = 15'000;
 };
 
-// The maker of the "server" backend, which lives in a folder above this one; until it is set, such
-// settings make no backend (every call faults invalid-settings).
-using ServerBackendMaker = std::shared_ptr<Backend> (*)(const StoreSettings&);
-void SetServerBackendMaker(ServerBackendMaker maker);
+class CloudSettings;
+
+// Which store the settings' "Backend" opens is the platform's choice (the app's platform set installs its
+// maker for the run; null: back to the local stores). A maker returns null for a store it cannot open.
+// Without one, "embedded" and "postgres" open the local stores (MakeLocalStore) and "server" makes no
+// backend (every call faults invalid-settings).
+using StoreMaker = std::shared_ptr<Backend> (*)(const CloudSettings&);
+void SetStoreMaker(StoreMaker maker);
 
 inline constexpr const char* kDbPasswordVariable = "ARBOOK_DB_PASSWORD";
 inline constexpr const char* kPortalDbPasswordVariable = "ARBOOK_PORTAL_DB_PASSWORD";
@@ -74,7 +78,7 @@ public:
     std::filesystem::path StoreFile() const { return dataDir_ / store_.file; }
     HashCost PasswordHashCost() const { return store_.testOnlyFastHashing ? HashCost::TestOnly : HashCost::Interactive; }
 
-    // The backend the settings name; nullptr if the settings are not Ok().
+    // The backend the settings name, made by the installed store maker; nullptr if the settings are not Ok().
     std::shared_ptr<Backend> MakeBackend() const;
     // The portal's store (arbook admin). Throws CloudError.
     std::unique_ptr<DocumentStore> OpenPortalStore() const;
@@ -85,5 +89,9 @@ private:
     StoreSettings store_;
     std::filesystem::path dataDir_;
 };
+
+// The store on this machine the settings name: SQLite in the data folder ("embedded") or PostgreSQL
+// ("postgres"); nullptr for any other backend or settings that are not Ok().
+std::shared_ptr<Backend> MakeLocalStore(const CloudSettings& settings);
 
 }  // namespace arbook::cloud

@@ -397,16 +397,18 @@ private:
     Url url_;
 };
 
-std::shared_ptr<Backend> FromSettings(const StoreSettings& store) {
-    return MakeRemoteBackend({store.url, store.caFile.string(), std::chrono::milliseconds(store.timeoutMs)});
-}
-
 }  // namespace
 
 std::shared_ptr<Backend> MakeRemoteBackend(RemoteBackendConfig config) {
     return std::make_shared<RemoteBackend>(std::move(config));
 }
 
-void RegisterRemoteBackend() { SetServerBackendMaker(&FromSettings); }
+std::shared_ptr<Backend> RemoteBackendFromSettings(const StoreSettings& store) {
+    try {
+        return MakeRemoteBackend({store.url, store.caFile.string(), std::chrono::milliseconds(store.timeoutMs)});
+    } catch (const CloudError&) {
+        return nullptr;
+    }
+}
 
 }  // namespace arbook::cloud::http

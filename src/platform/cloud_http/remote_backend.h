@@ -9,6 +9,10 @@
 
 #include "platform/cloud/service.h"
 
+namespace arbook::cloud {
+struct StoreSettings;
+}
+
 namespace arbook::cloud::http {
 
 struct RemoteBackendConfig {
@@ -24,7 +28,7 @@ struct RemoteBackendConfig {
 // Throws CloudError(InvalidSettings) for a URL it cannot use.
 std::shared_ptr<Backend> MakeRemoteBackend(RemoteBackendConfig config);
 
-// Lets the cloud settings' "Backend": "server" make this backend (the settings live below this folder).
-void RegisterRemoteBackend();
+// The backend the cloud settings' "Backend": "server" names; null for a URL it cannot use.
+std::shared_ptr<Backend> RemoteBackendFromSettings(const StoreSettings& store);
 
 }  // namespace arbook::cloud::http

@@ -7,8 +7,10 @@
 // Positions are pixels from the bottom-left, as Input takes them.
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "platform/core/math.h"
+#include "platform/render/color32.h"
 
 namespace arbook {
 
@@ -37,6 +39,11 @@ public:
     virtual bool PollEvent(WindowEvent& out) = 0;
     // Show what was drawn this frame (a swap; with vsync on it may wait for the display).
     virtual void Present() {}
+    // Keep a copy of what each Present shows, read back from the window itself (a window without a surface
+    // keeps nothing).
+    virtual void KeepShownFrame(bool) {}
+    // The last frame shown while keeping: rows from the bottom, as the screen's pixels; false when none.
+    virtual bool ShownFrame(std::vector<Color32>& /*pixels*/, int& /*width*/, int& /*height*/) const { return false; }
 };
 
 // No display: events come only from Push (tests, a script).

@@ -27,10 +27,8 @@ public:
     bool PollEvent(WindowEvent& out) override;
     void Present() override;
     int presents() const { return presents_; }
-    // Keep a copy of what each Present shows, read back from the window (a screenshot of the window itself).
-    void KeepShownFrame(bool on) { keepShown_ = on; }
-    // The last frame shown while keeping: rows from the bottom, as the screen's pixels; false when none.
-    bool ShownFrame(std::vector<Color32>& pixels, int& width, int& height) const;
+    void KeepShownFrame(bool on) override { keepShown_ = on; }
+    bool ShownFrame(std::vector<Color32>& pixels, int& width, int& height) const override;
 
 private:
     SdlWindow() = default;

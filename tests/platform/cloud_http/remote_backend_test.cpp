@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/platform_set.h"
 #include "platform/cloud/cloud_fixture.h"
 #include "platform/cloud/settings.h"
 #include "serve_fixture.h"
@@ -128,7 +129,8 @@ TEST_F(RemoteBackendTest, HttpsWithAPinnedAuthorityAndNotWithout) {
 }
 
 TEST_F(RemoteBackendTest, SettingsNameTheServerAndRefuseSignInsInClearOverANetwork) {
-    http::RegisterRemoteBackend();
+    // The store a desktop run opens for the settings.
+    SetStoreMaker(&app::DesktopCloudStore);
     auto server = Serve();
     auto settings = [&](const std::string& store) {
         WriteFile(root_ / "data" / "cloud" / "settings.json", R"({"Store": )" + store + "}");
@@ -151,6 +153,7 @@ TEST_F(RemoteBackendTest, SettingsNameTheServerAndRefuseSignInsInClearOverANetwo
     EXPECT_EQ(settings(R"({"Backend": "server", "Url": "http://192.0.2.1:8080"})").MakeBackend(), nullptr);
     EXPECT_THROW(http::MakeRemoteBackend({"http://192.0.2.1:8080", "", std::chrono::milliseconds(100)}), CloudError);
     EXPECT_TRUE(http::MakeRemoteBackend({"http://[::1]:8080", "", std::chrono::milliseconds(100)}));
+    SetStoreMaker(nullptr);
 }
 
 TEST(ServerListen, PlainHttpOnlyOnLoopbackOrAUnixSocket) {

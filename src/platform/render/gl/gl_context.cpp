@@ -109,14 +109,15 @@ Context::~Context() {
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (context_) eglDestroyContext(display_, context_);
     if (surface_) eglDestroySurface(display_, surface_);
-    // The display stays initialised: the driver keeps what it holds for the process (unloading it would
-    // strand that memory), and the next context starts faster.
+    // The display stays open until EndDisplay: a test or benchmark making one context after another starts
+    // each faster on the driver already loaded.
     --gLive;
 }
 
-bool Context::RestartDriver() {
+bool Context::EndDisplay() {
     if (gLive > 0 || gDisplay == EGL_NO_DISPLAY) return false;
     eglTerminate(gDisplay);
+    eglReleaseThread();  // this thread's EGL state (its last error, the bound API) goes too
     gDisplay = EGL_NO_DISPLAY;
     return true;
 }

@@ -18,9 +18,10 @@ public:
     static std::unique_ptr<Context> Create(std::string& error);
     // The context made current on this thread again (after someone else used EGL).
     bool MakeCurrent();
-    // Let the driver go while no context is alive, so the next context starts it afresh and reads its
-    // settings (such as LP_NUM_THREADS) again. False while a context lives.
-    static bool RestartDriver();
+    // End the display once no context is alive: the driver lets go of what it holds (llvmpipe's threads
+    // among it), and the next context starts it afresh, reading its settings (such as LP_NUM_THREADS) again.
+    // The teardown of a run's renderer calls it. False while a context lives or when no display is open.
+    static bool EndDisplay();
     // "renderer, version" as the driver names them.
     const std::string& description() const { return description_; }
 
