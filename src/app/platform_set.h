@@ -4,11 +4,12 @@
 // the camera devices (which the tracker camera, camera textures and the camera background read), the tracker
 // camera's frames, the recognition backend, the cloud store and the web-address opener.
 //
-// A platform is one such function, in a file of its own: BuildDesktopPlatform (platform_set.cpp) is the
-// desktop's. Nothing else in the app makes a backend or asks which one it has: what a run needs to know of its
-// platform is a capability of the set (ReadsPixels, HasWindow).
+// A platform is one such function, in a file of its own: BuildDesktopPlatform (desktop_platform.cpp) is the
+// desktop's; BuildPlatform is the one of the platform the build is for. Nothing else in the app makes a backend or
+// asks which one it has: what a run needs to know of its platform is a capability of the set (ReadsPixels,
+// HasWindow).
 //
-//   auto platform = BuildDesktopPlatform(options);
+//   auto platform = BuildPlatform(options);
 //   if (!platform->Ok()) ... platform->Error() ...     // the parts built so far are torn down with the set
 //   platform->Install();                               // each backend to its subsystem
 //   Host host(hostOptions, platform->Window());
@@ -108,12 +109,18 @@ private:
     std::string error_;
 };
 
-// The desktop: OpenGL ES through EGL for pictures and windows (else the recording renderer, which draws
-// nothing), an SDL2 window where there is a display, sound through OpenAL Soft (the sound card, else its
-// loopback mixer), clips decoded by FFmpeg, the camera named (else the stand-in cameras, the tracker reading
-// the first one in real time and still frames headless), the image tracker on a named camera (else the
-// scripted one), the local stores or a project's server (DesktopCloudStore), the desktop's URL opener.
+// The set of the platform this build is for: the browser's in a browser build (Emscripten), else the desktop's.
+std::unique_ptr<PlatformSet> BuildPlatform(const PlatformOptions& options);
+
+// The desktop (desktop_platform.cpp): OpenGL ES through EGL for pictures and windows (else the recording
+// renderer, which draws nothing), an SDL2 window where there is a display, sound through OpenAL Soft (the sound
+// card, else its loopback mixer), clips decoded by FFmpeg, the camera named (else the stand-in cameras, the
+// tracker reading the first one in real time and still frames headless), the image tracker on a named camera
+// (else the scripted one), the local stores or a project's server (DesktopCloudStore), the desktop's URL opener.
 std::unique_ptr<PlatformSet> BuildDesktopPlatform(const PlatformOptions& options);
+
+// The browser, in its own file of the browser build.
+std::unique_ptr<PlatformSet> BuildBrowserPlatform(const PlatformOptions& options);
 
 // The desktop's store for the cloud settings: "embedded" (SQLite in the data folder), "postgres", or a
 // project's `arbook serve` ("server", over HTTP).

@@ -157,7 +157,7 @@ int RunPlay(const PlayOptions& given) {
     po.calibration = o.calibration;
     po.content = o.content;
     po.data = o.data;
-    std::unique_ptr<PlatformSet> platform = BuildDesktopPlatform(po);
+    std::unique_ptr<PlatformSet> platform = BuildPlatform(po);
     // Pictures are asked for by --shots or --record: the error names the one given.
     const std::string picturesFlag = o.shots.empty() ? "--record: " : "--shots: ";
     if (!platform->Ok())
