@@ -4,7 +4,12 @@
 #include <EGL/eglext.h>
 #include <GLES3/gl3.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace arbook::gl {
 
@@ -26,6 +31,23 @@ bool HasExtension(const char* list, const char* name) {
     for (const char* p = list; (p = std::strstr(p, name)); p += n)
         if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
     return false;
+}
+
+// The driver EGL loaded for the display stays loaded when the display ends: its threads stop with the display,
+// but unloading its code would strand what it keeps for the process (LeakSanitizer then sees it leaked), and the
+// next display starts faster on it. Each driver is opened once more and never closed.
+void KeepDriverLoaded() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* out) {
+            const char* name = info->dlpi_name;
+            if (name && (std::strstr(name, "/dri/") || std::strstr(name, "libgallium")))
+                static_cast<std::vector<std::string>*>(out)->push_back(name);
+            return 0;
+        },
+        &drivers);
+    // Opened outside the walk: the walk holds the loader's lock.
+    for (const std::string& driver : drivers) dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 EGLDisplay OpenDisplay() {
@@ -55,6 +77,7 @@ std::unique_ptr<Context> Context::Create(std::string& error) {
         error = EglError("eglInitialize");
         return nullptr;
     }
+    if (gDisplay == EGL_NO_DISPLAY) KeepDriverLoaded();
     c->display_ = display;
     gDisplay = display;
     ++gLive;
