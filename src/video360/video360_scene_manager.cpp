@@ -30,6 +30,7 @@ void Video360SceneManager::Update() {
 
 Routine Video360SceneManager::PlayVideo() {
     bool watched = false;
+    const Ref<VideoClip> video = SceneHandoff::Current().video360;
     if (!player) {
         Log::Error("360 video scene: no video player to play on");
     } else if (!video) {
