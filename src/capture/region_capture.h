@@ -13,10 +13,10 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/render_texture.h"
-#include "vr/scene_handoff.h"
 #include "platform/render/renderer.h"
 #include "platform/render/texture.h"
 #include "platform/routines/routine.h"
+#include "vr/scene_handoff.h"
 
 namespace arbook {
 
