@@ -1,18 +1,17 @@
 #include "accounts/record_progress.h"
 
-#include "accounts/parent_data.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 
 namespace arbook {
 
 void RecordProgress::RegisterStepCompletion() {
-    if (!ParentData::parent) return;
-    ParentData::UpdateExperimentProgress(expName, stepNum);
+    if (!progress_->Recording()) return;
+    progress_->UpdateExperimentProgress(expName, stepNum);
 }
 
 void RecordProgress::SetFloaterProgress() {
-    if (!ParentData::parent) return;
+    if (!progress_->Recording()) return;
     if (!RecordProgressAssist::instance) {
         Log::Warning("No RecordProgressAssist: step \"" + stepNum + "\" of \"" + expName + "\" is not staged");
         return;

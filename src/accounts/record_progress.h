@@ -1,11 +1,13 @@
 #pragma once
 // The recorders through which page items and VR scenes report completed steps.
 //
-// RecordProgress sits on each object whose item or scene reports a step. RecordProgressAssist carries
+// RecordProgress sits on each object whose item or scene reports a step, and reports it through the
+// ProgressService it is given (the account store's unless another is set). RecordProgressAssist carries
 // a step across a scene change: a portal in the AR scene stages its step in the assist's own recorder,
 // and the VR scene that follows saves it (TriggerSave). The assist keeps its object across scene loads.
 #include <string>
 
+#include "accounts/progress_service.h"
 #include "platform/core/component.h"
 
 namespace arbook {
@@ -16,10 +18,17 @@ public:
     std::string expName;  // a key of the experiment list
     std::string stepNum;  // the step id within the experiment (compared as text)
 
-    // Records the step, if a parent is signed in.
+    // Records the step through the progress service, if it is recording (a parent is signed in).
     void RegisterStepCompletion();
-    // Stages the step in the assist for a later save, if a parent is signed in.
+    // Stages the step in the assist for a later save, if the progress service is recording.
     void SetFloaterProgress();
+
+    // Where this recorder's steps go; the service must outlive the recorder's reports.
+    void SetProgressService(ProgressService& service) { progress_ = &service; }
+    ProgressService& progressService() const { return *progress_; }
+
+private:
+    ProgressService* progress_ = &ProgressService::AccountStore();
 };
 
 class RecordProgressAssist : public Behaviour {

@@ -53,12 +53,12 @@ void RegisterAllTypes() {
     // After the AR folder: the portal experiences derive from its PageExperience.
     RegisterVrTypes(r);
     RegisterVideo360Types(r);
-    RegisterWorldsTypes(r);
     RegisterAccountsTypes(r);
     RegisterEffectsTypes(r);
     RegisterShellTypes(r);
-    RegisterWorldsTypes(r);
     RegisterCaptureTypes(r);
+    // The top app folder: its scripts use the effects and the capture.
+    RegisterWorldsTypes(r);
 }
 
 void ResetAllStatics() {
@@ -76,15 +76,13 @@ void ResetAllStatics() {
     ResetUiStatics();
     ResetDeviceStatics();
     ResetInteractionStatics();
+    // With the VR folder's: what passes between scenes (SceneHandoff), for every folder.
     ResetVrStatics();
-    ResetVideo360Statics();
-    ResetWorldsStatics();
     ResetArStatics();
     ResetAccountsStatics();
     ResetEffectsStatics();
-    ResetShellStatics();
-    ResetWorldsStatics();
     ResetCaptureStatics();
+    ResetWorldsStatics();
 }
 
 }  // namespace arbook::app

@@ -223,7 +223,6 @@ void RegisterArTypes(Registry& r) {
 }
 
 void ResetArStatics() {
-    InteractiveVR::ResetStatics();
     ImageTargetManager::ResetStatics();
     ExperienceControl::ResetStatics();
     ARBackButtonAnchor::ResetStatics();

@@ -3,7 +3,7 @@
 #include "ar/particle_manager.h"
 #include "platform/core/game_object.h"
 #include "ar/vr_experience_lab.h"
-#include "vr/lab_vr_experience.h"
+#include "vr/scene_handoff.h"
 
 namespace arbook {
 namespace {
@@ -33,7 +33,7 @@ std::vector<Ref<PortalItem>> VRExperience::Portals() const { return LivePortals(
 void InteractiveVR::OnCreate() { pageExperience = gameObject()->GetComponentInParent<VRExperience>(true); }
 
 void InteractiveVR::HandOver() {
-    if (videoClip) labVideo = videoClip;
+    if (videoClip) SceneHandoff::Current().labVideo = videoClip;
 }
 
 void VRExperienceLab::Awake() { interactiveVRLab = CollectPortals<InteractiveVRLab>(*this); }
@@ -46,6 +46,6 @@ void VRExperienceLab::BeforeDisconnect() {
 
 void InteractiveVRLab::OnCreate() { pageExperience = gameObject()->GetComponentInParent<VRExperienceLab>(true); }
 
-void InteractiveVRLab::HandOver() { LabVRExperience::labVRData = labVRData; }
+void InteractiveVRLab::HandOver() { SceneHandoff::Current().labVRData = labVRData; }
 
 }  // namespace arbook

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ar/vr_portal.h"
+#include "vr/scene_handoff.h"
 
 namespace arbook {
 
@@ -24,10 +25,9 @@ protected:
 class InteractiveVR : public PortalItem {
 public:
     Ref<VideoClip> videoClip;  // optional: handed to the lab scene
-    // The clip of the last clicked portal that had one; kept across scene loads.
-    static inline Ref<VideoClip> labVideo;
-
-    static void ResetStatics() { labVideo.Reset(); }
+    // The clip of the last clicked portal that had one; kept across scene loads with what passes
+    // between scenes.
+    static inline constinit Ref<VideoClip>& labVideo = SceneHandoff::Current().labVideo;
 
 protected:
     void OnCreate() override;

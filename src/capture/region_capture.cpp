@@ -57,8 +57,6 @@ Ref<Mesh> MeshOf(const GameObject& go) {
 
 }  // namespace
 
-void RegionCapture::ResetStatics() { savedTexture.Reset(); }
-
 void RegionCapture::Start() {
     kx = ky = 1;
     StartRoutine(InitRoutine());
@@ -258,6 +256,7 @@ Routine RegionCapture::SingleFrameRoutine() {
     if (writeToDisk && renderCamera && renderCamera->targetTexture) {
         const Ref<RenderTexture> target = renderCamera->targetTexture;
         // The texture a new capture replaces is released here; other scenes hold the newest only.
+        Ref<Texture2D>& savedTexture = SceneHandoff::Current().savedTexture;
         if (savedTexture) Engine::Get().Destroy(savedTexture.get());
         savedTexture = Texture2D::New(target->width(), target->height(), TextureFormat::RGBA32, false);
         savedTexture->name = "Saved capture";

@@ -16,6 +16,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/texture.h"
 #include "platform/routines/routine.h"
+#include "vr/scene_handoff.h"
 
 namespace arbook {
 
@@ -43,8 +44,9 @@ public:
     bool writeToDisk = false;
     EventList onOutOfBounds, onReturnInBounds;
 
-    // The last copied single capture, shared with other scenes (they may destroy it).
-    static inline Ref<Texture2D> savedTexture;
+    // The last copied single capture, shared with other scenes (they may destroy it); kept with what
+    // passes between scenes.
+    static inline constinit Ref<Texture2D>& savedTexture = SceneHandoff::Current().savedTexture;
 
     // ---- state ----
     bool isInit = false;
@@ -76,8 +78,6 @@ public:
     void OnDestroy() override;
     void OnApplicationFocus(bool focused) override;
     void Update() override;
-
-    static void ResetStatics();
 
 private:
     Routine InitRoutine();

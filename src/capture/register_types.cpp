@@ -118,7 +118,6 @@ void RegisterCaptureTypes(Registry& r) {
 }
 
 void ResetCaptureStatics() {
-    RegionCapture::ResetStatics();
     VideoExporter::ResetStatics();
 }
 

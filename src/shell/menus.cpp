@@ -23,8 +23,9 @@ constexpr const char* kMenuClickSound = "Item1A";
 // ---- MainMenuManager ----
 
 void MainMenuManager::Start() {
-    if (fadeInOnStart && ScreenFade::Instance) ScreenFade::Instance->FadeIn();
-    fadeInOnStart = true;
+    bool& shownBefore = SceneHandoff::Current().menuShown;
+    if (shownBefore && ScreenFade::Instance) ScreenFade::Instance->FadeIn();
+    shownBefore = true;
 }
 
 float MainMenuManager::ScreenDiagonal() {

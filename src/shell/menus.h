@@ -8,6 +8,7 @@
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/routines/routine.h"
+#include "vr/scene_handoff.h"
 
 namespace arbook {
 
@@ -27,8 +28,9 @@ public:
     std::vector<Ref<Sprite>> textures;  // 1, 2, 3: the loading stages (0 is the scene's own picture)
     float stage1 = 0.25f, stage2 = 0.5f, stage3 = 0.75f;
 
-    // The menu has been shown before in this run: later showings fade in.
-    static inline bool fadeInOnStart = false;
+    // The menu has been shown before in this run: later showings fade in (kept with what passes
+    // between scenes).
+    static inline constinit bool& fadeInOnStart = SceneHandoff::Current().menuShown;
 
     // The background load of the AR scene, once started.
     std::shared_ptr<AsyncOperation> loadOperation;
@@ -45,8 +47,6 @@ public:
 
     // The screen's diagonal in inches.
     static float ScreenDiagonal();
-
-    static void ResetStatics() { fadeInOnStart = false; }
 
 protected:
     // Starts the background load (the engine's; tests put a load of their own pacing in its place).

@@ -68,6 +68,4 @@ void RegisterShellTypes(Registry& r) {
         .Method("StopAudio", &LoopingBackgoundAudio::StopAudio);
 }
 
-void ResetShellStatics() { MainMenuManager::ResetStatics(); }
-
 }  // namespace arbook

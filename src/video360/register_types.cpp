@@ -61,6 +61,4 @@ void RegisterVideo360Types(Registry& r) {
         .Method("SetPageExperience", &InteractiveVideo360::SetPageExperience);
 }
 
-void ResetVideo360Statics() { Video360SceneManager::ResetStatics(); }
-
 }  // namespace arbook

@@ -30,12 +30,13 @@ void Video360SceneManager::Update() {
 
 Routine Video360SceneManager::PlayVideo() {
     bool watched = false;
+    const Ref<VideoClip> clip = SceneHandoff::Current().video360;
     if (!player) {
         Log::Error("360 video scene: no video player to play on");
-    } else if (!video) {
+    } else if (!clip) {
         Log::Error("360 video scene: no clip was handed over");
     } else {
-        player->SetClip(video);
+        player->SetClip(clip);
         player->Prepare();
         Until prepared([this] { return !player || PreparationOver(*player); });
         co_await prepared;

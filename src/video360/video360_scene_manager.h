@@ -8,6 +8,7 @@
 #include "platform/core/component.h"
 #include "platform/routines/routine.h"
 #include "platform/video/video_clip.h"
+#include "vr/scene_handoff.h"
 
 namespace arbook {
 
@@ -15,8 +16,9 @@ class VideoPlayer;
 
 class Video360SceneManager : public Behaviour {
 public:
-    // The clip to play, handed over by the AR page before it loads this scene; kept across scene loads.
-    static inline Ref<VideoClip> video;
+    // The clip to play, handed over by the AR page before it loads this scene; kept across scene loads
+    // with what passes between scenes.
+    static inline constinit Ref<VideoClip>& video = SceneHandoff::Current().video360;
 
     // ---- designer-set ----
     Ref<VideoPlayer> player;  // draws on the sphere (through the renderer on its object, if any)
@@ -29,8 +31,6 @@ public:
 
     void Start() override;
     void Update() override;
-
-    static void ResetStatics() { video.Reset(); }
 
 private:
     Routine PlayVideo();

@@ -7,9 +7,8 @@
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/tweens/tween.h"
-#include "video360/video360_scene_manager.h"
 #include "vr/countdown.h"
-#include "vr/gyro_controller.h"
+#include "vr/scene_handoff.h"
 #include "ar/portal_sequence.h"
 
 namespace arbook {
@@ -53,8 +52,8 @@ void VideoExperience360::PlayVideo(Ref<VideoClip> videoClip) {
     Ref<VideoExperience360> self(this);
     StartPortalEffect(gameObject()->name, [self, videoClip] {
         if (!self) return;
-        GyroController::correctiveRotation = self->CorrectiveRotation;
-        Video360SceneManager::video = videoClip;
+        SceneHandoff::Current().correctiveRotation = self->CorrectiveRotation;
+        SceneHandoff::Current().video360 = videoClip;
         EnterWhenBlack(*self, {self->VRWarning, self->warningSeconds, self->justASec,
                                CountdownTexts(self->countDownGUI1, self->countDownGUI2)},
                        [self] {

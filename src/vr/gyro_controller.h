@@ -3,6 +3,7 @@
 // whatever way the phone pointed when the scene opened: the heading at start is taken off every frame.
 #include "platform/core/component.h"
 #include "platform/routines/routine.h"
+#include "vr/scene_handoff.h"
 
 namespace arbook {
 
@@ -11,7 +12,7 @@ class Transform;
 class GyroController : public Behaviour {
 public:
     // A yaw in degrees handed over before the 360 video scene loads; turns the video sphere.
-    static inline float correctiveRotation = 0;
+    static inline constinit float& correctiveRotation = SceneHandoff::Current().correctiveRotation;
 
     Ref<Transform> sphere;  // designer-set, optional: the 360 video sphere
     float angleOffset = 0;  // the heading at start, degrees
@@ -19,8 +20,6 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
-
-    static void ResetStatics() { correctiveRotation = 0; }
 
 private:
     Routine TakeHeading();

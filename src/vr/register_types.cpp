@@ -15,6 +15,7 @@
 #include "vr/gyro_controller.h"
 #include "vr/joogle_cardboard_rig.h"
 #include "vr/lab_vr_data.h"
+#include "vr/scene_handoff.h"
 #include "vr/screen_fade.h"
 #include "vr/stereo_ar_helper.h"
 #include "vr/stereo_vr_helper.h"
@@ -82,11 +83,11 @@ void RegisterVrTypes(Registry& r) {
 }
 
 void ResetVrStatics() {
+    // Everything that passes between scenes, for every folder.
+    SceneHandoff::Reset();
     ScreenFade::ResetStatics();
     StereoVRHelper::ResetStatics();
-    XRHelper::ResetStatics();
     VrBackButton::ResetStatics();
-    GyroController::ResetStatics();
 }
 
 }  // namespace arbook

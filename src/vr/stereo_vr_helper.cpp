@@ -35,10 +35,7 @@ Routine BackToMonoRoutine(Ref<StereoVRHelper> helper, std::function<void()> call
 
 }  // namespace
 
-void StereoVRHelper::ResetStatics() {
-    transitioning = false;
-    Instance.Reset();
-}
+void StereoVRHelper::ResetStatics() { Instance.Reset(); }
 
 void StereoVRHelper::Awake() {
     Instance = Ref<StereoVRHelper>(this);

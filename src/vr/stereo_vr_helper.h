@@ -7,6 +7,7 @@
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/routines/routine.h"
+#include "vr/scene_handoff.h"
 
 namespace arbook {
 
@@ -14,8 +15,9 @@ class Text;
 
 class StereoVRHelper : public Behaviour {
 public:
-    // Set by the VR portals while they take the child into a VR scene, cleared just before the load.
-    static inline bool transitioning = false;
+    // Set by the VR portals while they take the child into a VR scene, cleared just before the load
+    // (kept with what passes between scenes).
+    static inline constinit bool& transitioning = SceneHandoff::Current().transitioning;
     // The helper of the loaded VR scene; the newest replaces an older one, and it is never cleared.
     static inline Ref<StereoVRHelper> Instance;
 

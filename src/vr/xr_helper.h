@@ -8,19 +8,20 @@
 //                between the two while the child puts the phone in or takes it out
 #include <string>
 
+#include "vr/scene_handoff.h"
+
 namespace arbook {
 
 enum class ViewingMode { FullScreen, Headset, Mixed };
 
 class XRHelper {
-    static inline bool isStereo_ = false;
-
 public:
-    // Read-only outside: written through SetStereoMode.
-    static inline const bool& IsStereo = isStereo_;
-    static inline bool mixedMode = false;
+    // The mode is kept with what passes between scenes. IsStereo is read-only here: written through
+    // SetStereoMode.
+    static inline constinit const bool& IsStereo = SceneHandoff::Current().isStereo;
+    static inline constinit bool& mixedMode = SceneHandoff::Current().mixedMode;
 
-    static void SetStereoMode(bool isStereo) { isStereo_ = isStereo; }
+    static void SetStereoMode(bool isStereo) { SceneHandoff::Current().isStereo = isStereo; }
 
     // The three choices the menus offer, as they set the two flags.
     static void SetViewingMode(ViewingMode mode);
@@ -28,11 +29,6 @@ public:
     // "fullscreen", "headset", "mixed"; false for any other name.
     static bool ParseViewingMode(const std::string& name, ViewingMode& out);
     static const char* ViewingModeName(ViewingMode mode);
-
-    static void ResetStatics() {
-        isStereo_ = false;
-        mixedMode = false;
-    }
 };
 
 }  // namespace arbook

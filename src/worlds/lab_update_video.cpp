@@ -6,7 +6,7 @@
 #include "platform/routines/routine_scheduler.h"
 #include "platform/timeline/timeline_player.h"
 #include "platform/video/video_player.h"
-#include "ar/vr_experience.h"
+#include "vr/scene_handoff.h"
 #include "vr/vr_scene_steps.h"
 #include "vr/screen_fade.h"
 #include "vr/vr_back_button.h"
@@ -18,7 +18,7 @@ void UpdateVideo::Start() {
         Log::Error("UpdateVideo on \"" + gameObject()->name + "\" has no video player");
         return;
     }
-    if (InteractiveVR::labVideo) video->SetClip(InteractiveVR::labVideo);
+    if (const auto& clip = SceneHandoff::Current().labVideo) video->SetClip(clip);
     video->Prepare();
     mainCamera = Camera::main();
     RoutineScheduler::Run(PlayExperience(video), Ref<UpdateVideo>(this));

@@ -1,4 +1,4 @@
-#include "vr/lab_vr_experience.h"
+#include "worlds/lab_vr_experience.h"
 
 #include "accounts/record_progress.h"
 #include "platform/core/game_object.h"
@@ -10,7 +10,8 @@
 
 namespace arbook {
 void LabVRExperience::Awake() {
-    if (labVRData && videoPlayer) videoPlayer->SetClip(labVRData->VideoClip());
+    const auto& chosen = SceneHandoff::Current().labVRData;
+    if (chosen && videoPlayer) videoPlayer->SetClip(chosen->VideoClip());
     init_ = RoutineScheduler::Run(VideoInit(), Ref<LabVRExperience>(this));
 }
 

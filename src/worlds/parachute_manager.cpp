@@ -1,12 +1,13 @@
 #include "worlds/parachute_manager.h"
 
-#include "capture/region_capture.h"
 #include "platform/audio/audio_toolkit.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/render/material.h"
 #include "platform/render/renderer.h"
+#include "platform/render/texture.h"
 #include "platform/timeline/timeline_player.h"
+#include "vr/scene_handoff.h"
 #include "vr/screen_fade.h"
 #include "vr/vr_back_button.h"
 #include "worlds/space_world_exits.h"
@@ -17,7 +18,7 @@ void ParachuteManager::Start() { StartRoutine(StartScene()); }
 
 Routine ParachuteManager::StartScene() {
     for (const Ref<Renderer>& canopy : parachutes)
-        if (canopy) canopy->material()->SetTexture(materialTextureName, RegionCapture::savedTexture);
+        if (canopy) canopy->material()->SetTexture(materialTextureName, SceneHandoff::Current().savedTexture);
     // As long as the fade takes to lift when the scene opens.
     float opening = 0;
     if (auto fade = ScreenFade::Instance) opening = fade->timeBeforeFadeIn + fade->fadeTime;
@@ -38,9 +39,10 @@ Routine ParachuteManager::Experience() {
     if (auto button = VrBackButton::instance) button->gameObject()->SetActive(false);
     const std::string scene = arScene;
     space_worlds::AfterFadeOut([self, scene] {
-        if (RegionCapture::savedTexture) {
-            Destroy(RegionCapture::savedTexture);
-            RegionCapture::savedTexture.Reset();
+        Ref<Texture2D>& capture = SceneHandoff::Current().savedTexture;
+        if (capture) {
+            Destroy(capture);
+            capture.Reset();
         }
         if (self) space_worlds::StopAndGoBackToMono(*self, scene);
     });

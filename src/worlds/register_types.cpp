@@ -15,11 +15,11 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/video/video_player.h"
-#include "vr/lab_vr_experience.h"
 #include "worlds/cave_vr.h"
 #include "worlds/earth_vr.h"
 #include "worlds/lab_experience.h"
 #include "worlds/lab_update_video.h"
+#include "worlds/lab_vr_experience.h"
 #include "worlds/mars_path_waypoint.h"
 #include "worlds/mars_rover_control.h"
 #include "worlds/mars_rover_vehicle.h"
@@ -184,7 +184,6 @@ void RegisterWorldsTypes(Registry& r) {
 
 void ResetWorldsStatics() {
     ResetSafariVRStatics();
-    LabVRExperience::ResetStatics();
     ConstellationTrigger::ResetStatics();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "accounts/parent_data.h"
+#include "accounts/progress_service.h"
 #include "accounts/record_progress.h"
 #include "ar/audio_experience.h"
 #include "ar/button_experience.h"
@@ -99,6 +100,37 @@ TEST_F(Models, PopInOvershootsThenNarratesAndEachCompletedPopInRecordsOneStep) {
     rocket->Clicked();
     Seconds(0.6f);
     EXPECT_EQ(Steps("SolarSystem"), 2) << "a second completed pop-in reports again";
+}
+
+// A progress service of the test's own: what reaches it, and whether it counts steps.
+class FakeProgress : public ProgressService {
+public:
+    bool recording = true;
+    std::vector<std::pair<std::string, std::string>> steps;
+    bool Recording() const override { return recording; }
+    void UpdateExperimentProgress(const std::string& experiment, const std::string& step) override {
+        steps.emplace_back(experiment, step);
+    }
+};
+
+TEST_F(Models, ACompletedPopInReachesTheProgressServiceItsRecorderIsGiven) {
+    FakeProgress progress;
+    auto recorder = Obj("modelRocket").GetComponent<RecordProgress>();
+    ASSERT_TRUE(recorder);
+    EXPECT_EQ(&recorder->progressService(), &ProgressService::AccountStore());
+    recorder->SetProgressService(progress);
+
+    progress.recording = false;  // as with nobody signed in: the completed pop-in reports nothing
+    Item("modelRocket")->Clicked();
+    Seconds(2.6f);
+    EXPECT_TRUE(progress.steps.empty());
+
+    progress.recording = true;
+    Item("modelRocket")->Clicked();
+    Seconds(0.6f);
+    using Steps = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(progress.steps, (Steps{{"SolarSystem", "1"}}));
+    EXPECT_EQ(PageItems::Steps("SolarSystem"), 0) << "the account store was not reached";
 }
 
 TEST_F(Models, SpinningModelTurnsHalfARevolutionPerSecond) {

@@ -15,7 +15,7 @@
 #include "ar/vr_experience_lab.h"
 #include "vr/xr_helper.h"
 #include "vr_fixture.h"
-#include "vr/lab_vr_experience.h"
+#include "worlds/lab_vr_experience.h"
 
 using namespace arbook;
 using namespace arbook::testing;

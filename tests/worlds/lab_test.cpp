@@ -8,7 +8,7 @@
 #include "support/vr_scene_fixture.h"
 #include "ar/vr_experience.h"
 #include "worlds/lab_update_video.h"
-#include "vr/lab_vr_experience.h"
+#include "worlds/lab_vr_experience.h"
 
 using namespace arbook;
 using namespace arbook::testing;
