@@ -28,7 +28,7 @@ TEST(ServeCommand, HelpNamesEveryFlag) {
     EXPECT_EQ(r.exitCode, 0) << r.output;
     for (const char* flag : {"--listen", "--tls-cert", "--tls-key", "--data", "--content", "--app", "--threads",
                              "--max-connections", "--max-body", "--header-timeout", "--body-timeout", "--idle-timeout",
-                             "--sign-ins-per-minute", "--grace", "--quiet"})
+                             "--sign-ins-per-minute", "--grace", "--quiet", "--web"})
         EXPECT_TRUE(r.Has(flag)) << flag;
     auto refused = arbook::testing::RunArbook({"serve", "--listen", "0.0.0.0:8080", "--content", ARBOOK_CONTENT_DIR,
                                                "--data", "/nonexistent-arbook-data"});

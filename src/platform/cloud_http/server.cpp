@@ -20,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/cloud_http/web_files.h"
 #include "platform/cloud_http/wire.h"
 
 namespace arbook::cloud::http {
@@ -40,8 +41,10 @@ using UnixStream = beast::basic_stream<local, asio::any_io_executor, beast::unli
 template <class S>
 constexpr bool kIsTls = std::is_same_v<S, TlsStream>;
 
-// A response is written within this time, or the connection is dropped.
+// A response is written within this time, or the connection is dropped; a large file gets more, as
+// long as the client takes at least kSlowestReader bytes a second.
 constexpr auto kWriteTimeout = std::chrono::seconds(10);
+constexpr std::size_t kSlowestReader = 64 * 1024;
 // After a refusal, what the client still sends is read and dropped for this long, or this much.
 constexpr std::chrono::milliseconds kLinger{1000};
 constexpr std::size_t kLingerBytes = 4 * 1024 * 1024;
@@ -92,6 +95,7 @@ struct Server::Impl {
 
     ServerConfig config;
     Api api;
+    std::optional<WebFiles> web;
     // The acceptors, the stop and the first connections' context; each further thread runs a context of
     // its own, and connections are spread over them as they come. A context per thread, rather than all
     // threads on one: an event wakes the thread that waits for it, not one thread after another.
@@ -292,6 +296,7 @@ private:
     void Respond() {
         auto req = parser_->release();
         parser_.reset();
+        if (server_.web && !IsApiPath(path_)) return ReplyWeb(req);
         ApiRequest request;
         request.method = method_;
         request.target = std::string(req.target());
@@ -313,10 +318,47 @@ private:
         res->body() = std::move(body);
         res->prepare_payload();
         server_.Log(method, path, status, start_, client_);
+        Write(res, *res, keepAlive);
+    }
+
+    // A file of the web folder, or its refusal: the file's bytes go out from its mapping, held until written.
+    void ReplyWeb(const bhttp::request<bhttp::string_body>& req) {
+        WebRequest request;
+        request.method = method_;
+        request.target = std::string(req.target());
+        request.ifNoneMatch = std::string(View(req[bhttp::field::if_none_match]));
+        request.range = std::string(View(req[bhttp::field::range]));
+        request.ifRange = std::string(View(req[bhttp::field::if_range]));
+        request.acceptEncoding = std::string(View(req[bhttp::field::accept_encoding]));
+        struct Held {
+            WebReply reply;
+            bhttp::response<bhttp::span_body<const char>> res;
+        };
+        auto held = std::make_shared<Held>();
+        held->reply = server_.web->Handle(request);
+        const WebReply& reply = held->reply;
+        auto& res = held->res;
+        res.version(11);
+        res.result(static_cast<bhttp::status>(reply.status));
+        for (const auto& [name, value] : reply.headers) res.set(name, value);
+        const bool keepAlive = req.keep_alive() && !server_.stopping;
+        res.keep_alive(keepAlive);
+        if (reply.status != 304) res.content_length(reply.ContentLength());
+        if (reply.sendBody) {
+            std::string_view body = reply.Body();
+            res.body() = {body.data(), body.size()};
+        }
+        server_.Log(method_, path_, reply.status, start_, client_);
+        Write(held, res, keepAlive, res.body().size());
+    }
+
+    // Writes a response that `hold` keeps alive, then waits for the next request or lingers and closes.
+    template <class Message>
+    void Write(std::shared_ptr<void> hold, Message& res, bool keepAlive, std::size_t bodyBytes = 0) {
         method_ = "-";
         path_ = "-";
-        Lowest().expires_after(kWriteTimeout);
-        bhttp::async_write(stream_, *res, [self = this->shared_from_this(), res, keepAlive](error_code ec, std::size_t) {
+        Lowest().expires_after(kWriteTimeout + std::chrono::seconds(bodyBytes / kSlowestReader));
+        bhttp::async_write(stream_, res, [self = this->shared_from_this(), hold, keepAlive](error_code ec, std::size_t) {
             self->Lowest().expires_never();
             if (ec) return self->Close();
             if (!keepAlive) return self->Linger();
@@ -416,6 +458,7 @@ void Server::Impl::AcceptUnix() {
 Server::Server(ServerConfig config, std::shared_ptr<ServicePool> pool, AppOptions project)
     : impl_(std::make_unique<Impl>(std::move(config), std::move(pool), std::move(project))) {
     Impl& s = *impl_;
+    if (!s.config.webRoot.empty()) s.web.emplace(s.config.webRoot);
     const std::string& listen = s.config.listen;
     const bool wantsTls = !s.config.tlsCert.empty() || !s.config.tlsKey.empty();
     if (wantsTls) {
