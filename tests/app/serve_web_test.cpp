@@ -224,6 +224,32 @@ TEST_F(ServeWeb, MediaComesInRanges) {
         EXPECT_EQ(r["Content-Range"], c.contentRange);
         EXPECT_EQ(r.body, clip.substr(c.first, c.length));
     }
+    // A file larger than what is read at a time, whole and in a range across the reads, and two requests on
+    // one kept-alive connection, the first a HEAD.
+    std::string video(300'000, '\0');
+    for (std::size_t i = 0; i < video.size(); ++i) video[i] = static_cast<char>(i * 7919 % 251);
+    WriteFile(web_ / "long.webm", video);
+    EXPECT_EQ(Get("/long.webm").body, video);
+    Reply middle = Get("/long.webm", {{"Range", "bytes=60000-200000"}});
+    EXPECT_EQ(middle["Content-Type"], "video/webm");
+    EXPECT_EQ(middle.body, video.substr(60000, 140001));
+    {
+        tcp::socket s(io_);
+        s.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port_));
+        boost::beast::flat_buffer buffer;
+        for (bhttp::verb method : {bhttp::verb::head, bhttp::verb::get}) {
+            bhttp::request<bhttp::empty_body> req{method, "/long.webm", 11};
+            req.set(bhttp::field::host, "127.0.0.1");
+            bhttp::write(s, req);
+            bhttp::response_parser<bhttp::string_body> parser;
+            parser.body_limit(1 << 20);
+            parser.skip(method == bhttp::verb::head);
+            bhttp::read(s, buffer, parser);
+            EXPECT_EQ(parser.get().result_int(), 200u);
+            EXPECT_EQ(parser.get().body(), method == bhttp::verb::get ? video : "");
+        }
+    }
+
     // A range of a version the client no longer has gets the whole new file.
     Reply changed = Get("/clip.mp4", {{"Range", "bytes=0-9"}, {"If-Range", "\"old\""}});
     EXPECT_EQ(changed.status, 200);

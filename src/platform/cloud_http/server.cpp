@@ -51,6 +51,48 @@ constexpr std::size_t kLingerBytes = 4 * 1024 * 1024;
 // Bytes asked for by the first read of a request: what a small request needs.
 constexpr std::size_t kFirstRead = 2048;
 
+// A reply of the web folder as a Beast body: its text, or a part of a file read in chunks as it is sent.
+struct WebBody {
+    using value_type = WebReply;
+    static std::uint64_t size(const value_type& reply) { return reply.sendBody ? reply.ContentLength() : 0; }
+
+    class writer {
+    public:
+        using const_buffers_type = asio::const_buffer;
+        template <bool isRequest, class Fields>
+        writer(const bhttp::header<isRequest, Fields>&, const value_type& reply) : reply_(reply) {}
+        void init(error_code& ec) {
+            ec = {};
+            at_ = reply_.offset;
+            left_ = size(reply_);
+        }
+        boost::optional<std::pair<const_buffers_type, bool>> get(error_code& ec) {
+            ec = {};
+            if (left_ == 0) return boost::none;
+            if (!reply_.file) {
+                left_ = 0;
+                return {{asio::buffer(reply_.body), false}};
+            }
+            chunk_.resize(kChunk);
+            std::size_t n = reply_.file->Read(at_, chunk_.data(), static_cast<std::size_t>(std::min<std::uint64_t>(left_, kChunk)));
+            // A file cut short while it is sent: this answer ends, its connection with it.
+            if (n == 0) {
+                ec = make_error_code(boost::system::errc::io_error);
+                return boost::none;
+            }
+            at_ += n;
+            left_ -= n;
+            return {{asio::buffer(chunk_.data(), n), left_ > 0}};
+        }
+
+    private:
+        static constexpr std::size_t kChunk = 64 * 1024;
+        const value_type& reply_;
+        std::vector<char> chunk_;
+        std::uint64_t at_ = 0, left_ = 0;
+    };
+};
+
 struct ConnectionBase {
     virtual ~ConnectionBase() = default;
     // Posted to the connection's own executor: closes it now if it waits for a request.
@@ -321,7 +363,7 @@ private:
         Write(res, *res, keepAlive);
     }
 
-    // A file of the web folder, or its refusal: the file's bytes go out from its mapping, held until written.
+    // A file of the web folder, or its refusal.
     void ReplyWeb(const bhttp::request<bhttp::string_body>& req) {
         WebRequest request;
         request.method = method_;
@@ -330,26 +372,17 @@ private:
         request.range = std::string(View(req[bhttp::field::range]));
         request.ifRange = std::string(View(req[bhttp::field::if_range]));
         request.acceptEncoding = std::string(View(req[bhttp::field::accept_encoding]));
-        struct Held {
-            WebReply reply;
-            bhttp::response<bhttp::span_body<const char>> res;
-        };
-        auto held = std::make_shared<Held>();
-        held->reply = server_.web->Handle(request);
-        const WebReply& reply = held->reply;
-        auto& res = held->res;
-        res.version(11);
-        res.result(static_cast<bhttp::status>(reply.status));
-        for (const auto& [name, value] : reply.headers) res.set(name, value);
+        auto res = std::make_shared<bhttp::response<WebBody>>();
+        res->body() = server_.web->Handle(request);
+        const WebReply& reply = res->body();
+        res->version(11);
+        res->result(static_cast<bhttp::status>(reply.status));
+        for (const auto& [name, value] : reply.headers) res->set(name, value);
         const bool keepAlive = req.keep_alive() && !server_.stopping;
-        res.keep_alive(keepAlive);
-        if (reply.status != 304) res.content_length(reply.ContentLength());
-        if (reply.sendBody) {
-            std::string_view body = reply.Body();
-            res.body() = {body.data(), body.size()};
-        }
+        res->keep_alive(keepAlive);
+        if (reply.status != 304) res->content_length(reply.ContentLength());
         server_.Log(method_, path_, reply.status, start_, client_);
-        Write(held, res, keepAlive, res.body().size());
+        Write(res, *res, keepAlive, static_cast<std::size_t>(WebBody::size(reply)));
     }
 
     // Writes a response that `hold` keeps alive, then waits for the next request or lingers and closes.

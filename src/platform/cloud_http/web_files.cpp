@@ -1,7 +1,6 @@
 #include "platform/cloud_http/web_files.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +8,10 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cerrno>
 #include <stdexcept>
+
+#include <openssl/evp.h>
 
 #include "platform/cloud/ids.h"
 #include "platform/cloud_http/wire.h"
@@ -121,31 +123,24 @@ WebReply Refusal(int status, std::string_view code, std::string_view message) {
 
 }  // namespace
 
-std::shared_ptr<const MappedFile> MappedFile::Open(const fs::path& path) {
+std::shared_ptr<const OpenFile> OpenFile::Open(const fs::path& path) {
     // The path is canonical already; a symbolic link put in its place meanwhile is not followed.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st {};
-    std::shared_ptr<MappedFile> file(new MappedFile());
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    file->size_ = static_cast<std::size_t>(st.st_size);
-    if (file->size_ > 0) {
-        void* data = mmap(nullptr, file->size_, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (data == MAP_FAILED) {
-            ::close(fd);
-            return nullptr;
-        }
-        file->data_ = data;
-    }
-    ::close(fd);
+    std::shared_ptr<OpenFile> file(new OpenFile());
+    file->fd_ = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (file->fd_ < 0 || fstat(file->fd_, &file->stat_) != 0 || !S_ISREG(file->stat_.st_mode)) return nullptr;
     return file;
 }
 
-MappedFile::~MappedFile() {
-    if (data_) munmap(data_, size_);
+OpenFile::~OpenFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t OpenFile::Read(std::uint64_t offset, char* out, std::size_t size) const {
+    for (;;) {
+        ssize_t n = pread(fd_, out, size, static_cast<off_t>(offset));
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) return 0;
+    }
 }
 
 bool IsApiPath(std::string_view path) {
@@ -214,21 +209,35 @@ WebFiles::WebFiles(const fs::path& root) {
         throw std::runtime_error("--web: " + root.string() + " is not a folder that can be read");
 }
 
-std::string WebFiles::ETagOf(const fs::path& path, const MappedFile& file, const struct stat& st) {
+std::string WebFiles::ETagOf(const fs::path& path, const OpenFile& file) {
+    const struct stat& st = file.Stat();
     const std::int64_t mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
     const std::string key = path.string();
     {
         std::lock_guard lock(mutex_);
         auto it = digests_.find(key);
         if (it != digests_.end() && it->second.dev == st.st_dev && it->second.ino == st.st_ino &&
-            it->second.size == static_cast<std::uint64_t>(st.st_size) && it->second.mtimeNs == mtimeNs)
+            it->second.size == file.Size() && it->second.mtimeNs == mtimeNs)
             return it->second.etag;
     }
-    // 128 bits of the content's BLAKE2b digest: the same bytes have the same tag on every server.
+    // 128 bits of the content's SHA-256: the same bytes have the same tag on every server.
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> sha(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!sha || EVP_DigestInit_ex(sha.get(), EVP_sha256(), nullptr) != 1) throw std::runtime_error("no SHA-256");
+    std::vector<char> chunk(256 * 1024);
+    for (std::uint64_t at = 0; at < file.Size();) {
+        std::size_t n = file.Read(at, chunk.data(), chunk.size());
+        if (n == 0) break;
+        EVP_DigestUpdate(sha.get(), chunk.data(), n);
+        at += n;
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int digestSize = 0;
+    EVP_DigestFinal_ex(sha.get(), digest, &digestSize);
     std::string etag(1, '"');
-    etag.append(DigestHex(file.Bytes()), 0, 32).push_back('"');
+    etag.append(Hex(std::string_view(reinterpret_cast<const char*>(digest), 16))).push_back('"');
     std::lock_guard lock(mutex_);
-    digests_[key] = {st.st_dev, st.st_ino, static_cast<std::uint64_t>(st.st_size), mtimeNs, etag};
+    digests_[key] = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), file.Size(), mtimeNs,
+                     etag};
     return etag;
 }
 
@@ -304,23 +313,21 @@ WebReply WebFiles::Answer(const WebRequest& request) {
         // counts the bytes of the file itself).
         const bool gzipPossible = request.range.empty() && AcceptsGzip(request.acceptEncoding);
         fs::path served = real;
-        std::shared_ptr<const MappedFile> file;
+        std::shared_ptr<const OpenFile> file;
         bool gzipped = false;
         const bool hasGz = fs::is_regular_file(fs::symlink_status(fs::path(real.native() + ".gz"), ec));
         if (gzipPossible && hasGz) {
             served = real.native() + ".gz";
-            file = MappedFile::Open(served);
+            file = OpenFile::Open(served);
             gzipped = file != nullptr;
         }
         if (!file) {
             served = real;
-            file = MappedFile::Open(served);
+            file = OpenFile::Open(served);
         }
         if (!file) return Refusal(404, "not-found", "There is nothing at this path.");
-        struct stat st {};
-        if (::stat(served.c_str(), &st) != 0) return Refusal(404, "not-found", "There is nothing at this path.");
-        const std::string etag = ETagOf(served, *file, st);
-        const std::size_t size = file->Bytes().size();
+        const std::string etag = ETagOf(served, *file);
+        const std::size_t size = static_cast<std::size_t>(file->Size());
 
         WebReply r;
         r.file = file;

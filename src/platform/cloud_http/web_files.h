@@ -26,20 +26,24 @@ struct WebRequest {
     std::string ifNoneMatch, range, ifRange, acceptEncoding;  // the request's headers, or ""
 };
 
-// A file's bytes, mapped read-only while a reply holds them.
-class MappedFile {
+// A file of the folder, open for reading where a reply needs its bytes. Read, not mapped: a file
+// rewritten or cut short while it is sent ends that one answer, never the server.
+class OpenFile {
 public:
-    // Null when the file cannot be opened or mapped.
-    static std::shared_ptr<const MappedFile> Open(const std::filesystem::path& path);
-    ~MappedFile();
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-    std::string_view Bytes() const { return {static_cast<const char*>(data_), size_}; }
+    // Null when the path is no regular file that can be read (a symbolic link is not followed).
+    static std::shared_ptr<const OpenFile> Open(const std::filesystem::path& path);
+    ~OpenFile();
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    std::uint64_t Size() const { return static_cast<std::uint64_t>(stat_.st_size); }
+    const struct stat& Stat() const { return stat_; }
+    // Up to `size` bytes from `offset`; 0 at the end or when the file cannot be read.
+    std::size_t Read(std::uint64_t offset, char* out, std::size_t size) const;
 
 private:
-    MappedFile() = default;
-    void* data_ = nullptr;
-    std::size_t size_ = 0;
+    OpenFile() = default;
+    int fd_ = -1;
+    struct stat stat_ {};
 };
 
 struct WebReply {
@@ -48,11 +52,10 @@ struct WebReply {
     // The body: `body` itself, or `length` bytes of `file` from `offset`. For HEAD no body is sent, but its
     // Content-Length is what a GET would have carried; a 304 has neither.
     std::string body;
-    std::shared_ptr<const MappedFile> file;
-    std::size_t offset = 0, length = 0;
+    std::shared_ptr<const OpenFile> file;
+    std::uint64_t offset = 0, length = 0;
     bool sendBody = true;
-    std::size_t ContentLength() const { return file ? length : body.size(); }
-    std::string_view Body() const { return file ? file->Bytes().substr(offset, length) : std::string_view(body); }
+    std::uint64_t ContentLength() const { return file ? length : body.size(); }
 };
 
 // True for the paths the API answers ("/health", "/v1" and below); they keep priority over files.
@@ -78,7 +81,7 @@ private:
         std::string etag;
     };
     // The ETag of a file's content, remembered while the file stays the same (device, inode, size, mtime).
-    std::string ETagOf(const std::filesystem::path& path, const MappedFile& file, const struct stat& st);
+    std::string ETagOf(const std::filesystem::path& path, const OpenFile& file);
 
     std::filesystem::path root_;  // canonical
     std::mutex mutex_;
