@@ -47,16 +47,10 @@ protected:
     void Start() {
         socket_ = (root_ / "serve.sock").string();
         log_ = (root_ / "serve.log").string();
-        pid_ = fork();
-        if (pid_ == 0) {
-            FILE* out = std::freopen(log_.c_str(), "w", stdout);
-            (void)out;
-            dup2(STDOUT_FILENO, STDERR_FILENO);
-            execl(ARBOOK_BIN, ARBOOK_BIN, "serve", "--listen", socket_.c_str(), "--content",
-                  (root_ / "content").c_str(), "--data", DataDir().c_str(), "--app", "Secondary", "--grace", "5",
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        pid_ = arbook::testing::SpawnLogged({ARBOOK_BIN, "serve", "--listen", socket_, "--content",
+                                             (root_ / "content").string(), "--data", DataDir().string(), "--app",
+                                             "Secondary", "--grace", "5"},
+                                            log_);
         for (int i = 0; i < 500 && !std::filesystem::exists(socket_); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_TRUE(std::filesystem::exists(socket_)) << ReadFile(log_);

@@ -88,16 +88,10 @@ protected:
     // `arbook serve --web` on a free loopback port; the port is read from its first line.
     void Start() {
         log_ = (root_ / "serve.log").string();
-        pid_ = fork();
-        if (pid_ == 0) {
-            FILE* out = std::freopen(log_.c_str(), "w", stdout);
-            (void)out;
-            dup2(STDOUT_FILENO, STDERR_FILENO);
-            execl(ARBOOK_BIN, ARBOOK_BIN, "serve", "--listen", "127.0.0.1:0", "--web", web_.c_str(), "--content",
-                  (root_ / "content").c_str(), "--data", DataDir().c_str(), "--threads", "2",
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        pid_ = arbook::testing::SpawnLogged({ARBOOK_BIN, "serve", "--listen", "127.0.0.1:0", "--web", web_.string(),
+                                             "--content", (root_ / "content").string(), "--data", DataDir().string(),
+                                             "--threads", "2"},
+                                            log_);
         const std::regex listening("listening on http://127\\.0\\.0\\.1:([0-9]+)");
         for (int i = 0; i < 1000 && port_ == 0; ++i) {
             std::smatch m;
