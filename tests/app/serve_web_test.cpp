@@ -269,9 +269,11 @@ TEST_F(ServeWeb, NoPathLeavesTheFolder) {
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.body.find("outside the web folder"), std::string::npos);
     }
-    // A link inside the folder is followed.
+    // A link inside the folder is followed, unless it leads to a hidden name.
     fs::create_symlink(web_ / "clip.mp4", web_ / "linked.mp4");
     EXPECT_EQ(Get("/linked.mp4").status, 200);
+    fs::create_symlink(web_ / ".hidden", web_ / "shown.txt");
+    EXPECT_EQ(Get("/shown.txt").status, 404);
     EXPECT_EQ(Get("/health").status, 200) << "the server is still well";
 
     auto missing = arbook::testing::RunArbook({"serve", "--listen", "127.0.0.1:0", "--web", (root_ / "none").string(),

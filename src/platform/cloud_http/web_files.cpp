@@ -285,11 +285,13 @@ WebReply WebFiles::Answer(const WebRequest& request) {
         fs::path wanted = root_;
         for (const auto& s : segments) wanted /= s;
 
-        // Symbolic links are followed only as far as they stay inside the folder.
+        // Symbolic links are followed only as far as they stay inside the folder, and lead to no hidden name.
         auto inside = [this](const fs::path& p) {
             const std::string& r = root_.native();
             const std::string& s = p.native();
-            return s == r || (s.size() > r.size() && s.compare(0, r.size(), r) == 0 && s[r.size()] == '/');
+            if (s == r) return true;
+            if (s.size() <= r.size() || s.compare(0, r.size(), r) != 0 || s[r.size()] != '/') return false;
+            return s.find("/.", r.size()) == std::string::npos;
         };
         std::error_code ec;
         fs::path real = fs::canonical(wanted, ec);
