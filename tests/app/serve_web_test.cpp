@@ -143,7 +143,8 @@ TEST_F(ServeWeb, FilesCarryTheirTypeIsolationAndCachingBesideTheApi) {
         const char* cache;
     };
     for (const Case& c : {Case{"/", "text/html; charset=utf-8", "no-cache"},
-                          Case{"/app.3f2a9c1b.mjs", "text/javascript; charset=utf-8", "public, max-age=31536000, immutable"},
+                          Case{"/app.3f2a9c1b.mjs", "text/javascript; charset=utf-8",
+                               "public, max-age=31536000, immutable"},
                           Case{"/app.wasm", "application/wasm", "no-cache"},
                           Case{"/clip.mp4", "video/mp4", "no-cache"},
                           Case{"/sub/", "text/html; charset=utf-8", "no-cache"}}) {

@@ -110,13 +110,16 @@ public:
     void Navigate(const std::string& url, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
         loaded_ = false;
         json r = Call("Page.navigate", {{"url", url}});
-        if (!r.value("errorText", "").empty()) throw std::runtime_error("cannot open " + url + ": " + r["errorText"].get<std::string>());
-        if (!PumpUntil([&] { return loaded_; }, timeout)) throw std::runtime_error("the page " + url + " did not load in time");
+        if (!r.value("errorText", "").empty())
+            throw std::runtime_error("cannot open " + url + ": " + r["errorText"].get<std::string>());
+        if (!PumpUntil([&] { return loaded_; }, timeout))
+            throw std::runtime_error("the page " + url + " did not load in time");
     }
 
     // The value of a JavaScript expression (a promise is awaited); throws with the page's error text.
     json Evaluate(const std::string& expression) {
-        json r = Call("Runtime.evaluate", {{"expression", expression}, {"returnByValue", true}, {"awaitPromise", true}});
+        json r = Call("Runtime.evaluate",
+                      {{"expression", expression}, {"returnByValue", true}, {"awaitPromise", true}});
         if (r.contains("exceptionDetails")) {
             const json& d = r["exceptionDetails"];
             std::string text = d.contains("exception") ? d["exception"].value("description", "") : "";
@@ -158,7 +161,8 @@ public:
 
     // A finger down and up at (x, y), in CSS pixels from the page's top left.
     void Tap(double x, double y) {
-        Call("Input.dispatchTouchEvent", {{"type", "touchStart"}, {"touchPoints", json::array({{{"x", x}, {"y", y}}})}});
+        Call("Input.dispatchTouchEvent",
+             {{"type", "touchStart"}, {"touchPoints", json::array({{{"x", x}, {"y", y}}})}});
         Call("Input.dispatchTouchEvent", {{"type", "touchEnd"}, {"touchPoints", json::array()}});
     }
 

@@ -74,7 +74,8 @@ struct WebBody {
                 return {{asio::buffer(reply_.body), false}};
             }
             chunk_.resize(kChunk);
-            std::size_t n = reply_.file->Read(at_, chunk_.data(), static_cast<std::size_t>(std::min<std::uint64_t>(left_, kChunk)));
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left_, kChunk));
+            std::size_t n = reply_.file->Read(at_, chunk_.data(), want);
             // A file cut short while it is sent: this answer ends, its connection with it.
             if (n == 0) {
                 ec = make_error_code(boost::system::errc::io_error);
