@@ -51,9 +51,15 @@ protected:
                                              (root_ / "content").string(), "--data", DataDir().string(), "--app",
                                              "Secondary", "--grace", "5"},
                                             log_);
-        for (int i = 0; i < 500 && !std::filesystem::exists(socket_); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(std::filesystem::exists(socket_)) << ReadFile(log_);
+        // The socket's file appears when it is bound, a moment before the server listens: ready once it answers.
+        auto answers = [&] {
+            local::socket s(io_);
+            boost::system::error_code ec;
+            s.connect(local::endpoint(socket_), ec);
+            return !ec;
+        };
+        for (int i = 0; i < 500 && !answers(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(answers()) << ReadFile(log_);
     }
     local::socket Connect() {
         local::socket s(io_);
