@@ -1,6 +1,6 @@
 // `arbook serve --web`: the app's files beside the API on one origin. The headers through a plain HTTP
 // client (types, cross-origin isolation, caching by content, ranges, gzip, paths that try to leave the
-// folder), then a page in headless Chromium: its console, a tap, a click and what WebGL 2 drew.
+// folder), then a page in headless Chromium: its console, a video clip, a tap, a click and what WebGL 2 drew.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -45,6 +45,11 @@ let taps = 0, clicks = 0;
 addEventListener('touchstart', () => { paint(0.9, 0.3, 0.1); document.title = 'taps ' + ++taps; });
 addEventListener('click', () => { window.clicks = ++clicks; });
 fetch('/health').then(r => console.log('health ' + r.status));
+const video = document.createElement('video');
+video.muted = true;
+video.addEventListener('loadeddata', () => console.log('video ' + video.videoWidth + 'x' + video.videoHeight));
+video.addEventListener('error', () => console.log('video error ' + video.error.code));
+video.src = 'sample.mp4';
 )";
 
 struct Reply {
@@ -74,6 +79,7 @@ protected:
         std::string clip(1000, '\0');
         for (std::size_t i = 0; i < clip.size(); ++i) clip[i] = static_cast<char>('a' + i % 26);
         WriteFile(web_ / "clip.mp4", clip);
+        fs::copy_file(fs::path(ARBOOK_CONTENT_DIR) / "video" / "Sample.mp4", web_ / "sample.mp4");
         WriteFile(root_ / "secret.txt", "outside the web folder");
         fs::create_directory_symlink(root_, web_ / "outside");
     }
@@ -283,7 +289,7 @@ TEST_F(ServeWeb, NoPathLeavesTheFolder) {
     EXPECT_TRUE(missing.Has("is not a folder")) << missing.output;
 }
 
-TEST_F(ServeWeb, APageInHeadlessChromiumDrawsWithWebGl2AndTakesTapsAndClicks) {
+TEST_F(ServeWeb, APageInHeadlessChromiumDrawsWithWebGl2PlaysAClipAndTakesTapsAndClicks) {
     Start();
     std::string why;
     auto browser = arbook::testing::Chromium::Start(why, 320, 240);
@@ -291,6 +297,10 @@ TEST_F(ServeWeb, APageInHeadlessChromiumDrawsWithWebGl2AndTakesTapsAndClicks) {
     browser->Navigate(Url("/"));
     ASSERT_TRUE(browser->WaitForConsole("page: ")) << "the module script did not run";
     ASSERT_TRUE(browser->WaitForConsole("health 200")) << "the API answers the page on its own origin";
+    // The browser's video element asks for the clip in ranges and shows its first frame.
+    ASSERT_TRUE(browser->WaitForConsole("video ")) << "the clip neither loaded nor failed";
+    EXPECT_TRUE(browser->WaitForConsole("video 640x360"));
+    EXPECT_NE(ReadFile(log_).find(R"("path":"/sample.mp4","status":206)"), std::string::npos) << ReadFile(log_);
     std::string line;
     for (const auto& m : browser->Console())
         if (m.text.rfind("page: ", 0) == 0) line = m.text;
