@@ -10,7 +10,6 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <chrono>
-#include <regex>
 #include <thread>
 
 #include "platform/cloud/cloud_fixture.h"
@@ -98,11 +97,11 @@ protected:
                                              "--content", (root_ / "content").string(), "--data", DataDir().string(),
                                              "--threads", "2"},
                                             log_);
-        const std::regex listening("listening on http://127\\.0\\.0\\.1:([0-9]+)");
+        const std::string listening = "listening on http://127.0.0.1:";
         for (int i = 0; i < 1000 && port_ == 0; ++i) {
-            std::smatch m;
             const std::string log = ReadFile(log_);
-            if (std::regex_search(log, m, listening)) port_ = static_cast<unsigned short>(std::stoi(m[1]));
+            if (std::size_t at = log.find(listening); at != std::string::npos && log.find('\n', at) != std::string::npos)
+                port_ = static_cast<unsigned short>(std::stoi(log.substr(at + listening.size())));
             else std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         ASSERT_NE(port_, 0) << ReadFile(log_);
