@@ -30,6 +30,9 @@ int RunServe(int argc, char** argv) {
     cli.add_option("--data", dataDir,
                    "data folder: its cloud/settings.json wins; the embedded store lives here (default: $ARBOOK_DATA "
                    "or ~/.local/share/arbook)");
+    cli.add_option("--web", config.webRoot,
+                   "folder of the app's web files (a WebAssembly build) served beside the API on the same origin: "
+                   "the paths outside /v1/ and /health");
     cli.add_option("--app", appName, "the app instance of the settings that names the project (default [DEFAULT])");
     cli.add_option("--threads", config.threads, "threads answering requests, each with at most one store connection (default: two per core, 8 to 64)")
         ->check(CLI::NonNegativeNumber);
@@ -97,6 +100,8 @@ int RunServe(int argc, char** argv) {
         server.Start();
         std::fprintf(stderr, "arbook serve: listening on %s (store: %s)\n", server.Url().c_str(),
                      settings.Store().backend.c_str());
+        if (!config.webRoot.empty())
+            std::fprintf(stderr, "arbook serve: the app's web files from %s\n", config.webRoot.c_str());
         int signal = 0;
         sigwait(&stops, &signal);
         std::fprintf(stderr, "arbook serve: stopping (%s)\n", signal == SIGTERM ? "SIGTERM" : "SIGINT");

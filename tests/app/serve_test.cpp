@@ -28,7 +28,7 @@ TEST(ServeCommand, HelpNamesEveryFlag) {
     EXPECT_EQ(r.exitCode, 0) << r.output;
     for (const char* flag : {"--listen", "--tls-cert", "--tls-key", "--data", "--content", "--app", "--threads",
                              "--max-connections", "--max-body", "--header-timeout", "--body-timeout", "--idle-timeout",
-                             "--sign-ins-per-minute", "--grace", "--quiet"})
+                             "--sign-ins-per-minute", "--grace", "--quiet", "--web"})
         EXPECT_TRUE(r.Has(flag)) << flag;
     auto refused = arbook::testing::RunArbook({"serve", "--listen", "0.0.0.0:8080", "--content", ARBOOK_CONTENT_DIR,
                                                "--data", "/nonexistent-arbook-data"});
@@ -47,19 +47,19 @@ protected:
     void Start() {
         socket_ = (root_ / "serve.sock").string();
         log_ = (root_ / "serve.log").string();
-        pid_ = fork();
-        if (pid_ == 0) {
-            FILE* out = std::freopen(log_.c_str(), "w", stdout);
-            (void)out;
-            dup2(STDOUT_FILENO, STDERR_FILENO);
-            execl(ARBOOK_BIN, ARBOOK_BIN, "serve", "--listen", socket_.c_str(), "--content",
-                  (root_ / "content").c_str(), "--data", DataDir().c_str(), "--app", "Secondary", "--grace", "5",
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        for (int i = 0; i < 500 && !std::filesystem::exists(socket_); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(std::filesystem::exists(socket_)) << ReadFile(log_);
+        pid_ = arbook::testing::SpawnLogged({ARBOOK_BIN, "serve", "--listen", socket_, "--content",
+                                             (root_ / "content").string(), "--data", DataDir().string(), "--app",
+                                             "Secondary", "--grace", "5"},
+                                            log_);
+        // The socket's file appears when it is bound, a moment before the server listens: ready once it answers.
+        auto answers = [&] {
+            local::socket s(io_);
+            boost::system::error_code ec;
+            s.connect(local::endpoint(socket_), ec);
+            return !ec;
+        };
+        for (int i = 0; i < 500 && !answers(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(answers()) << ReadFile(log_);
     }
     local::socket Connect() {
         local::socket s(io_);

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the built arbook command and collects what it prints and its exit code.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -87,6 +88,23 @@ inline CommandResult PlayContentScript(const std::string& dataDir, const std::st
     return RunArbook({"play", "--content", ARBOOK_CONTENT_DIR, "--data", dataDir, "--scene", scene, "--headless", "--dt",
                       "0.02", "--seconds", std::to_string(seconds), "--script",
                       std::string(ARBOOK_CONTENT_DIR) + "/scripts/" + script, "--dump", dump});
+}
+
+// A program (args[0], found on PATH) started in the background, its standard output and error in `log`.
+inline pid_t SpawnLogged(std::vector<std::string> args, const std::string& log) {
+    std::fflush(stdout);  // nothing buffered is written twice
+    pid_t pid = fork();
+    if (pid == 0) {
+        FILE* out = std::freopen(log.c_str(), "w", stdout);
+        (void)out;
+        dup2(STDOUT_FILENO, STDERR_FILENO);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
 }
 
 inline nlohmann::json ReadJsonFile(const std::string& path) {

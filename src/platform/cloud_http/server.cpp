@@ -20,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/cloud_http/web_files.h"
 #include "platform/cloud_http/wire.h"
 
 namespace arbook::cloud::http {
@@ -40,13 +41,58 @@ using UnixStream = beast::basic_stream<local, asio::any_io_executor, beast::unli
 template <class S>
 constexpr bool kIsTls = std::is_same_v<S, TlsStream>;
 
-// A response is written within this time, or the connection is dropped.
+// A response is written within this time, or the connection is dropped; a large file gets more, as
+// long as the client takes at least kSlowestReader bytes a second.
 constexpr auto kWriteTimeout = std::chrono::seconds(10);
+constexpr std::size_t kSlowestReader = 64 * 1024;
 // After a refusal, what the client still sends is read and dropped for this long, or this much.
 constexpr std::chrono::milliseconds kLinger{1000};
 constexpr std::size_t kLingerBytes = 4 * 1024 * 1024;
 // Bytes asked for by the first read of a request: what a small request needs.
 constexpr std::size_t kFirstRead = 2048;
+
+// A reply of the web folder as a Beast body: its text, or a part of a file read in chunks as it is sent.
+struct WebBody {
+    using value_type = WebReply;
+    static std::uint64_t size(const value_type& reply) { return reply.sendBody ? reply.ContentLength() : 0; }
+
+    class writer {
+    public:
+        using const_buffers_type = asio::const_buffer;
+        template <bool isRequest, class Fields>
+        writer(const bhttp::header<isRequest, Fields>&, const value_type& reply) : reply_(reply) {}
+        void init(error_code& ec) {
+            ec = {};
+            at_ = reply_.offset;
+            left_ = size(reply_);
+        }
+        boost::optional<std::pair<const_buffers_type, bool>> get(error_code& ec) {
+            ec = {};
+            if (left_ == 0) return boost::none;
+            if (!reply_.file) {
+                left_ = 0;
+                return {{asio::buffer(reply_.body), false}};
+            }
+            chunk_.resize(kChunk);
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left_, kChunk));
+            std::size_t n = reply_.file->Read(at_, chunk_.data(), want);
+            // A file cut short while it is sent: this answer ends, its connection with it.
+            if (n == 0) {
+                ec = make_error_code(boost::system::errc::io_error);
+                return boost::none;
+            }
+            at_ += n;
+            left_ -= n;
+            return {{asio::buffer(chunk_.data(), n), left_ > 0}};
+        }
+
+    private:
+        static constexpr std::size_t kChunk = 64 * 1024;
+        const value_type& reply_;
+        std::vector<char> chunk_;
+        std::uint64_t at_ = 0, left_ = 0;
+    };
+};
 
 struct ConnectionBase {
     virtual ~ConnectionBase() = default;
@@ -92,6 +138,7 @@ struct Server::Impl {
 
     ServerConfig config;
     Api api;
+    std::optional<WebFiles> web;
     // The acceptors, the stop and the first connections' context; each further thread runs a context of
     // its own, and connections are spread over them as they come. A context per thread, rather than all
     // threads on one: an event wakes the thread that waits for it, not one thread after another.
@@ -292,6 +339,7 @@ private:
     void Respond() {
         auto req = parser_->release();
         parser_.reset();
+        if (server_.web && !IsApiPath(path_)) return ReplyWeb(req);
         ApiRequest request;
         request.method = method_;
         request.target = std::string(req.target());
@@ -313,10 +361,38 @@ private:
         res->body() = std::move(body);
         res->prepare_payload();
         server_.Log(method, path, status, start_, client_);
+        Write(res, *res, keepAlive);
+    }
+
+    // A file of the web folder, or its refusal.
+    void ReplyWeb(const bhttp::request<bhttp::string_body>& req) {
+        WebRequest request;
+        request.method = method_;
+        request.target = std::string(req.target());
+        request.ifNoneMatch = std::string(View(req[bhttp::field::if_none_match]));
+        request.range = std::string(View(req[bhttp::field::range]));
+        request.ifRange = std::string(View(req[bhttp::field::if_range]));
+        request.acceptEncoding = std::string(View(req[bhttp::field::accept_encoding]));
+        auto res = std::make_shared<bhttp::response<WebBody>>();
+        res->body() = server_.web->Handle(request);
+        const WebReply& reply = res->body();
+        res->version(11);
+        res->result(static_cast<bhttp::status>(reply.status));
+        for (const auto& [name, value] : reply.headers) res->set(name, value);
+        const bool keepAlive = req.keep_alive() && !server_.stopping;
+        res->keep_alive(keepAlive);
+        if (reply.status != 304) res->content_length(reply.ContentLength());
+        server_.Log(method_, path_, reply.status, start_, client_);
+        Write(res, *res, keepAlive, static_cast<std::size_t>(WebBody::size(reply)));
+    }
+
+    // Writes a response that `hold` keeps alive, then waits for the next request or lingers and closes.
+    template <class Message>
+    void Write(std::shared_ptr<void> hold, Message& res, bool keepAlive, std::size_t bodyBytes = 0) {
         method_ = "-";
         path_ = "-";
-        Lowest().expires_after(kWriteTimeout);
-        bhttp::async_write(stream_, *res, [self = this->shared_from_this(), res, keepAlive](error_code ec, std::size_t) {
+        Lowest().expires_after(kWriteTimeout + std::chrono::seconds(bodyBytes / kSlowestReader));
+        bhttp::async_write(stream_, res, [self = this->shared_from_this(), hold, keepAlive](error_code ec, std::size_t) {
             self->Lowest().expires_never();
             if (ec) return self->Close();
             if (!keepAlive) return self->Linger();
@@ -416,6 +492,7 @@ void Server::Impl::AcceptUnix() {
 Server::Server(ServerConfig config, std::shared_ptr<ServicePool> pool, AppOptions project)
     : impl_(std::make_unique<Impl>(std::move(config), std::move(pool), std::move(project))) {
     Impl& s = *impl_;
+    if (!s.config.webRoot.empty()) s.web.emplace(s.config.webRoot);
     const std::string& listen = s.config.listen;
     const bool wantsTls = !s.config.tlsCert.empty() || !s.config.tlsKey.empty();
     if (wantsTls) {

@@ -2,7 +2,7 @@
 // The HTTP/1.1 server of a cloud project (Boost.Beast over Boost.Asio): keep-alive, TLS through
 // OpenSSL, a TCP address or a Unix socket. Every request is bounded (request line and headers, body,
 // time to send the headers and the body, connections at once), answered with a JSON body, and logged
-// as one JSON line without its token or body.
+// as one JSON line without its token or body. With a web folder, the paths outside the API are its files.
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -31,6 +31,8 @@ struct ServerConfig {
     int threads = 0;
     ServerLimits limits;
     SignInLimit signIns;
+    // A folder of the app's web files served beside the API (web_files.h); none when empty.
+    std::string webRoot;
     // One JSON line per request; nothing is written when empty.
     std::function<void(const std::string&)> accessLog;
 };

@@ -10,6 +10,7 @@
 
 #include "platform/cloud/postgres_fixture.h"
 #include "serve_fixture.h"
+#include "support/run_arbook.h"
 
 using namespace arbook;
 using namespace arbook::cloud;
@@ -42,18 +43,7 @@ protected:
         PostgresCloudTest::TearDown();
     }
     pid_t Spawn(std::vector<std::string> args, const std::string& log) {
-        std::fflush(stdout);  // nothing buffered is written twice
-        pid_t pid = fork();
-        if (pid == 0) {
-            FILE* out = std::freopen(log.c_str(), "w", stdout);
-            (void)out;
-            dup2(STDOUT_FILENO, STDERR_FILENO);
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execvp(argv[0], argv.data());
-            _exit(127);
-        }
+        pid_t pid = arbook::testing::SpawnLogged(std::move(args), log);
         children_.push_back(pid);
         return pid;
     }
