@@ -22,12 +22,17 @@ async function run() {
         if (!films[set.film]) films[set.film] = new Uint8Array(await fetchBytes("data/" + set.film));
         const film = films[set.film];
         const truth = sets.films[set.film];
-        const frames = [];
-        for (let f = 0; f < truth.length; ++f) {
+        const track = (f, forget) => {
             const pixels = client.spare && client.spare.byteLength === size ? client.spare : new ArrayBuffer(size);
             new Uint8Array(pixels).set(film.subarray(f * size, (f + 1) * size));
-            const m = await client.track({pixels, width: sets.width, height: sets.height, channels: 1,
-                                          time: truth[f].t, intrinsics: sets.intrinsics, forget: set.forget});
+            return client.track({pixels, width: sets.width, height: sets.height, channels: 1, time: truth[f].t,
+                                 intrinsics: sets.intrinsics, forget});
+        };
+        // The same warm-up as the native runner's: the optimised code is in place before the timed frames.
+        for (let f = 0; f < Math.min(sets.warmup, truth.length); ++f) await track(f, true);
+        const frames = [];
+        for (let f = 0; f < truth.length; ++f) {
+            const m = await track(f, set.forget || f === 0);
             frames.push({ms: m.ms, detection: m.detection,
                          targets: m.targets.map((t) => ({name: t.name, rawCorners: t.rawCorners}))});
         }

@@ -32,6 +32,10 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 constexpr int kDetectStride = 3;  // detection frames: every third frame of the run, so poses differ more
+// Frames tracked (each afresh) and forgotten before a set is timed: the browser compiles WebAssembly first with
+// a quick compiler and swaps in the optimised code while it runs; both trackers get the same warm-up, so their
+// answers stay comparable frame by frame.
+constexpr int kWarmUpFrames = 15;
 
 std::string ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -88,7 +92,7 @@ int Make(const fs::path& dir) {
     const SyntheticCamera trackCamera(WanderingScript(trackPages, 31, 2.0, CameraEffects{}), book.pictures);
     const CameraIntrinsics cam = detectCamera.intrinsics();
     json sets = {
-        {"width", 640}, {"height", 480}, {"intrinsics", {cam.fx, cam.fy, cam.cx, cam.cy}},
+        {"width", 640}, {"height", 480}, {"warmup", kWarmUpFrames}, {"intrinsics", {cam.fx, cam.fy, cam.cx, cam.cy}},
         {"films", {{"detect.raw", Film(detectCamera, 1.25 * detectPages.size(), kDetectStride, book.names, dir / "detect.raw")},
                    {"track.raw", Film(trackCamera, 2.25 * trackPages.size(), 1, book.names, dir / "track.raw")}}},
         {"sets", {{{"name", "detect20"}, {"trk", "book20.trk"}, {"film", "detect.raw"}, {"forget", true}},
@@ -113,10 +117,18 @@ int Run(const fs::path& dir) {
         }
         const std::string film = ReadAll(dir / set["film"].get<std::string>());
         const json& truth = sets["films"][set["film"].get<std::string>()];
+        const auto frame = [&](std::size_t f) {
+            return reinterpret_cast<const std::uint8_t*>(film.data()) + f * static_cast<std::size_t>(w) * h;
+        };
+        for (std::size_t f = 0; f < std::min(sets["warmup"].get<std::size_t>(), truth.size()); ++f) {
+            session.Forget();
+            session.Frame(frame(f), w, h, 1, truth[f]["t"], cam);
+        }
+        session.Forget();
         json frames = json::array();
         for (std::size_t f = 0; f < truth.size(); ++f) {
             if (set["forget"]) session.Forget();
-            const auto* px = reinterpret_cast<const std::uint8_t*>(film.data()) + f * static_cast<std::size_t>(w) * h;
+            const std::uint8_t* px = frame(f);
             json targets = json::array();
             for (const SessionTarget& t : session.Frame(px, w, h, 1, truth[f]["t"], cam))
                 targets.push_back({{"name", t.name}, {"rawCorners", t.rawCorners}});

@@ -4,6 +4,7 @@
 # with SIMD by Debian's emscripten, from Debian's source package of the OpenCV version the native build uses,
 # so both builds run the same code. zlib (which OpenCV's core needs) and libpng come from Debian's sources too.
 #   tools/web/build_opencv.sh            build once, print the install folder (include/, lib/)
+#   tools/web/build_opencv.sh --check    print it if it is built, else exit 1 (nothing is built)
 # The result is kept in ${ARBOOK_WEB_CACHE:-$HOME/.cache/arbook-web}/opencv-VERSION-wasm-simd/, keyed by the
 # version and the flags; a later run (CI, another build) finds it there and does nothing. JOBS sets the
 # parallel compile jobs (default 6).
@@ -18,6 +19,7 @@ flags="-O3 -msimd128"
 key="wasm-simd"
 prefix="$cache/opencv-$version-$key"
 if [ -f "$prefix/.built" ]; then echo "$prefix"; exit 0; fi
+[ "${1:-}" = --check ] && exit 1
 command -v emcc >/dev/null || { echo "build_opencv.sh needs emscripten (emcc)" >&2; exit 1; }
 
 started=$(date +%s)
@@ -35,11 +37,12 @@ compile_lib() {  # NAME OUT_DIR SRC_DIR FILES...
     mkdir -p "$out"
     local objs=()
     for f in "$@"; do
-        emcc $flags -c "$src/$f" -I"$src" -o "$out/${f%.c}.o" &
+        { emcc $flags -c "$src/$f" -I"$src" -o "$out/${f%.c}.o" || touch "$out/.failed"; } &
         objs+=("$out/${f%.c}.o")
-        if [ "$(jobs -r | wc -l)" -ge "$jobs" ]; then wait -n; fi
+        if [ "$(jobs -r | wc -l)" -ge "$jobs" ]; then wait -n || true; fi
     done
     wait
+    [ ! -f "$out/.failed" ] || { echo "build_opencv.sh: $name did not compile" >&2; exit 1; }
     emar rcs "$prefix.tmp/lib/lib$name.a" "${objs[@]}"
 }
 flags_saved="$flags"; flags="$flags -DZ_HAVE_UNISTD_H"
