@@ -11,35 +11,61 @@ async function fetchBytes(url) {
     return r.arrayBuffer();
 }
 
+// The page's own frames while the worker tracks: their intervals show whether drawing ever waits for it.
+const intervals = [];
+let last = 0;
+function frame(t) {
+    if (last) intervals.push(t - last);
+    last = t;
+    requestAnimationFrame(frame);
+}
+requestAnimationFrame(frame);
+
+function quantile(v, q) {
+    const s = [...v].sort((a, b) => a - b);
+    return s.length ? s[Math.floor(q * (s.length - 1))] : 0;
+}
+
 async function run() {
     const sets = await (await fetch("data/sets.json")).json();
     const size = sets.width * sets.height;
     const films = {};
     const out = {runner: "wasm", userAgent: navigator.userAgent, sets: {}};
     for (const set of sets.sets) {
-        const client = new TrackerClient("tracker/tracker_worker.js");
-        const pages = await client.load(await fetchBytes("data/" + set.trk));
         if (!films[set.film]) films[set.film] = new Uint8Array(await fetchBytes("data/" + set.film));
         const film = films[set.film];
         const truth = sets.films[set.film];
-        const track = (f, forget) => {
-            const pixels = client.spare && client.spare.byteLength === size ? client.spare : new ArrayBuffer(size);
-            new Uint8Array(pixels).set(film.subarray(f * size, (f + 1) * size));
-            return client.track({pixels, width: sets.width, height: sets.height, channels: 1, time: truth[f].t,
-                                 intrinsics: sets.intrinsics, forget});
-        };
-        // The same warm-up as the native runner's: the optimised code is in place before the timed frames.
-        for (let f = 0; f < Math.min(sets.warmup, truth.length); ++f) await track(f, true);
+        const file = await fetchBytes("data/" + set.trk);
         const frames = [];
-        for (let f = 0; f < truth.length; ++f) {
-            const m = await track(f, set.forget || f === 0);
-            frames.push({ms: m.ms, detection: m.detection,
-                         targets: m.targets.map((t) => ({name: t.name, rawCorners: t.rawCorners}))});
+        let pages = 0;
+        for (let rep = 0; rep < sets.repeats; ++rep) {
+            // A fresh worker each time, as the native runner takes a fresh session; a frame's time is its fastest.
+            const client = new TrackerClient("tracker/tracker_worker.js");
+            pages = await client.load(file.slice(0));
+            const track = (f, forget) => {
+                const pixels = client.spare && client.spare.byteLength === size ? client.spare : new ArrayBuffer(size);
+                new Uint8Array(pixels).set(film.subarray(f * size, (f + 1) * size));
+                return client.track({pixels, width: sets.width, height: sets.height, channels: 1, time: truth[f].t,
+                                     intrinsics: sets.intrinsics, forget});
+            };
+            // The same warm-up as the native runner's: the optimised code is in place before the timed frames.
+            for (let f = 0; f < Math.min(sets.warmup, truth.length); ++f) await track(f, true);
+            for (let f = 0; f < truth.length; ++f) {
+                const m = await track(f, set.forget || f === 0);
+                if (rep > 0) {
+                    frames[f].ms = Math.min(frames[f].ms, m.ms);
+                    continue;
+                }
+                frames.push({ms: m.ms, detection: m.detection,
+                             targets: m.targets.map((t) => ({name: t.name, rawCorners: t.rawCorners}))});
+            }
+            client.worker.terminate();
         }
-        client.worker.terminate();
         out.sets[set.name] = frames;
         log(set.name + ": " + pages + " pages, " + frames.length + " frames");
     }
+    out.pageFrames = {count: intervals.length, p50: quantile(intervals, 0.5), p95: quantile(intervals, 0.95),
+                      max: quantile(intervals, 1)};
     return out;
 }
 

@@ -36,6 +36,9 @@ constexpr int kDetectStride = 3;  // detection frames: every third frame of the 
 // a quick compiler and swaps in the optimised code while it runs; both trackers get the same warm-up, so their
 // answers stay comparable frame by frame.
 constexpr int kWarmUpFrames = 15;
+// Each set is run this many times and a frame's time is its fastest run: on a busy machine the other programs'
+// share of the core falls out, and both trackers are measured the same way.
+constexpr int kRepeats = 3;
 
 std::string ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -92,7 +95,7 @@ int Make(const fs::path& dir) {
     const SyntheticCamera trackCamera(WanderingScript(trackPages, 31, 2.0, CameraEffects{}), book.pictures);
     const CameraIntrinsics cam = detectCamera.intrinsics();
     json sets = {
-        {"width", 640}, {"height", 480}, {"warmup", kWarmUpFrames}, {"intrinsics", {cam.fx, cam.fy, cam.cx, cam.cy}},
+        {"width", 640}, {"height", 480}, {"warmup", kWarmUpFrames}, {"repeats", kRepeats}, {"intrinsics", {cam.fx, cam.fy, cam.cx, cam.cy}},
         {"films", {{"detect.raw", Film(detectCamera, 1.25 * detectPages.size(), kDetectStride, book.names, dir / "detect.raw")},
                    {"track.raw", Film(trackCamera, 2.25 * trackPages.size(), 1, book.names, dir / "track.raw")}}},
         {"sets", {{{"name", "detect20"}, {"trk", "book20.trk"}, {"film", "detect.raw"}, {"forget", true}},
@@ -109,31 +112,38 @@ int Run(const fs::path& dir) {
     const CameraIntrinsics cam{sets["intrinsics"][0], sets["intrinsics"][1], sets["intrinsics"][2], sets["intrinsics"][3]};
     json results = {{"runner", "native"}, {"sets", json::object()}};
     for (const json& set : sets["sets"]) {
-        TrackerSession session;
-        std::string error;
-        if (!session.Load(ReadAll(dir / set["trk"].get<std::string>()), error)) {
-            std::fprintf(stderr, "%s: %s\n", set["trk"].get<std::string>().c_str(), error.c_str());
-            return 1;
-        }
+        const std::string bytes = ReadAll(dir / set["trk"].get<std::string>());
         const std::string film = ReadAll(dir / set["film"].get<std::string>());
         const json& truth = sets["films"][set["film"].get<std::string>()];
         const auto frame = [&](std::size_t f) {
             return reinterpret_cast<const std::uint8_t*>(film.data()) + f * static_cast<std::size_t>(w) * h;
         };
-        for (std::size_t f = 0; f < std::min(sets["warmup"].get<std::size_t>(), truth.size()); ++f) {
-            session.Forget();
-            session.Frame(frame(f), w, h, 1, truth[f]["t"], cam);
-        }
-        session.Forget();
         json frames = json::array();
-        for (std::size_t f = 0; f < truth.size(); ++f) {
-            if (set["forget"]) session.Forget();
-            const std::uint8_t* px = frame(f);
-            json targets = json::array();
-            for (const SessionTarget& t : session.Frame(px, w, h, 1, truth[f]["t"], cam))
-                targets.push_back({{"name", t.name}, {"rawCorners", t.rawCorners}});
-            frames.push_back({{"ms", session.stats().lastMs}, {"detection", session.stats().ranDetection},
-                              {"targets", targets}});
+        for (int rep = 0; rep < sets["repeats"].get<int>(); ++rep) {
+            // A fresh session each time, so every repeat gives the same answers; a frame's time is its fastest.
+            TrackerSession session;
+            std::string error;
+            if (!session.Load(bytes, error)) {
+                std::fprintf(stderr, "%s: %s\n", set["trk"].get<std::string>().c_str(), error.c_str());
+                return 1;
+            }
+            for (std::size_t f = 0; f < std::min(sets["warmup"].get<std::size_t>(), truth.size()); ++f) {
+                session.Forget();
+                session.Frame(frame(f), w, h, 1, truth[f]["t"], cam);
+            }
+            session.Forget();
+            for (std::size_t f = 0; f < truth.size(); ++f) {
+                if (set["forget"]) session.Forget();
+                const auto& found = session.Frame(frame(f), w, h, 1, truth[f]["t"], cam);
+                const double ms = session.stats().lastMs;
+                if (rep > 0) {
+                    frames[f]["ms"] = std::min(frames[f]["ms"].get<double>(), ms);
+                    continue;
+                }
+                json targets = json::array();
+                for (const SessionTarget& t : found) targets.push_back({{"name", t.name}, {"rawCorners", t.rawCorners}});
+                frames.push_back({{"ms", ms}, {"detection", session.stats().ranDetection}, {"targets", targets}});
+            }
         }
         results["sets"][set["name"].get<std::string>()] = frames;
     }
@@ -221,6 +231,11 @@ int Compare(const fs::path& dir) {
         std::printf("%-10s wasm/native time %.2fx; frames answered differently: %d; largest corner difference %.4f px\n",
                     name.c_str(), ratio, differ, maxCorner);
         same = same && differ == 0;
+    }
+    if (wasm.contains("pageFrames")) {
+        const json& p = wasm["pageFrames"];
+        std::printf("the page's own frames while the worker tracked: %d, interval median %.1f ms, p95 %.1f ms, longest %.1f ms\n",
+                    p["count"].get<int>(), p["p50"].get<double>(), p["p95"].get<double>(), p["max"].get<double>());
     }
     return same ? 0 : 1;
 }

@@ -11,6 +11,10 @@ namespace arbook {
 bool TrackerSession::Load(const std::string& bytes, std::string& error) {
     std::vector<PageModel> models;
     if (!ReadTrackerFile(bytes, models, error)) return false;
+    // The detector's hashed index draws its hash bits from the thread's OpenCV generator: from its first state,
+    // the same pages give the same index whatever ran on this thread before, so a session answers the same in
+    // a fresh browser worker and in a long-running native process.
+    cv::theRNG() = cv::RNG();
     std::vector<std::shared_ptr<const PageModel>> pages;
     for (PageModel& m : models) pages.push_back(std::make_shared<const PageModel>(std::move(m)));
     tracker_.SetPages(std::move(pages));
