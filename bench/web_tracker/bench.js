@@ -30,7 +30,7 @@ async function run() {
     const sets = await (await fetch("data/sets.json")).json();
     const size = sets.width * sets.height;
     const films = {};
-    const out = {runner: "wasm", userAgent: navigator.userAgent, sets: {}};
+    const out = {runner: "wasm", userAgent: navigator.userAgent, sharedFrames: !!self.crossOriginIsolated, sets: {}};
     for (const set of sets.sets) {
         if (!films[set.film]) films[set.film] = new Uint8Array(await fetchBytes("data/" + set.film));
         const film = films[set.film];
@@ -42,8 +42,11 @@ async function run() {
             // A fresh worker each time, as the native runner takes a fresh session; a frame's time is its fastest.
             const client = new TrackerClient("tracker/tracker_worker.js");
             pages = await client.load(file.slice(0));
+            // Cross-origin isolated (serve.py's headers), the frame is one SharedArrayBuffer the worker reads, as
+            // the camera's frame is shared by its consumers; otherwise an ArrayBuffer handed over and back.
+            const shared = self.crossOriginIsolated ? new SharedArrayBuffer(size) : null;
             const track = (f, forget) => {
-                const pixels = client.spare && client.spare.byteLength === size ? client.spare : new ArrayBuffer(size);
+                const pixels = shared || (client.spare && client.spare.byteLength === size ? client.spare : new ArrayBuffer(size));
                 new Uint8Array(pixels).set(film.subarray(f * size, (f + 1) * size));
                 return client.track({pixels, width: sets.width, height: sets.height, channels: 1, time: truth[f].t,
                                      intrinsics: sets.intrinsics, forget});

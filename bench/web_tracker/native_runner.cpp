@@ -232,6 +232,10 @@ int Compare(const fs::path& dir) {
                     name.c_str(), ratio, differ, maxCorner);
         same = same && differ == 0;
     }
+    if (wasm.contains("sharedFrames"))
+        std::printf("frames reached the worker %s\n", wasm["sharedFrames"].get<bool>()
+                                                          ? "in one SharedArrayBuffer (cross-origin isolated)"
+                                                          : "as ArrayBuffers handed over and back");
     if (wasm.contains("pageFrames")) {
         const json& p = wasm["pageFrames"];
         std::printf("the page's own frames while the worker tracked: %d, interval median %.1f ms, p95 %.1f ms, longest %.1f ms\n",

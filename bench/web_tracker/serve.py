@@ -28,6 +28,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.send_response(200)
                 self.send_header("Content-Type", types.get(os.path.splitext(full)[1], "application/octet-stream"))
                 self.send_header("Content-Length", str(len(body)))
+                # Cross-origin isolation, as the app's server gives it: frames can then be SharedArrayBuffers.
+                self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+                self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
                 self.end_headers()
                 self.wfile.write(body)
                 return

@@ -17,6 +17,8 @@ class TrackerClient {
         this.spare = null;    // a frame buffer handed back by the worker, for the caller to reuse
         this.pending = new Map();
         this.worker.onmessage = (e) => this.received(e.data);
+        // A worker that cannot start (its module missing or refused) fails the load rather than leaving it waiting.
+        this.worker.onerror = (e) => this.loaded && this.loaded({error: "the tracker worker failed: " + (e.message || "no module")});
     }
 
     load(bytes) {
