@@ -32,12 +32,12 @@ rm -rf "$work" "$prefix.tmp"
 mkdir -p "$work" "$prefix.tmp/include" "$prefix.tmp/lib"
 
 # zlib and libpng are a handful of C files each: compiled directly, no configure step.
-compile_lib() {  # NAME OUT_DIR SRC_DIR FILES...
-    local name="$1" out="$2" src="$3"; shift 3
+compile_lib() {  # NAME OUT_DIR SRC_DIR EXTRA_FLAGS FILES...
+    local name="$1" out="$2" src="$3" extra="$4"; shift 4
     mkdir -p "$out"
     local objs=()
     for f in "$@"; do
-        { emcc $flags -c "$src/$f" -I"$src" -o "$out/${f%.c}.o" || touch "$out/.failed"; } &
+        { emcc $flags $extra -c "$src/$f" -I"$src" -o "$out/${f%.c}.o" || touch "$out/.failed"; } &
         objs+=("$out/${f%.c}.o")
         if [ "$(jobs -r | wc -l)" -ge "$jobs" ]; then wait -n || true; fi
     done
@@ -45,19 +45,14 @@ compile_lib() {  # NAME OUT_DIR SRC_DIR FILES...
     [ ! -f "$out/.failed" ] || { echo "build_opencv.sh: $name did not compile" >&2; exit 1; }
     emar rcs "$prefix.tmp/lib/lib$name.a" "${objs[@]}"
 }
-flags_saved="$flags"; flags="$flags -DZ_HAVE_UNISTD_H"
-compile_lib z "$work/zlib" "$zlib_src" adler32.c compress.c crc32.c deflate.c gzclose.c gzlib.c gzread.c gzwrite.c \
+compile_lib z "$work/zlib" "$zlib_src" -DZ_HAVE_UNISTD_H adler32.c compress.c crc32.c deflate.c gzclose.c gzlib.c gzread.c gzwrite.c \
     infback.c inffast.c inflate.c inftrees.c trees.c uncompr.c zutil.c
-flags="$flags_saved"
 cp "$zlib_src/zlib.h" "$zlib_src/zconf.h" "$prefix.tmp/include/"
 
 cp "$png_src/scripts/pnglibconf.h.prebuilt" "$work/pnglibconf.h"
 cp "$work/pnglibconf.h" "$png_src/png.h" "$png_src/pngconf.h" "$prefix.tmp/include/"
-flags_png="$flags -I$work -I$prefix.tmp/include -DPNG_ARM_NEON_OPT=0"
-flags_saved="$flags"; flags="$flags_png"
-compile_lib png "$work/png" "$png_src" png.c pngerror.c pngget.c pngmem.c pngpread.c pngread.c pngrio.c \
+compile_lib png "$work/png" "$png_src" "-I$work -I$prefix.tmp/include" png.c pngerror.c pngget.c pngmem.c pngpread.c pngread.c pngrio.c \
     pngrtran.c pngrutil.c pngset.c pngtrans.c pngwio.c pngwrite.c pngwtran.c pngwutil.c
-flags="$flags_saved"
 
 # OpenCV: the five modules and PNG-only imgcodecs; everything else off. No threads (the tracker runs in one
 # worker), no IPP/ITT/OpenCL, no tests, apps, bindings or docs. CV_ENABLE_INTRINSICS with -msimd128 selects
