@@ -27,6 +27,15 @@ struct Scene {
     CameraIntrinsics camera;
 };
 
+// Removes the scene's folder when the test program ends.
+struct FolderRemover {
+    fs::path dir;
+    ~FolderRemover() {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+};
+
 // Three pages in a built file and one RGBA frame with Page2 held tilted 0.45 m from the camera.
 const Scene& TheScene() {
     static const Scene scene = [] {
@@ -57,6 +66,7 @@ const Scene& TheScene() {
             .write(reinterpret_cast<const char*>(s.rgba.data), static_cast<std::streamsize>(s.rgba.total() * 4));
         return s;
     }();
+    static const FolderRemover remover{scene.dir};
     return scene;
 }
 
@@ -113,5 +123,4 @@ TEST(WebTracker, TheWebAssemblyTrackerFindsThePageWithinAPixelOfTheNativeOne) {
     EXPECT_EQ(got["targets"][0]["id"], 2);
     for (int k = 0; k < 8; ++k)
         EXPECT_NEAR(got["targets"][0]["rawCorners"][k].get<double>(), expected[0].rawCorners[k], 1.0) << "coordinate " << k;
-    fs::remove_all(s.dir);
 }
