@@ -35,6 +35,30 @@ inline void AppendQuoted(std::ostringstream& out, const std::string& s) {
     out << '\'';
 }
 
+// One shell command line, its standard output and error together.
+inline CommandResult RunShellLine(const std::string& commandLine) {
+    const std::string cmd = commandLine + " 2>&1";
+    CommandResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    std::size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
+    int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return r;
+}
+
+// Any program with these arguments, each quoted.
+inline CommandResult RunCommand(const std::vector<std::string>& args) {
+    std::ostringstream line;
+    for (const auto& a : args) {
+        AppendQuoted(line, a);
+        line << ' ';
+    }
+    return RunShellLine(line.str());
+}
+
 // args are passed through a shell here, quoted one by one (test code only). With `dir`, the command runs in
 // that folder; `env` adds variables to its environment; `shellPrefix` runs first in that shell (a umask, a
 // limit).
@@ -63,17 +87,7 @@ inline CommandResult RunArbookIn(const std::string& dir, const std::vector<std::
         line << ' ';
         AppendQuoted(line, a);
     }
-    line << " 2>&1";
-    const std::string cmd = line.str();
-    CommandResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    std::size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return r;
+    return RunShellLine(line.str());
 }
 
 inline CommandResult RunArbook(const std::vector<std::string>& args, const std::string& stdinText = "",
