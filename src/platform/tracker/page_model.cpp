@@ -61,23 +61,26 @@ std::vector<std::string> Warnings(const PageModel& m, const int tiltedFeatures[4
                       m.textureScore);
         out.push_back(buf);
     }
-    int regions[9] = {}, fine = 0, coarse = 0;
-    for (std::size_t k = 0; k < square; ++k) {
-        const cv::KeyPoint& p = m.keypoints[k];
-        const int rx = std::clamp(static_cast<int>(p.pt.x * 3 / size.width), 0, 2);
-        const int ry = std::clamp(static_cast<int>(p.pt.y * 3 / size.height), 0, 2);
-        ++regions[ry * 3 + rx];
-        fine += p.octave == 0 ? 1 : 0;
-        coarse += p.octave >= 3 ? 1 : 0;
-    }
-    const int needed = std::max(6, static_cast<int>(square / 9 / 6));
+    // Texture per region of a 3x3 grid, by the corners of the texture score (the features themselves crowd
+    // where the page is busiest, and say little of the regions between).
+    std::vector<cv::KeyPoint> corners;
+    cv::FAST(m.pyramid.front(), corners, 20, true);
+    int regions[9] = {};
+    for (const cv::KeyPoint& p : corners)
+        ++regions[std::clamp(static_cast<int>(p.pt.y * 3 / size.height), 0, 2) * 3 +
+                  std::clamp(static_cast<int>(p.pt.x * 3 / size.width), 0, 2)];
     for (int r = 0; r < 9; ++r)
-        if (regions[r] < needed) {
+        if (regions[r] < 12) {
             std::snprintf(buf, sizeof buf,
-                          "too little texture in its %s region (%d features): a view of mostly that part will not be found",
+                          "too little texture in its %s region (%d corners): a view of mostly that part will not be found",
                           kRegionNames[r], regions[r]);
             out.push_back(buf);
         }
+    int fine = 0, coarse = 0;
+    for (std::size_t k = 0; k < square; ++k) {
+        fine += m.keypoints[k].octave == 0 ? 1 : 0;
+        coarse += m.keypoints[k].octave >= 3 ? 1 : 0;
+    }
     // A repetitive pattern: features with a near twin elsewhere on the page, which cannot say where they are.
     if (square > 1) {
         cv::BFMatcher matcher(cv::NORM_HAMMING);
