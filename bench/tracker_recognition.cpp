@@ -345,6 +345,7 @@ struct PhotoBook {
     std::vector<std::shared_ptr<const PageModel>> models;
     std::vector<std::string> names;  // in page order; photographs first
     int photographs = 0;
+    std::vector<std::string> refused;  // photographs the build refused, with the reason
 };
 
 const PhotoBook& Photos() {
@@ -369,7 +370,10 @@ const PhotoBook& Photos() {
             const cv::Size2f metres(0.2f, 0.2f * picture.rows / picture.cols);
             auto model = std::make_shared<PageModel>();
             std::string error;
-            if (!BuildPageModel(picture, name, metres, *model, error)) return false;
+            if (!BuildPageModel(picture, name, metres, *model, error)) {
+                b.refused.push_back(error);
+                return false;
+            }
             b.pictures[name] = {picture, metres};
             b.models.push_back(model);
             b.names.push_back(name);
@@ -388,7 +392,9 @@ const PhotoBook& Photos() {
             }
         }
         // A book of 100 pages: the rest are drawn pages.
+        const std::size_t refused = b.refused.size();
         for (std::uint32_t seed = 5000; b.names.size() < 100; ++seed) add(DrawPageArt(seed), "Drawn" + std::to_string(seed));
+        b.refused.resize(refused);
         return b;
     }();
     return book;
@@ -555,6 +561,7 @@ BENCHMARK(BM_Ours_Photos100Pages)->Iterations(1)->Unit(benchmark::kSecond);
 void PrintPhotoReports() {
     if (g_photoReports.empty()) return;
     std::printf("\nreal photographs (%s), one frame per view, recognised afresh\n", kPhotoFolder);
+    for (const std::string& r : Photos().refused) std::printf("  refused: %s\n", r.c_str());
     std::printf("%-36s %6s %8s %7s %10s %10s %10s %10s %9s\n", "", "views", "recog%", "wrong%", "corner50",
                 "corner95", "pose50", "pose95", "ms detect");
     for (const auto& [label, t] : g_photoReports) {

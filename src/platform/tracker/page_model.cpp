@@ -15,6 +15,10 @@ cv::Ptr<cv::ORB> MakeOrb(int features, int levels) {
 
 namespace {
 
+// The corners that count as texture: FAST at ORB's own threshold (MakeOrb), so a soft photograph or small
+// print whose features the tracker does find is not judged plain.
+constexpr int kTextureCornerThreshold = 12;
+
 // The page seen with one edge tilted 60 degrees away from the camera (edge 0 top, 1 bottom, 2 left, 3 right),
 // from a camera 1.2 page sizes away: the homography from page pixels to the view's pixels, and the view's size.
 cv::Matx33d TiltedView(cv::Size page, int edge, cv::Size& viewSize) {
@@ -64,7 +68,7 @@ std::vector<std::string> Warnings(const PageModel& m, const int tiltedFeatures[4
     // Texture per region of a 3x3 grid, by the corners of the texture score (the features themselves crowd
     // where the page is busiest, and say little of the regions between).
     std::vector<cv::KeyPoint> corners;
-    cv::FAST(m.pyramid.front(), corners, 20, true);
+    cv::FAST(m.pyramid.front(), corners, kTextureCornerThreshold, true);
     int regions[9] = {};
     for (const cv::KeyPoint& p : corners)
         ++regions[std::clamp(static_cast<int>(p.pt.y * 3 / size.height), 0, 2) * 3 +
@@ -124,7 +128,7 @@ std::vector<std::string> Warnings(const PageModel& m, const int tiltedFeatures[4
 float TextureScore(const cv::Mat& grey) {
     if (grey.empty()) return 0;
     std::vector<cv::KeyPoint> corners;
-    cv::FAST(grey, corners, 20, true);
+    cv::FAST(grey, corners, kTextureCornerThreshold, true);
     constexpr int kCols = 6, kRows = 8;
     int counts[kRows][kCols] = {};
     for (const auto& k : corners) {
