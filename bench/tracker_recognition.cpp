@@ -423,7 +423,7 @@ double ShareInView(const std::array<cv::Point2f, 4>& c, cv::Size frame) {
     return area > 0 ? cv::intersectConvexConvex(quad, rect, inter) / area : 0;
 }
 
-PhotoView MakeView(const std::string& page, ViewKind kind, cv::Size2f metres, cv::RNG& rng) {
+PhotoView MakeView(const std::string& page, ViewKind kind, cv::Size2f metres, int modelWidth, cv::RNG& rng) {
     PhotoView v{page, kind, {}, false};
     double scale = rng.uniform(0.8, 1.25), tiltX = rng.uniform(-15.0, 15.0), tiltY = rng.uniform(-15.0, 15.0);
     const bool tilted = kind == ViewKind::Tilt45 || kind == ViewKind::Tilt60 || kind == ViewKind::Tilt60Side;
@@ -443,7 +443,6 @@ PhotoView MakeView(const std::string& page, ViewKind kind, cv::Size2f metres, cv
     const cv::Size frame = v.hd ? cv::Size(1280, 960) : cv::Size(640, 480);
     const CameraIntrinsics cam = CameraIntrinsics::FromFieldOfView(frame.width, frame.height, 60);
     // The distance at which the page's width is `scale` times the stored model's.
-    const double modelWidth = std::min<double>(kPageModelWidth, metres.width / metres.height * 1e9);
     v.pose.position = Vec3(0, 0, static_cast<float>(cam.fx * metres.width / (scale * modelWidth)));
     v.pose.rotation = Vec3(static_cast<float>(-90 + tiltX), static_cast<float>(turn), static_cast<float>(tiltY));
     // A little off centre; a third in view: slid sideways until only a third is left in the frame.
@@ -498,7 +497,8 @@ void PhotoRecognition(benchmark::State& state, int pages, int viewsPerPage) {
     for (std::size_t i = 0; i < shown.size(); ++i)
         for (int k = 0; k < viewsPerPage; ++k) {
             const auto kind = kViewKinds[(i * viewsPerPage + k) % kViewKinds.size()].first;
-            views.push_back(MakeView(shown[i], kind, book.pictures.at(shown[i]).metres, rng));
+            const auto model = std::find_if(book.models.begin(), book.models.end(), [&](const auto& m) { return m->name == shown[i]; });
+            views.push_back(MakeView(shown[i], kind, book.pictures.at(shown[i]).metres, (*model)->imageSize().width, rng));
         }
     // One script per camera (each view half a second of its own), so every view is one frame of it.
     const auto cameraFor = [&](bool hd, bool noisy) {

@@ -52,13 +52,14 @@ const char* const kRegionNames[9] = {"top left",    "top",    "top right",    "l
                                      "right", "bottom left", "bottom", "bottom right"};
 
 // What this model will not recognise well, as plain sentences.
-std::vector<std::string> Warnings(const PageModel& m, const int tiltedFeatures[4]) {
+std::vector<std::string> Warnings(const PageModel& m, int closeFeatures, const int tiltedFeatures[4]) {
     std::vector<std::string> out;
     char buf[240];
     const cv::Size size = m.imageSize();
     const std::size_t own = std::min<std::size_t>(m.keypoints.size(), static_cast<std::size_t>(m.descriptors.rows));
     // The features of the square-on view come first; tilted views' after them.
     std::size_t square = own;
+    square -= static_cast<std::size_t>(closeFeatures);
     for (int e = 0; e < 4; ++e) square -= static_cast<std::size_t>(tiltedFeatures[e]);
     if (m.textureScore < 0.5f) {
         std::snprintf(buf, sizeof buf, "little texture overall (score %.2f): it may be found late or not at all in poor light",
@@ -155,6 +156,7 @@ bool BuildPageModel(const cv::Mat& picture, const std::string& name, cv::Size2f 
     else if (picture.channels() == 3) cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
     else grey = picture.clone();
     if (grey.depth() != CV_8U) grey.convertTo(grey, CV_8U);
+    const cv::Mat original = grey;
     if (grey.cols > kPageModelWidth) {
         const int h = static_cast<int>(std::lround(grey.rows * static_cast<double>(kPageModelWidth) / grey.cols));
         cv::resize(grey, grey, cv::Size(kPageModelWidth, h), 0, 0, cv::INTER_AREA);
@@ -177,8 +179,26 @@ bool BuildPageModel(const cv::Mat& picture, const std::string& name, cv::Size2f 
         model.pyramid.push_back(next);
     }
     MakeOrb(700)->detectAndCompute(grey, cv::noArray(), model.keypoints, model.descriptors);
+    int closeFeatures = 0;
     // Views at strong tilts: ORB does not hold across 60 degrees of foreshortening, so the page is also learnt
     // as the camera sees it so, each view's features placed back on the page by the view's homography.
+    // Seen close (three and four times the model's size) the camera sees detail the model's own scales do not
+    // hold: features of the page at twice the model's size (from the picture itself where it is that large),
+    // placed back on the model.
+    {
+        cv::Mat close;
+        cv::resize(original, close, grey.size() * 2, 0, 0, original.cols >= 2 * grey.cols ? cv::INTER_AREA : cv::INTER_LINEAR);
+        std::vector<cv::KeyPoint> keys;
+        cv::Mat desc;
+        MakeOrb(kCloseFeatures, 3)->detectAndCompute(close, cv::noArray(), keys, desc);
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            cv::KeyPoint kp = keys[k];
+            kp.pt = (kp.pt + cv::Point2f(0.5f, 0.5f)) * 0.5f - cv::Point2f(0.5f, 0.5f);  // pixel centres of the model
+            model.keypoints.push_back(kp);
+            model.descriptors.push_back(desc.row(static_cast<int>(k)));
+        }
+        closeFeatures = static_cast<int>(keys.size());
+    }
     int tilted[4] = {};
     for (int e = 0; e < 4; ++e) {
         cv::Size viewSize;
@@ -203,7 +223,7 @@ bool BuildPageModel(const cv::Mat& picture, const std::string& name, cv::Size2f 
             ++tilted[e];
         }
     }
-    model.warnings = Warnings(model, tilted);
+    model.warnings = Warnings(model, closeFeatures, tilted);
     out = std::move(model);
     return true;
 }

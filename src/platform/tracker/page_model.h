@@ -18,6 +18,8 @@ constexpr float kMinTextureScore = 0.35f;
 // ORB scales of a camera frame: eight of 1.25 reach a page shown almost five times larger than its model
 // (the page's own six reach it shown three times smaller).
 constexpr int kFrameOrbLevels = 8;
+// Features learnt from the page at twice its model's size, for views close up.
+constexpr int kCloseFeatures = 150;
 // Features learnt from each view of the page at a strong tilt (beside those of the page seen square on).
 constexpr int kTiltedViewFeatures = 100;
 
