@@ -10,10 +10,15 @@
 //   ms_tracked   median time of a frame followed by alignment; ms_detect median time of a full detection
 // The baseline looks at every frame afresh (it has no tracking), so it is run on every Nth frame of the same
 // runs (N grows with the page count), which keeps its rates and times while the run stays short.
+//
+// Real photographs (below): recognition among 20 and among 100 pages, wrong page, the corner error of the
+// tracker's corners (corner50/95) beside that of the app's pose (PoseFromCorners, then the page's corners
+// projected back: pose50/95), and the processor time of one detection on a 640x480 and a 1280x960 frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -468,9 +473,16 @@ PhotoView MakeView(const std::string& page, ViewKind kind, cv::Size2f metres, in
     return v;
 }
 
+// This thread's processor time: detection times that hold on a busy machine.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 struct PhotoTally {
     int views = 0, found = 0, wrong = 0;
-    std::vector<double> trackerCorner, poseCorner, ms;
+    std::vector<double> trackerCorner, poseCorner, ms, msHd;
     std::map<std::string, std::pair<int, int>> byKind;  // kind -> (found, views)
 };
 std::map<std::string, PhotoTally> g_photoReports;
@@ -528,9 +540,9 @@ void PhotoRecognition(benchmark::State& state, int pages, int viewsPerPage) {
             if (v.kind == ViewKind::Blur) cv::GaussianBlur(grey, grey, cv::Size(), 2.0);
             if (truth.size() != 1) continue;
             tracker.Forget();
-            const auto start = std::chrono::steady_clock::now();
+            const double start = ThreadCpuMs();
             const auto seen = tracker.Process(grey, 0, camera.intrinsics());
-            tally.ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            (v.hd ? tally.msHd : tally.ms).push_back(ThreadCpuMs() - start);
             ++tally.views;
             const std::string kind = kViewKinds[static_cast<int>(v.kind)].second;
             ++tally.byKind[kind].second;
@@ -562,13 +574,13 @@ void PrintPhotoReports() {
     if (g_photoReports.empty()) return;
     std::printf("\nreal photographs (%s), one frame per view, recognised afresh\n", kPhotoFolder);
     for (const std::string& r : Photos().refused) std::printf("  refused: %s\n", r.c_str());
-    std::printf("%-36s %6s %8s %7s %10s %10s %10s %10s %9s\n", "", "views", "recog%", "wrong%", "corner50",
-                "corner95", "pose50", "pose95", "ms detect");
+    std::printf("%-36s %6s %8s %7s %10s %10s %10s %10s %9s %9s\n", "", "views", "recog%", "wrong%", "corner50",
+                "corner95", "pose50", "pose95", "ms 640", "ms 1280");
     for (const auto& [label, t] : g_photoReports) {
-        std::printf("%-36s %6d %8.2f %7.2f %10.3f %10.3f %10.3f %10.3f %9.2f\n", label.c_str(), t.views,
+        std::printf("%-36s %6d %8.2f %7.2f %10.3f %10.3f %10.3f %10.3f %9.2f %9.2f\n", label.c_str(), t.views,
                     t.views ? 100.0 * t.found / t.views : 0, t.views ? 100.0 * t.wrong / t.views : 0,
                     Quantile(t.trackerCorner, 0.5), Quantile(t.trackerCorner, 0.95), Quantile(t.poseCorner, 0.5),
-                    Quantile(t.poseCorner, 0.95), Quantile(t.ms, 0.5));
+                    Quantile(t.poseCorner, 0.95), Quantile(t.ms, 0.5), Quantile(t.msHd, 0.5));
         std::string kinds = "   by view:";
         for (const auto& [kind, fv] : t.byKind) kinds += " " + kind + " " + std::to_string(fv.first) + "/" + std::to_string(fv.second) + ";";
         std::printf("%s\n", kinds.c_str());

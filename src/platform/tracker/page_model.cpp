@@ -57,7 +57,7 @@ std::vector<std::string> Warnings(const PageModel& m, int closeFeatures, const i
     char buf[240];
     const cv::Size size = m.imageSize();
     const std::size_t own = std::min<std::size_t>(m.keypoints.size(), static_cast<std::size_t>(m.descriptors.rows));
-    // The features of the square-on view come first; tilted views' after them.
+    // The features of the square-on view come first; the close-up's and the tilted views' after them.
     std::size_t square = own;
     square -= static_cast<std::size_t>(closeFeatures);
     for (int e = 0; e < 4; ++e) square -= static_cast<std::size_t>(tiltedFeatures[e]);
@@ -180,17 +180,15 @@ bool BuildPageModel(const cv::Mat& picture, const std::string& name, cv::Size2f 
     }
     MakeOrb(700)->detectAndCompute(grey, cv::noArray(), model.keypoints, model.descriptors);
     int closeFeatures = 0;
-    // Views at strong tilts: ORB does not hold across 60 degrees of foreshortening, so the page is also learnt
-    // as the camera sees it so, each view's features placed back on the page by the view's homography.
     // Seen close (three and four times the model's size) the camera sees detail the model's own scales do not
     // hold: features of the page at twice the model's size (from the picture itself where it is that large),
     // placed back on the model.
     {
-        cv::Mat close;
-        cv::resize(original, close, grey.size() * 2, 0, 0, original.cols >= 2 * grey.cols ? cv::INTER_AREA : cv::INTER_LINEAR);
+        cv::Mat closeUp;
+        cv::resize(original, closeUp, grey.size() * 2, 0, 0, original.cols >= 2 * grey.cols ? cv::INTER_AREA : cv::INTER_LINEAR);
         std::vector<cv::KeyPoint> keys;
         cv::Mat desc;
-        MakeOrb(kCloseFeatures, 3)->detectAndCompute(close, cv::noArray(), keys, desc);
+        MakeOrb(kCloseFeatures, 3)->detectAndCompute(closeUp, cv::noArray(), keys, desc);
         for (std::size_t k = 0; k < keys.size(); ++k) {
             cv::KeyPoint kp = keys[k];
             kp.pt = (kp.pt + cv::Point2f(0.5f, 0.5f)) * 0.5f - cv::Point2f(0.5f, 0.5f);  // pixel centres of the model
@@ -199,12 +197,14 @@ bool BuildPageModel(const cv::Mat& picture, const std::string& name, cv::Size2f 
         }
         closeFeatures = static_cast<int>(keys.size());
     }
+    // Views at strong tilts: ORB does not hold across 60 degrees of foreshortening, so the page is also learnt
+    // as the camera sees it so, each view's features placed back on the page by the view's homography.
     int tilted[4] = {};
     for (int e = 0; e < 4; ++e) {
         cv::Size viewSize;
         const cv::Matx33d h = TiltedView(grey.size(), e, viewSize);
         cv::Mat view, mask;
-        cv::warpPerspective(grey, view, h, viewSize, cv::INTER_AREA);
+        cv::warpPerspective(grey, view, h, viewSize, cv::INTER_LINEAR);
         cv::warpPerspective(cv::Mat(grey.size(), CV_8U, cv::Scalar(255)), mask, h, viewSize, cv::INTER_NEAREST);
         cv::erode(mask, mask, cv::Mat(), cv::Point(-1, -1), 6);  // the page's own edge is no feature
         std::vector<cv::KeyPoint> keys;
