@@ -199,7 +199,7 @@ TEST(PageModels, WhatCannotBeLearntWellIsAWarningWithItsReason) {
     PageModel model;
     std::string error;
     ASSERT_TRUE(BuildPageModel(DrawPageArt(1), "Busy", kA4, model, error)) << error;
-    EXPECT_TRUE(model.warnings.empty()) << model.warnings.front();
+    EXPECT_TRUE(model.warnings.empty()) << ::testing::PrintToString(model.warnings);
     // Its lower third left as plain paper.
     cv::Mat half = DrawPageArt(1);
     half(cv::Rect(0, half.rows * 2 / 3, half.cols, half.rows - half.rows * 2 / 3)).setTo(cv::Scalar(235, 240, 240));
