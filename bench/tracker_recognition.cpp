@@ -10,12 +10,19 @@
 //   ms_tracked   median time of a frame followed by alignment; ms_detect median time of a full detection
 // The baseline looks at every frame afresh (it has no tracking), so it is run on every Nth frame of the same
 // runs (N grows with the page count), which keeps its rates and times while the run stays short.
+//
+// Real photographs (below): recognition among 20 and among 100 pages, wrong page, the corner error of the
+// tracker's corners (corner50/95) beside that of the app's pose (PoseFromCorners, then the page's corners
+// projected back: pose50/95), and the processor time of one detection on a 640x480 and a 1280x960 frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
+#include <filesystem>
 #include <map>
+#include <set>
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/core.hpp>
@@ -24,6 +31,7 @@
 
 #include "platform/tracker/image_tracker.h"
 #include "platform/tracker/page_aligner.h"
+#include "platform/tracker/page_art.h"
 #include "platform/tracker/synthetic_book.h"
 
 namespace {
@@ -327,6 +335,258 @@ BENCHMARK(BM_Baseline_Detect20)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_Ours_FalsePositives)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_Baseline_FalsePositives)->Iterations(1)->Unit(benchmark::kSecond);
 
+// ---- Real photographs ----------------------------------------------------------------------------------------
+// Public test pictures of a Debian package (opencv-doc) made into printed pages: each picture a page, the wider
+// ones split into their left and right halves (two portrait pages); the second picture of a stereo or sequence
+// pair, and all but one of the calibration series, are left out, since a book would not print them as two pages.
+// Every view is one camera frame with a known pose (so a known homography), recognised afresh (no tracking):
+// scale from half to four times the stored model's width (the larger ones on a 1280x960 camera, close and
+// sharp), tilts of 45 and 60 degrees, a third of the page in view, blur, noise with JPEG. Where the pictures are
+// missing (CI does not install opencv-doc) the benchmark skips with a message.
+const char* const kPhotoFolder = "/usr/share/doc/opencv-doc/examples/data";
+
+struct PhotoBook {
+    std::map<std::string, SyntheticCamera::PagePicture> pictures;  // the pictures the camera films, full size
+    std::vector<std::shared_ptr<const PageModel>> models;
+    std::vector<std::string> names;  // in page order; photographs first
+    int photographs = 0;
+    std::vector<std::string> refused;  // photographs the build refused, with the reason
+};
+
+const PhotoBook& Photos() {
+    static const PhotoBook book = [] {
+        PhotoBook b;
+        const std::set<std::string> skip{"aero3.jpg", "aloeR.jpg", "aloeGT.png", "basketball2.png", "Blender_Suzanne2.jpg",
+                                          "box_in_scene.png", "chessboard.png", "ela_modified.jpg", "graf3.png",
+                                          "gradient.png", "imageTextR.png", "leuvenB.jpg", "mask.png", "notes.png",
+                                          "right.jpg", "rubberwhale2.png", "templ.png", "tmpl.png"};
+        std::vector<std::filesystem::path> files;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(kPhotoFolder, ec)) {
+            const std::string name = e.path().filename().string(), ext = e.path().extension().string();
+            if ((ext != ".jpg" && ext != ".png") || skip.count(name)) continue;
+            // The calibration series: one of its pictures only.
+            if ((name.rfind("left", 0) == 0 || name.rfind("right", 0) == 0) && name != "left01.jpg" && name != "left.jpg")
+                continue;
+            files.push_back(e.path());
+        }
+        std::sort(files.begin(), files.end());
+        const auto add = [&](const cv::Mat& picture, const std::string& name) {
+            const cv::Size2f metres(0.2f, 0.2f * picture.rows / picture.cols);
+            auto model = std::make_shared<PageModel>();
+            std::string error;
+            if (!BuildPageModel(picture, name, metres, *model, error)) {
+                b.refused.push_back(error);
+                return false;
+            }
+            b.pictures[name] = {picture, metres};
+            b.models.push_back(model);
+            b.names.push_back(name);
+            return true;
+        };
+        for (const auto& f : files) {
+            const cv::Mat picture = ReadPicture(f.string());
+            if (picture.empty() || std::min(picture.cols, picture.rows) < 190) continue;
+            const std::string stem = f.stem().string();
+            if (picture.cols >= 600 && picture.cols > picture.rows) {
+                const int half = picture.cols / 2;
+                b.photographs += add(picture(cv::Rect(0, 0, half, picture.rows)).clone(), stem + "-left") ? 1 : 0;
+                b.photographs += add(picture(cv::Rect(half, 0, half, picture.rows)).clone(), stem + "-right") ? 1 : 0;
+            } else {
+                b.photographs += add(picture, stem) ? 1 : 0;
+            }
+        }
+        // A book of 100 pages: the rest are drawn pages.
+        const std::size_t refused = b.refused.size();
+        for (std::uint32_t seed = 5000; b.names.size() < 100; ++seed) add(DrawPageArt(seed), "Drawn" + std::to_string(seed));
+        b.refused.resize(refused);
+        return b;
+    }();
+    return book;
+}
+
+enum class ViewKind { Plain, Small, Large2, Large3, Large4, Tilt45, Tilt60, Tilt60Side, Third, Blur, Noise };
+const std::vector<std::pair<ViewKind, const char*>> kViewKinds{
+    {ViewKind::Plain, "plain"},       {ViewKind::Small, "half size"},   {ViewKind::Large2, "2x larger"},
+    {ViewKind::Large3, "3x larger"},  {ViewKind::Large4, "4x larger"},  {ViewKind::Tilt45, "tilt 45"},
+    {ViewKind::Tilt60, "tilt 60"},    {ViewKind::Tilt60Side, "tilt 60 side"}, {ViewKind::Third, "a third in view"},
+    {ViewKind::Blur, "blur"},         {ViewKind::Noise, "noise+jpeg"}};
+
+struct PhotoView {
+    std::string page;
+    ViewKind kind;
+    SyntheticPose pose;
+    bool hd = false;  // filmed by the 1280x960 camera
+};
+
+// Share of the page (placed by its corners) inside a frame of this size.
+double ShareInView(const std::array<cv::Point2f, 4>& c, cv::Size frame) {
+    std::vector<cv::Point2f> quad(c.begin(), c.end()), rect{{0, 0}, {float(frame.width), 0},
+                                                              {float(frame.width), float(frame.height)}, {0, float(frame.height)}};
+    std::vector<cv::Point2f> inter;
+    const double area = std::abs(cv::contourArea(quad));
+    return area > 0 ? cv::intersectConvexConvex(quad, rect, inter) / area : 0;
+}
+
+PhotoView MakeView(const std::string& page, ViewKind kind, cv::Size2f metres, int modelWidth, cv::RNG& rng) {
+    PhotoView v{page, kind, {}, false};
+    double scale = rng.uniform(0.8, 1.25), tiltX = rng.uniform(-15.0, 15.0), tiltY = rng.uniform(-15.0, 15.0);
+    const bool tilted = kind == ViewKind::Tilt45 || kind == ViewKind::Tilt60 || kind == ViewKind::Tilt60Side;
+    // A turn in the page's plane; small on tilted views, where it would add to the tilt.
+    const double turn = tilted ? rng.uniform(-8.0, 8.0) : rng.uniform(-25.0, 25.0);
+    switch (kind) {
+        case ViewKind::Small: scale = 0.5; break;
+        case ViewKind::Large2: scale = 2, v.hd = true; break;
+        case ViewKind::Large3: scale = 3, v.hd = true; break;
+        case ViewKind::Large4: scale = 4, v.hd = true; break;
+        case ViewKind::Tilt45: tiltX = rng.uniform(0.0, 1.0) < 0.5 ? -45 : 45, tiltY = 0; break;
+        case ViewKind::Tilt60: tiltX = rng.uniform(0.0, 1.0) < 0.5 ? -60 : 60, tiltY = 0; break;
+        case ViewKind::Tilt60Side: tiltY = rng.uniform(0.0, 1.0) < 0.5 ? -60 : 60, tiltX = 0; break;
+        case ViewKind::Third: scale = 1.1; break;
+        default: break;
+    }
+    const cv::Size frame = v.hd ? cv::Size(1280, 960) : cv::Size(640, 480);
+    const CameraIntrinsics cam = CameraIntrinsics::FromFieldOfView(frame.width, frame.height, 60);
+    // The distance at which the page's width is `scale` times the stored model's.
+    v.pose.position = Vec3(0, 0, static_cast<float>(cam.fx * metres.width / (scale * modelWidth)));
+    v.pose.rotation = Vec3(static_cast<float>(-90 + tiltX), static_cast<float>(turn), static_cast<float>(tiltY));
+    // A little off centre; a third in view: slid sideways until only a third is left in the frame.
+    const float z = v.pose.position.z;
+    v.pose.position.x = static_cast<float>(rng.uniform(-0.08, 0.08) * z);
+    v.pose.position.y = static_cast<float>(rng.uniform(-0.06, 0.06) * z);
+    // A tilted page is moved back until most of it is in view (seen close, its near edge leaves the frame).
+    for (int i = 0; tilted && i < 30; ++i) {
+        const Mat4 pose = math::TRS(v.pose.position, math::Euler(v.pose.rotation), Vec3(1));
+        if (ShareInView(ProjectPageCorners(pose, metres, cam), frame) >= 0.8) break;
+        v.pose.position *= 1.08f;
+    }
+    if (kind == ViewKind::Third) {
+        const float side = rng.uniform(0.0, 1.0) < 0.5 ? -1.0f : 1.0f;
+        double lo = 0, hi = 2.0 * z;
+        for (int i = 0; i < 40; ++i) {
+            const double mid = 0.5 * (lo + hi);
+            v.pose.position.x = static_cast<float>(side * mid);
+            const Mat4 pose = math::TRS(v.pose.position, math::Euler(v.pose.rotation), Vec3(1));
+            (ShareInView(ProjectPageCorners(pose, metres, cam), frame) > 1.0 / 3 ? lo : hi) = mid;
+        }
+    }
+    return v;
+}
+
+// This thread's processor time: detection times that hold on a busy machine.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+struct PhotoTally {
+    int views = 0, found = 0, wrong = 0;
+    std::vector<double> trackerCorner, poseCorner, ms, msHd;
+    std::map<std::string, std::pair<int, int>> byKind;  // kind -> (found, views)
+};
+std::map<std::string, PhotoTally> g_photoReports;
+
+void PhotoRecognition(benchmark::State& state, int pages, int viewsPerPage) {
+    cv::setNumThreads(1);
+    if (!std::filesystem::exists(kPhotoFolder)) {
+        state.SkipWithError((std::string("no test photographs: install opencv-doc (") + kPhotoFolder + ")").c_str());
+        return;
+    }
+    const PhotoBook& book = Photos();
+    // The pages shown: photographs only, spread over the book's photographs.
+    std::vector<std::string> shown;
+    const int photographs = std::min(pages, book.photographs);
+    for (int i = 0; i < photographs; ++i) shown.push_back(book.names[i * book.photographs / photographs]);
+    std::vector<std::shared_ptr<const PageModel>> models;
+    std::set<std::string> inBook(shown.begin(), shown.end());
+    for (std::size_t i = 0; i < book.names.size() && static_cast<int>(inBook.size()) < pages; ++i) inBook.insert(book.names[i]);
+    for (std::size_t i = 0; i < book.names.size(); ++i)
+        if (inBook.count(book.names[i])) models.push_back(book.models[i]);
+
+    cv::RNG rng(static_cast<std::uint64_t>(pages) * 31 + 7);
+    std::vector<PhotoView> views;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        for (int k = 0; k < viewsPerPage; ++k) {
+            const auto kind = kViewKinds[(i * viewsPerPage + k) % kViewKinds.size()].first;
+            const auto model = std::find_if(book.models.begin(), book.models.end(), [&](const auto& m) { return m->name == shown[i]; });
+            views.push_back(MakeView(shown[i], kind, book.pictures.at(shown[i]).metres, (*model)->imageSize().width, rng));
+        }
+    // One script per camera (each view half a second of its own), so every view is one frame of it.
+    const auto cameraFor = [&](bool hd, bool noisy) {
+        SyntheticScript s;
+        s.seed = hd ? 41 : 42, s.backdrop = 9, s.size = hd ? cv::Size(1280, 960) : cv::Size(640, 480);
+        s.noise = noisy ? 8 : 2, s.jpeg = noisy ? 50 : 90, s.lighting = noisy ? 0.3 : 0.05;
+        for (std::size_t i = 0; i < views.size(); ++i) {
+            if (views[i].hd != hd || (views[i].kind == ViewKind::Noise) != noisy) continue;
+            SyntheticPose a = views[i].pose, b = a;
+            a.at = static_cast<double>(i), b.at = i + 0.5;
+            s.pages.push_back({views[i].page, {a, b}});
+        }
+        return SyntheticCamera(s, book.pictures);
+    };
+    const SyntheticCamera plain = cameraFor(false, false), noisy = cameraFor(false, true), hd = cameraFor(true, false);
+    PhotoTally tally;
+    for (auto _ : state) {
+        ImageTracker tracker;
+        tracker.SetPages(models);
+        tally = {};
+        for (std::size_t i = 0; i < views.size(); ++i) {
+            const PhotoView& v = views[i];
+            const SyntheticCamera& camera = v.hd ? hd : v.kind == ViewKind::Noise ? noisy : plain;
+            std::vector<SyntheticTruth> truth;
+            cv::Mat grey;
+            cv::cvtColor(camera.Render(i + 0.25, i, &truth), grey, cv::COLOR_BGR2GRAY);
+            if (v.kind == ViewKind::Blur) cv::GaussianBlur(grey, grey, cv::Size(), 2.0);
+            if (truth.size() != 1) continue;
+            tracker.Forget();
+            const double start = ThreadCpuMs();
+            const auto seen = tracker.Process(grey, 0, camera.intrinsics());
+            (v.hd ? tally.msHd : tally.ms).push_back(ThreadCpuMs() - start);
+            ++tally.views;
+            const std::string kind = kViewKinds[static_cast<int>(v.kind)].second;
+            ++tally.byKind[kind].second;
+            for (const TrackedPage& p : seen) {
+                if (p.name != v.page) {
+                    ++tally.wrong;
+                    continue;
+                }
+                ++tally.found;
+                ++tally.byKind[kind].first;
+                tally.trackerCorner.push_back(CornerError(p.rawCorners, truth[0].corners));
+                const cv::Size2f metres = book.pictures.at(v.page).metres;
+                tally.poseCorner.push_back(CornerError(ProjectPageCorners(p.pose, metres, camera.intrinsics()), truth[0].corners));
+            }
+        }
+    }
+    state.counters["recognised_pct"] = tally.views ? 100.0 * tally.found / tally.views : 0;
+    state.counters["wrong_pct"] = tally.views ? 100.0 * tally.wrong / tally.views : 0;
+    state.counters["views"] = tally.views;
+    g_photoReports[std::to_string(pages) + " pages (" + std::to_string(photographs) + " photographs shown)"] = tally;
+}
+
+void BM_Ours_Photos20Pages(benchmark::State& s) { PhotoRecognition(s, 20, 11); }
+void BM_Ours_Photos100Pages(benchmark::State& s) { PhotoRecognition(s, 100, 4); }
+BENCHMARK(BM_Ours_Photos20Pages)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Ours_Photos100Pages)->Iterations(1)->Unit(benchmark::kSecond);
+
+void PrintPhotoReports() {
+    if (g_photoReports.empty()) return;
+    std::printf("\nreal photographs (%s), one frame per view, recognised afresh\n", kPhotoFolder);
+    for (const std::string& r : Photos().refused) std::printf("  refused: %s\n", r.c_str());
+    std::printf("%-36s %6s %8s %7s %10s %10s %10s %10s %9s %9s\n", "", "views", "recog%", "wrong%", "corner50",
+                "corner95", "pose50", "pose95", "ms 640", "ms 1280");
+    for (const auto& [label, t] : g_photoReports) {
+        std::printf("%-36s %6d %8.2f %7.2f %10.3f %10.3f %10.3f %10.3f %9.2f %9.2f\n", label.c_str(), t.views,
+                    t.views ? 100.0 * t.found / t.views : 0, t.views ? 100.0 * t.wrong / t.views : 0,
+                    Quantile(t.trackerCorner, 0.5), Quantile(t.trackerCorner, 0.95), Quantile(t.poseCorner, 0.5),
+                    Quantile(t.poseCorner, 0.95), Quantile(t.ms, 0.5), Quantile(t.msHd, 0.5));
+        std::string kinds = "   by view:";
+        for (const auto& [kind, fv] : t.byKind) kinds += " " + kind + " " + std::to_string(fv.first) + "/" + std::to_string(fv.second) + ";";
+        std::printf("%s\n", kinds.c_str());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -341,5 +601,6 @@ int main(int argc, char** argv) {
                     r.fpPer1000, r.cornerMedian, r.cornerP95, r.msTracked, r.msDetect);
     std::printf("\nsmoothing: %.2f frames of lag at 0.15 m/s; a still page's corner moves %.3f px a frame raw, %.3f smoothed\n",
                 g_lagFrames, g_jitterRaw, g_jitterSmoothed);
+    PrintPhotoReports();
     return 0;
 }

@@ -114,6 +114,10 @@ int Build(const std::string& outPath, const std::vector<std::string>& pageArgs) 
     for (const PageModel& m : models)
         std::printf("  %s: %dx%d px, %.3f x %.3f m, %zu features, texture %.2f\n", m.name.c_str(), m.imageSize().width,
                     m.imageSize().height, m.sizeMetres.width, m.sizeMetres.height, m.keypoints.size(), m.textureScore);
+    // What could not be learnt well: the page is built, but some views of it may not be recognised.
+    for (const PageModel& m : models)
+        for (const std::string& w : m.warnings)
+            std::fprintf(stderr, "arbook tracker build: warning: page \"%s\": %s\n", m.name.c_str(), w.c_str());
     return 0;
 }
 

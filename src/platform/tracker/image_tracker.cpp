@@ -12,9 +12,10 @@ constexpr int kTrackMinMatchedCells = 4;
 constexpr int kHoldMinMatchedCells = 2;
 
 bool InsideFrame(const std::array<cv::Point2f, 4>& c, cv::Size size) {
-    // Alignment may run away with a page that left the view: keep placements near the frame.
+    // Alignment may run away with a page that left the view: keep placements near the frame (a page seen
+    // close reaches far beyond it).
     for (const auto& p : c)
-        if (p.x < -size.width || p.y < -size.height || p.x > 2 * size.width || p.y > 2 * size.height) return false;
+        if (p.x < -3 * size.width || p.y < -3 * size.height || p.x > 4 * size.width || p.y > 4 * size.height) return false;
     std::vector<cv::Point2f> quad(c.begin(), c.end());
     return cv::isContourConvex(quad) && cv::contourArea(quad) > 600;
 }

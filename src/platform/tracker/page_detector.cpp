@@ -34,7 +34,8 @@ bool Plausible(const std::array<cv::Point2f, 4>& c, cv::Size frame) {
     std::vector<cv::Point2f> quad(c.begin(), c.end());
     if (!cv::isContourConvex(quad)) return false;
     const double area = cv::contourArea(quad);
-    if (area < 900 || area > 4.0 * frame.area()) return false;
+    // A page seen close may be far larger than the frame (four times its model on a phone's picture).
+    if (area < 900 || area > 16.0 * frame.area()) return false;
     for (int i = 0; i < 2; ++i) {
         const double a = cv::norm(c[i] - c[i + 1]), b = cv::norm(c[i + 2] - c[(i + 3) % 4]);
         if (a < 15 || b < 15 || a / b > 4 || b / a > 4) return false;
@@ -46,7 +47,7 @@ bool Plausible(const std::array<cv::Point2f, 4>& c, cv::Size frame) {
 
 }  // namespace
 
-PageDetector::PageDetector(const std::vector<const PageModel*>& pages) : pages_(pages), orb_(MakeOrb(kFrameFeatures)) {
+PageDetector::PageDetector(const std::vector<const PageModel*>& pages) : pages_(pages), orb_(MakeOrb(kFrameFeatures, kFrameOrbLevels)) {
     for (std::size_t p = 0; p < pages_.size(); ++p) {
         aligners_.push_back(std::make_unique<PageAligner>(*pages_[p]));
         const cv::Mat& d = pages_[p]->descriptors;
@@ -80,7 +81,13 @@ bool PageDetector::Verify(const FramePyramid& frame, int page, const Homography&
     if (!Plausible(ProjectCorners(start, aligners_[page]->pageSize()), size)) return false;
     AlignResult a = aligners_[page]->Align(frame, start, 1);
     if (!a.ok || !Plausible(ProjectCorners(a.pageToFrame, aligners_[page]->pageSize()), size)) return false;
-    if (!PageAligner::Accept(a.match, kMinMatchedCells) || a.match.zncc < 0.3) return false;
+    const PageMatch& m = a.match;
+    const bool whole = PageAligner::Accept(m, kMinMatchedCells) && m.zncc >= 0.3;
+    // Part of a page (a third of it in view, or a page so close that only part fits): fewer of its cells can
+    // be seen, so nearly all that are must match, and the whole view must match well.
+    const bool part = m.inView >= 0.2f && m.visibleCells >= 3 && m.matchedCells >= std::max(3, m.visibleCells - 1) &&
+                      m.zncc >= 0.5;
+    if (!whole && !part) return false;
     out.page = page;
     out.pageToFrame = a.pageToFrame;
     out.match = a.match;

@@ -15,6 +15,13 @@ namespace arbook {
 constexpr int kPageModelWidth = 384;
 // A page whose texture score is below this is refused: too plain to recognise and follow.
 constexpr float kMinTextureScore = 0.35f;
+// ORB scales of a camera frame: eight of 1.25 reach a page shown almost five times larger than its model
+// (the page's own six reach it shown three times smaller).
+constexpr int kFrameOrbLevels = 8;
+// Features learnt from the page at twice its model's size, for views close up.
+constexpr int kCloseFeatures = 150;
+// Features learnt from each view of the page at a strong tilt (beside those of the page seen square on).
+constexpr int kTiltedViewFeatures = 100;
 
 struct PageModel {
     std::string name;
@@ -23,19 +30,23 @@ struct PageModel {
     std::vector<cv::KeyPoint> keypoints;  // in level-0 pixels
     cv::Mat descriptors;                // CV_8U, one 32-byte ORB row per keypoint
     float textureScore = 0;             // 0 (blank) .. 1 (busy everywhere)
+    // What the build could not learn well, one plain sentence each (not stored in the built file).
+    std::vector<std::string> warnings;
 
     cv::Size imageSize() const { return pyramid.empty() ? cv::Size() : pyramid.front().size(); }
 };
 
-// The ORB settings of pages and frames alike, so their features compare.
-cv::Ptr<cv::ORB> MakeOrb(int features);
+// The ORB settings of pages and frames alike, so their features compare (frames look over more scales).
+cv::Ptr<cv::ORB> MakeOrb(int features, int levels = 6);
 
 // How much trackable texture a grey picture holds: the share of a 6x8 grid of cells with corners in them,
 // scaled down when there are few corners overall. 0 for a blank page.
 float TextureScore(const cv::Mat& grey);
 
-// Build the model of a page picture (any size and channel count). False with a reason when the picture is
-// empty or too plain (the reason names the page and its score).
+// Build the model of a page picture (any size and channel count): its pyramid, the features of the page seen
+// square on and of four views of it tilted by 60 degrees (top, bottom, left and right edge away from the
+// camera; their features are placed back on the page), its texture score and warnings. False with a reason
+// when the picture is empty or too plain (the reason names the page and its score).
 bool BuildPageModel(const cv::Mat& picture, const std::string& name, cv::Size2f sizeMetres, PageModel& out,
                     std::string& error);
 

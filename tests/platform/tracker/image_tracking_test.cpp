@@ -132,6 +132,38 @@ TEST(ImageTracking, ALookAlikePageIsNeverReportedAsTheOther) {
     }
 }
 
+// Views detection once missed: a page four times its model's size (on a 1280x960 camera, close), tilted 60
+// degrees top or side away, and with only a third of it in the frame. Each is found within three frames and
+// kept on every frame after.
+TEST(ImageTracking, PagesSeenLargeStronglyTiltedOrAThirdInViewAreFound) {
+    struct Case {
+        const char* what;
+        cv::Size frame;
+        Vec3 position, rotation;
+        double minInView, maxInView;
+    };
+    // 4x: the page's 0.21 m shown 1536 px wide (fx 831.4 at 1280x960); a third: 0.34 m aside at 0.4 m.
+    const Case cases[] = {{"four times larger", {1280, 960}, {0.0f, 0.0f, 0.1137f}, {-90, 0, 0}, 0.3, 0.4},
+                          {"tilted 60 degrees, top away", {640, 480}, {0.0f, 0.0f, 0.45f}, {-30, 0, 0}, 0.9, 1.0},
+                          {"tilted 60 degrees, side away", {640, 480}, {0.0f, 0.0f, 0.45f}, {-90, 0, 60}, 0.9, 1.0},
+                          {"a third in view", {640, 480}, {0.3426f, 0.0f, 0.4f}, {-90, 0, 0}, 0.3, 0.37}};
+    ImageTracker tracker;
+    tracker.SetPages(Book().models);
+    for (const Case& c : cases) {
+        SyntheticScript script = Script({{"Page3", {Key(0, c.position, c.rotation), Key(1, c.position, c.rotation)}}});
+        script.size = c.frame;
+        SyntheticCamera camera(script, Book().pictures);
+        std::vector<SyntheticTruth> truth;
+        camera.Render(0.1, 0, &truth);
+        ASSERT_EQ(truth.size(), 1u) << c.what;
+        EXPECT_GE(truth[0].inView, c.minInView) << c.what;
+        EXPECT_LE(truth[0].inView, c.maxInView) << c.what;
+        tracker.Forget();
+        const auto run = RunCamera(tracker, camera, 8);
+        for (int f = 2; f < 8; ++f) EXPECT_EQ(run[f], std::vector<std::string>{"Page3"}) << c.what << ", frame " << f;
+    }
+}
+
 TEST(ImageTracking, BlankAndNoiseFramesFindNothing) {
     ImageTracker tracker;
     tracker.SetPages(Book().models);
@@ -157,6 +189,37 @@ TEST(PageModels, APlainPageIsRefusedWithItsNameAndScore) {
     EXPECT_GT(model.keypoints.size(), 300u);
     EXPECT_EQ(model.imageSize(), cv::Size(384, 543));
     EXPECT_GE(model.pyramid.size(), 4u);
+}
+
+// What the build cannot learn well is a warning with its reason; a busy page has none.
+TEST(PageModels, WhatCannotBeLearntWellIsAWarningWithItsReason) {
+    const auto warned = [](const PageModel& m, const std::string& start) {
+        return std::any_of(m.warnings.begin(), m.warnings.end(), [&](const std::string& w) { return w.rfind(start, 0) == 0; });
+    };
+    PageModel model;
+    std::string error;
+    ASSERT_TRUE(BuildPageModel(DrawPageArt(1), "Busy", kA4, model, error)) << error;
+    EXPECT_TRUE(model.warnings.empty()) << ::testing::PrintToString(model.warnings);
+    // Its lower third left as plain paper.
+    cv::Mat half = DrawPageArt(1);
+    half(cv::Rect(0, half.rows * 2 / 3, half.cols, half.rows - half.rows * 2 / 3)).setTo(cv::Scalar(235, 240, 240));
+    ASSERT_TRUE(BuildPageModel(half, "Half", kA4, model, error)) << error;
+    EXPECT_TRUE(warned(model, "too little texture in its bottom region")) << ::testing::PrintToString(model.warnings);
+    // One small tile of texture over and over.
+    cv::Mat tile(48, 48, CV_8UC3), pattern;
+    cv::RNG(4).fill(tile, cv::RNG::UNIFORM, 0, 256);
+    cv::GaussianBlur(tile, tile, cv::Size(), 1.5);
+    cv::repeat(tile, 12, 8, pattern);
+    ASSERT_TRUE(BuildPageModel(pattern, "Tiles", kA4, model, error)) << error;
+    EXPECT_TRUE(warned(model, "repetitive pattern")) << ::testing::PrintToString(model.warnings);
+
+    // The build prints them, and still builds.
+    TempDir dir;
+    cv::imwrite((dir.path() / "half.png").string(), half);
+    auto built = RunArbook({"tracker", "build", "--out", (dir.path() / "Book.trk").string(),
+                            (dir.path() / "half.png").string() + ":Half:0.21"});
+    EXPECT_EQ(built.exitCode, 0) << built.output;
+    EXPECT_TRUE(built.Has("arbook tracker build: warning: page \"Half\": too little texture in its bottom region")) << built.output;
 }
 
 TEST(TrackerFile, RoundTripsAndRefusesDamagedOrNewerFiles) {
