@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <map>
 #include <unistd.h>
 
@@ -287,10 +288,10 @@ int Probe(const std::filesystem::path& dir) {
     cv::setNumThreads(1);
     const auto start = std::chrono::steady_clock::now();
     std::ifstream in(dir / "Book.trk", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto bytes = std::make_shared<std::string>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<PageModel> loaded;
     std::string error;
-    if (!ReadTrackerFile(bytes, loaded, error)) {
+    if (!ReadTrackerFile(std::move(bytes), loaded, error)) {
         std::fprintf(stderr, "probe: %s\n", error.c_str());
         return 1;
     }
@@ -357,8 +358,11 @@ int Probe(const std::filesystem::path& dir) {
 void BM_Ours_Book(benchmark::State& state) {
     cv::setNumThreads(1);
     const int pages = static_cast<int>(state.range(0));
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("arbook-bench-book-" + std::to_string(getpid()) + "-" + std::to_string(pages));
+    // ARBOOK_BENCH_BOOKS=DIR keeps the books there (DIR/N) to run `--probe DIR/N` again, under a profiler say.
+    const char* keep = std::getenv("ARBOOK_BENCH_BOOKS");
+    const auto dir = keep ? std::filesystem::path(keep) / std::to_string(pages)
+                          : std::filesystem::temp_directory_path() /
+                                ("arbook-bench-book-" + std::to_string(getpid()) + "-" + std::to_string(pages));
     std::filesystem::create_directories(dir);
     // 20 pages shown, spread over the book, half of them photographs in books large enough to have them.
     const int step = std::max(1, pages / 20);
@@ -402,7 +406,7 @@ void BM_Ours_Book(benchmark::State& state) {
                                  &r.wrong, &r.fpPer1000, &r.msDetect, &r.msTracked, &r.cornerMedian) != 8)
             state.SkipWithError("the probe gave no figures");
     }
-    std::filesystem::remove_all(dir);
+    if (!keep) std::filesystem::remove_all(dir);
     state.counters["build_s"] = book.buildSeconds;
     state.counters["load_ms"] = book.loadMs;
     state.counters["peak_rss_mb"] = book.peakRssMb;

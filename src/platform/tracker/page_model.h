@@ -4,6 +4,7 @@
 // page's picture (BuildPageModel) or read from a built tracker data file (tracker_file.h).
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -23,8 +24,14 @@ struct PageModel {
     std::vector<cv::KeyPoint> keypoints;  // in level-0 pixels
     cv::Mat descriptors;                // CV_8U, one 32-byte ORB row per keypoint
     float textureScore = 0;             // 0 (blank) .. 1 (busy everywhere)
+    // A page read from a built tracker data file keeps its pictures as the file has them (a PNG per level, in
+    // the file's own bytes, which its pages share) until they are needed, and `pyramid` is then empty: a book of
+    // a thousand pages stays small and loads at once. PagePyramid (tracker_file.h) gives the pictures either way.
+    std::shared_ptr<const std::string> encodedBytes;
+    std::vector<std::pair<std::size_t, std::size_t>> encodedLevels;  // offset and length of each level's PNG
+    cv::Size encodedSize;                                            // level 0's size
 
-    cv::Size imageSize() const { return pyramid.empty() ? cv::Size() : pyramid.front().size(); }
+    cv::Size imageSize() const { return pyramid.empty() ? encodedSize : pyramid.front().size(); }
 };
 
 // The ORB settings of pages and frames alike, so their features compare.

@@ -100,7 +100,8 @@ bool Tracker::LoadFile(const std::filesystem::path& path) {
     std::vector<TargetDefinition> targets;
     if (IsBuiltTrackerFile(text)) {
         std::vector<PageModel> models;
-        if (!ReadTrackerFile(text, models, error)) {
+        // The pages keep the file's bytes (their pictures stay encoded there): handed over, not copied.
+        if (!ReadTrackerFile(std::make_shared<const std::string>(std::move(text)), models, error)) {
             Log::Error("Tracker data \"" + label + "\": " + error);
             return false;
         }
