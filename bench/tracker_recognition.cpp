@@ -287,11 +287,9 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 int Probe(const std::filesystem::path& dir) {
     cv::setNumThreads(1);
     const auto start = std::chrono::steady_clock::now();
-    std::ifstream in(dir / "Book.trk", std::ios::binary);
-    auto bytes = std::make_shared<std::string>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<PageModel> loaded;
     std::string error;
-    if (!ReadTrackerFile(std::move(bytes), loaded, error)) {
+    if (!ReadTrackerFileAt(dir / "Book.trk", loaded, error)) {
         std::fprintf(stderr, "probe: %s\n", error.c_str());
         return 1;
     }

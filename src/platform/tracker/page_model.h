@@ -17,6 +17,8 @@ constexpr int kPageModelWidth = 384;
 // A page whose texture score is below this is refused: too plain to recognise and follow.
 constexpr float kMinTextureScore = 0.35f;
 
+class TrackerFileSource;
+
 struct PageModel {
     std::string name;
     cv::Size2f sizeMetres;              // printed width and height
@@ -24,10 +26,10 @@ struct PageModel {
     std::vector<cv::KeyPoint> keypoints;  // in level-0 pixels
     cv::Mat descriptors;                // CV_8U, one 32-byte ORB row per keypoint
     float textureScore = 0;             // 0 (blank) .. 1 (busy everywhere)
-    // A page read from a built tracker data file keeps its pictures as the file has them (a PNG per level, in
-    // the file's own bytes, which its pages share) until they are needed, and `pyramid` is then empty: a book of
-    // a thousand pages stays small and loads at once. PagePyramid (tracker_file.h) gives the pictures either way.
-    std::shared_ptr<const std::string> encodedBytes;
+    // A page read from a built tracker data file keeps its pictures where the file has them (a PNG per level),
+    // read and decoded only when needed, and `pyramid` is then empty: a book of a thousand pages stays small and
+    // loads at once. PagePyramid (tracker_file.h) gives the pictures either way.
+    std::shared_ptr<const TrackerFileSource> encoded;
     std::vector<std::pair<std::size_t, std::size_t>> encodedLevels;  // offset and length of each level's PNG
     cv::Size encodedSize;                                            // level 0's size
 
