@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -26,6 +27,13 @@
 namespace {
 
 using namespace arbook;
+
+// Times are the calling thread's CPU time: what the work costs, however busy the machine is with other work.
+double CpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
 
 void Setup(int width, int height, int pages) {
     Engine::Reset();
@@ -117,9 +125,9 @@ void BM_ImageTracker_SpreadAndAThirdPage(benchmark::State& st) {
     for (auto _ : st) {
         tracker.Forget();
         for (std::size_t f = 0; f < frames.size(); ++f) {
-            const auto start = std::chrono::steady_clock::now();
+            const double start = CpuSeconds();
             const auto pages = tracker.Process(frames[f], f / 30.0, camera.intrinsics());
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            const double ms = 1000 * (CpuSeconds() - start);
             if (pages.size() == 3) (tracker.stats().ranDetection ? detected : aligned).push_back(ms);
         }
     }

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +39,13 @@
 namespace {
 
 using namespace arbook;
+
+// Times are the calling thread's CPU time: what the work costs, however busy the machine is with other work.
+double CpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
 
 struct Report {
     double recognised = 0, wrong = 0, fpPer1000 = 0, cornerMedian = 0, cornerP95 = 0, msTracked = 0, msDetect = 0;
@@ -149,9 +157,9 @@ void RunSequence(Recogniser& r, const SyntheticCamera& camera, double seconds, T
         cv::Mat bgr = camera.Render(t, static_cast<std::uint64_t>(f), &truth), grey;
         cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
         bool detection = false;
-        const auto start = std::chrono::steady_clock::now();
+        const double start = CpuSeconds();
         const std::vector<Seen> seen = r.Frame(grey, t, cam, detection);
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double ms = 1000 * (CpuSeconds() - start);
         (detection ? tally.msDetect : tally.msTracked).push_back(ms);
         const SyntheticTruth* page = nullptr;
         for (const auto& tr : truth)
@@ -264,29 +272,29 @@ void FalsePositives(benchmark::State& state, const std::string& label) {
 
 // The books: drawn and built here, loaded and recognised by a fresh process (Probe).
 struct BookReport {
-    double drawSeconds = 0, buildSeconds = 0, fileMb = 0, loadMs = 0, peakRssMb = 0;
+    double drawSeconds = 0, buildSeconds = 0, fileMb = 0, loadMs = 0, peakRssMb = 0, loadedMb = 0;
     Report r;
 };
 std::map<int, BookReport> g_books;
 std::string g_self;
 
-double PeakRssMb() {
+// A figure of /proc/self/status in MB: "VmHWM:" (peak resident memory) or "VmRSS:" (now).
+double StatusMb(const std::string& key) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(key, 0) == 0) return std::stod(line.substr(key.size())) / 1024.0;
     return 0;
 }
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
+double Seconds(double since) { return CpuSeconds() - since; }
 
 // Loads DIR/Book.trk, then runs on it: recognition of the pages listed in DIR/shown.txt (their pictures beside
 // it), detection time, and 1000 frames of no known page. Prints one line of figures.
 int Probe(const std::filesystem::path& dir) {
     cv::setNumThreads(1);
-    const auto start = std::chrono::steady_clock::now();
+    const double before = StatusMb("VmRSS:");
+    const double start = CpuSeconds();
     std::vector<PageModel> loaded;
     std::string error;
     if (!ReadTrackerFileAt(dir / "Book.trk", loaded, error)) {
@@ -300,6 +308,7 @@ int Probe(const std::filesystem::path& dir) {
     ImageTracker tracker;
     tracker.SetPages(std::move(models));
     const double loadMs = 1000 * Seconds(start);
+    const double loadedMb = StatusMb("VmRSS:") - before;
 
     std::vector<std::string> shown;
     std::map<std::string, SyntheticCamera::PagePicture> pictures;
@@ -309,7 +318,8 @@ int Probe(const std::filesystem::path& dir) {
         pictures[name] = {cv::imread((dir / (name + ".png")).string(), cv::IMREAD_COLOR), cv::Size2f(0.21f, 0.297f)};
     }
     Report rep;
-    {
+    const bool quick = std::getenv("QUICK") != nullptr;
+    if (!quick) {
         Ours ours(tracker, false);
         Tally tally;
         const double clip = 2.0;
@@ -328,7 +338,7 @@ int Probe(const std::filesystem::path& dir) {
         RunSequence(ours, camera, 1.25 * some.size(), tally, names);
         rep.msDetect = Quantile(tally.msDetect, 0.5);
     }
-    {
+    if (!quick) {
         // Half bare backdrops, half pages of the same kinds that the book does not hold.
         Ours ours(tracker, false);
         Tally tally;
@@ -348,8 +358,8 @@ int Probe(const std::filesystem::path& dir) {
                     tally, names);
         rep.fpPer1000 = tally.framesWithoutPage ? 1000.0 * tally.reportsWithoutPage / tally.framesWithoutPage : 0;
     }
-    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", loadMs, PeakRssMb(), rep.recognised, rep.wrong,
-                rep.fpPer1000, rep.msDetect, rep.msTracked, rep.cornerMedian);
+    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", loadMs, StatusMb("VmHWM:"), loadedMb, rep.recognised,
+                rep.wrong, rep.fpPer1000, rep.msDetect, rep.msTracked, rep.cornerMedian);
     return 0;
 }
 
@@ -372,9 +382,9 @@ void BM_Ours_Book(benchmark::State& state) {
         const std::vector<cv::Mat> photos = SamplePhotos();
         std::vector<PageModel> models;
         double build = 0;
-        const auto drawStart = std::chrono::steady_clock::now();
+        const double drawStart = CpuSeconds();
         DrawLargeBook(pages, 100, photos, [&](const std::string& name, const cv::Mat& picture) {
-            const auto t = std::chrono::steady_clock::now();
+            const double t = CpuSeconds();
             PageModel m;
             std::string error;
             if (!BuildPageModel(picture, name, cv::Size2f(0.21f, 0.297f), m, error)) std::fprintf(stderr, "%s\n", error.c_str());
@@ -384,7 +394,7 @@ void BM_Ours_Book(benchmark::State& state) {
                 cv::imwrite((dir / (name + ".png")).string(), picture);
         });
         book.drawSeconds = Seconds(drawStart) - build;
-        const auto writeStart = std::chrono::steady_clock::now();
+        const double writeStart = CpuSeconds();
         std::string error;
         if (!WriteTrackerFile((dir / "Book.trk").string(), models, error)) state.SkipWithError(error.c_str());
         book.buildSeconds = build + Seconds(writeStart);
@@ -400,14 +410,16 @@ void BM_Ours_Book(benchmark::State& state) {
         const bool read = probe && std::fgets(line, sizeof line, probe);
         if (probe) pclose(probe);
         Report& r = book.r;
-        if (!read || std::sscanf(line, "%lf %lf %lf %lf %lf %lf %lf %lf", &book.loadMs, &book.peakRssMb, &r.recognised,
-                                 &r.wrong, &r.fpPer1000, &r.msDetect, &r.msTracked, &r.cornerMedian) != 8)
+        if (!read || std::sscanf(line, "%lf %lf %lf %lf %lf %lf %lf %lf %lf", &book.loadMs, &book.peakRssMb,
+                                 &book.loadedMb, &r.recognised, &r.wrong, &r.fpPer1000, &r.msDetect, &r.msTracked,
+                                 &r.cornerMedian) != 9)
             state.SkipWithError("the probe gave no figures");
     }
     if (!keep) std::filesystem::remove_all(dir);
     state.counters["build_s"] = book.buildSeconds;
     state.counters["load_ms"] = book.loadMs;
     state.counters["peak_rss_mb"] = book.peakRssMb;
+    state.counters["loaded_mb"] = book.loadedMb;
     state.counters["recognised_pct"] = book.r.recognised;
     state.counters["wrong_pct"] = book.r.wrong;
     state.counters["fp_per_1000"] = book.r.fpPer1000;
@@ -512,12 +524,13 @@ int main(int argc, char** argv) {
         std::printf("%-40s %8.2f %7.2f %8.2f %8.3f %8.3f %9.2f %9.2f\n", label.c_str(), r.recognised, r.wrong,
                     r.fpPer1000, r.cornerMedian, r.cornerP95, r.msTracked, r.msDetect);
     if (!g_books.empty())
-        std::printf("\n%-12s %7s %7s %8s %8s %8s %7s %7s %8s %9s %9s %9s\n", "book", "draw s", "build s", "file MB",
-                    "load ms", "peak MB", "recog%", "wrong%", "fp/1000", "ms detect", "ms track", "corner50");
+        std::printf("\n%-12s %7s %7s %8s %8s %8s %9s %7s %7s %8s %9s %9s %9s\n", "book", "draw s", "build s",
+                    "file MB", "load ms", "peak MB", "loaded MB", "recog%", "wrong%", "fp/1000", "ms detect", "ms track",
+                    "corner50");
     for (const auto& [pages, b] : g_books)
-        std::printf("%5d pages  %7.1f %7.1f %8.1f %8.1f %8.1f %7.2f %7.2f %8.2f %9.2f %9.2f %9.3f\n", pages, b.drawSeconds,
-                    b.buildSeconds, b.fileMb, b.loadMs, b.peakRssMb, b.r.recognised, b.r.wrong, b.r.fpPer1000,
-                    b.r.msDetect, b.r.msTracked, b.r.cornerMedian);
+        std::printf("%5d pages  %7.1f %7.1f %8.1f %8.1f %8.1f %9.1f %7.2f %7.2f %8.2f %9.2f %9.2f %9.3f\n", pages,
+                    b.drawSeconds, b.buildSeconds, b.fileMb, b.loadMs, b.peakRssMb, b.loadedMb, b.r.recognised,
+                    b.r.wrong, b.r.fpPer1000, b.r.msDetect, b.r.msTracked, b.r.cornerMedian);
     std::printf("\nsmoothing: %.2f frames of lag at 0.15 m/s; a still page's corner moves %.3f px a frame raw, %.3f smoothed\n",
                 g_lagFrames, g_jitterRaw, g_jitterSmoothed);
     return 0;

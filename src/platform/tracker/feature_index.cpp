@@ -15,7 +15,7 @@ constexpr int kKeyBits = 17;
 // Rows read from one key at most: a key shared by a great many features (a plain repeated texture) says little.
 constexpr std::uint32_t kMaxRowsPerKey = 96;
 
-int Hamming(const std::uint8_t* a, const std::uint8_t* b) {
+[[gnu::always_inline]] inline int Hamming(const std::uint8_t* a, const std::uint8_t* b) {
     int d = 0;
     for (int i = 0; i < 32; i += 8) {
         std::uint64_t x, y;
@@ -28,12 +28,16 @@ int Hamming(const std::uint8_t* a, const std::uint8_t* b) {
 
 }  // namespace
 
-FeatureIndex::FeatureIndex(const cv::Mat& descriptors) : descriptors_(descriptors) {
-    CV_Assert(descriptors_.empty() || (descriptors_.type() == CV_8U && descriptors_.cols == 32 && descriptors_.isContinuous()));
+FeatureIndex::FeatureIndex(const std::vector<cv::Mat>& blocks) {
+    for (const cv::Mat& b : blocks) {
+        if (b.empty()) continue;
+        CV_Assert(b.type() == CV_8U && b.cols == 32 && b.isContinuous());
+        for (int r = 0; r < b.rows; ++r) rows_.push_back(b.ptr<std::uint8_t>(r));
+    }
     cv::RNG rng(0x5bd1e995u);  // the same bits every run: lookups repeat exactly
     std::vector<int> all(256);
     std::iota(all.begin(), all.end(), 0);
-    const auto n = static_cast<std::uint32_t>(descriptors_.rows);
+    const auto n = static_cast<std::uint32_t>(rows_.size());
     for (int t = 0; t < kTables; ++t) {
         Table table;
         for (int i = 0; i < kKeyBits; ++i) std::swap(all[i], all[i + rng.uniform(0, 256 - i)]);
@@ -41,7 +45,7 @@ FeatureIndex::FeatureIndex(const cv::Mat& descriptors) : descriptors_(descriptor
         std::vector<std::uint32_t> keys(n);
         table.start.assign((1u << kKeyBits) + 1, 0);
         for (std::uint32_t r = 0; r < n; ++r) {
-            keys[r] = Key(table, descriptors_.ptr<std::uint8_t>(static_cast<int>(r)));
+            keys[r] = Key(table, rows_[r]);
             ++table.start[keys[r] + 1];
         }
         for (std::size_t k = 1; k < table.start.size(); ++k) table.start[k] += table.start[k - 1];
@@ -58,10 +62,14 @@ std::uint32_t FeatureIndex::Key(const Table& t, const std::uint8_t* d) const {
     return key;
 }
 
+// Built twice, with the processor's own popcount instruction and without, chosen when the program starts.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
 void FeatureIndex::Search(const cv::Mat& queries, int k, int maxDistance,
                           std::vector<std::vector<FeatureMatch>>& out) const {
     out.assign(static_cast<std::size_t>(queries.rows), {});
-    if (descriptors_.empty() || queries.empty() || k <= 0) return;
+    if (rows_.empty() || queries.empty() || k <= 0) return;
     CV_Assert(queries.type() == CV_8U && queries.cols == 32);
     for (int q = 0; q < queries.rows; ++q) {
         const std::uint8_t* d = queries.ptr<std::uint8_t>(q);
@@ -72,7 +80,7 @@ void FeatureIndex::Search(const cv::Mat& queries, int k, int maxDistance,
             const std::uint32_t from = t.start[key], to = std::min(t.start[key + 1], from + kMaxRowsPerKey);
             for (std::uint32_t i = from; i < to; ++i) {
                 const auto row = static_cast<int>(t.rows[i]);
-                const int dist = Hamming(d, descriptors_.ptr<std::uint8_t>(row));
+                const int dist = Hamming(d, rows_[t.rows[i]]);
                 if (dist > maxDistance) continue;
                 if (static_cast<int>(best.size()) == k && dist >= best.back().distance) continue;
                 if (std::any_of(best.begin(), best.end(), [&](const FeatureMatch& m) { return m.row == row; })) continue;
@@ -88,6 +96,7 @@ void FeatureIndex::Search(const cv::Mat& queries, int k, int maxDistance,
 std::size_t FeatureIndex::memoryBytes() const {
     std::size_t bytes = 0;
     for (const Table& t : tables_) bytes += t.start.size() * 4 + t.rows.size() * 4 + t.bits.size();
+    bytes += rows_.size() * sizeof(rows_[0]);
     return bytes;
 }
 

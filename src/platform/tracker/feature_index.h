@@ -18,14 +18,15 @@ struct FeatureMatch {
 
 class FeatureIndex {
 public:
-    // `descriptors`: CV_8U, 32 bytes a row, kept (shared, not copied) while the index lives.
-    explicit FeatureIndex(const cv::Mat& descriptors);
+    // Blocks of descriptors (CV_8U, 32 bytes a row, continuous), numbered one block after the other; they are
+    // read where they are (not copied) and must outlive the index.
+    explicit FeatureIndex(const std::vector<cv::Mat>& blocks);
 
     // The `k` nearest indexed rows to each query row with at most `maxDistance` bits apart, nearest first; a
     // query with fewer gets fewer. One list per query row.
     void Search(const cv::Mat& queries, int k, int maxDistance, std::vector<std::vector<FeatureMatch>>& out) const;
 
-    std::size_t size() const { return static_cast<std::size_t>(descriptors_.rows); }
+    std::size_t size() const { return rows_.size(); }
     std::size_t memoryBytes() const;
 
 private:
@@ -36,7 +37,7 @@ private:
     };
     std::uint32_t Key(const Table& t, const std::uint8_t* d) const;
 
-    cv::Mat descriptors_;
+    std::vector<const std::uint8_t*> rows_;  // row -> its descriptor
     std::vector<Table> tables_;
 };
 

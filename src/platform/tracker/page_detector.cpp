@@ -40,19 +40,15 @@ bool Plausible(const std::array<cv::Point2f, 4>& c, cv::Size frame) {
 }  // namespace
 
 PageDetector::PageDetector(const std::vector<const PageModel*>& pages) : pages_(pages), orb_(MakeOrb(kFrameFeatures)) {
-    std::size_t rows = 0;
-    for (const PageModel* p : pages_) rows += static_cast<std::size_t>(p->descriptors.rows);
-    descriptors_.create(static_cast<int>(rows), 32, CV_8U);
-    owner_.reserve(rows), localIndex_.reserve(rows);
-    int row = 0;
+    std::vector<cv::Mat> blocks;
     for (std::size_t p = 0; p < pages_.size(); ++p) {
         const cv::Mat& d = pages_[p]->descriptors;
         if (d.empty()) continue;
-        d.copyTo(descriptors_.rowRange(row, row + d.rows));
-        row += d.rows;
+        blocks.push_back(d.isContinuous() ? d : d.clone());
+        if (!d.isContinuous()) copies_.push_back(blocks.back());
         for (int k = 0; k < d.rows; ++k) owner_.push_back(static_cast<int>(p)), localIndex_.push_back(k);
     }
-    if (rows > 0) index_ = std::make_unique<FeatureIndex>(descriptors_);
+    if (!owner_.empty()) index_ = std::make_unique<FeatureIndex>(blocks);
     // Look-alikes: small versions of the pictures that correlate strongly. Each is made from the pyramid level
     // nearest its size (a page read from a built file decodes only that one) and brightness-normalised to unit
     // length, so a correlation is a dot product. Pairs are screened first on far smaller versions (which

@@ -54,7 +54,7 @@ private:
 
     std::vector<const PageModel*> pages_;
     std::vector<std::vector<int>> siblings_;
-    cv::Mat descriptors_;                 // every page's descriptors, one after the other
+    std::vector<cv::Mat> copies_;         // continuous copies of descriptors that were not (the index reads them)
     std::vector<int> owner_, localIndex_;  // descriptor row -> page, and keypoint within the page
     std::unique_ptr<FeatureIndex> index_;
     cv::Ptr<cv::ORB> orb_;

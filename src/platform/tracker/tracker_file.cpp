@@ -169,7 +169,8 @@ bool WriteTrackerFile(const std::string& path, const std::vector<PageModel>& pag
         }
         for (const cv::Mat& level : p.pyramid) {
             std::vector<uchar> png;
-            cv::imencode(".png", level, png, {cv::IMWRITE_PNG_COMPRESSION, 9});
+            // zlib's middle level: within 5% of its smallest files, in a seventh of the time.
+            cv::imencode(".png", level, png, {cv::IMWRITE_PNG_COMPRESSION, 6});
             w.Bytes(png.data(), png.size());
         }
         w.U32(static_cast<std::uint32_t>(p.keypoints.size()));
