@@ -8,9 +8,11 @@
 //   fp_per_1000  pages reported in 1000 frames showing no known page (backdrops, and pages not in the data)
 //   corner_med / corner_p95  mean corner error in pixels against the true pose, on correctly recognised frames
 //   ms_tracked   median time of a frame followed by alignment; ms_detect median time of a full detection
+// Times are the thread's CPU time (the machine may be busy with other work).
 // The books of 20, 100 and 1000 pages go the whole way a real book goes: drawn (art, and photographs made into
 // pages), built into a tracker data file, then loaded and recognised in a fresh process of this program (so its
-// peak memory is the tracker's own, not the drawing's); they add build and load time and peak RSS.
+// peak memory is the tracker's own, not the drawing's); they add build time (modelling and writing), load
+// time (reading the file and making the tracker), the process's peak RSS and what loading the book added to it.
 // The baseline looks at every frame afresh (it has no tracking), so it is run on every Nth frame of the same
 // runs (N grows with the page count), which keeps its rates and times while the run stays short.
 #include <benchmark/benchmark.h>
@@ -318,8 +320,7 @@ int Probe(const std::filesystem::path& dir) {
         pictures[name] = {cv::imread((dir / (name + ".png")).string(), cv::IMREAD_COLOR), cv::Size2f(0.21f, 0.297f)};
     }
     Report rep;
-    const bool quick = std::getenv("QUICK") != nullptr;
-    if (!quick) {
+    {
         Ours ours(tracker, false);
         Tally tally;
         const double clip = 2.0;
@@ -338,7 +339,7 @@ int Probe(const std::filesystem::path& dir) {
         RunSequence(ours, camera, 1.25 * some.size(), tally, names);
         rep.msDetect = Quantile(tally.msDetect, 0.5);
     }
-    if (!quick) {
+    {
         // Half bare backdrops, half pages of the same kinds that the book does not hold.
         Ours ours(tracker, false);
         Tally tally;
