@@ -12,8 +12,10 @@ namespace {
 // (typically 20 to 45 bits from its page feature) shares a key in at least one table two times in three.
 constexpr int kTables = 12;
 constexpr int kKeyBits = 17;
-// Rows read from one key at most: a key shared by a great many features (a plain repeated texture) says little.
-constexpr std::uint32_t kMaxRowsPerKey = 96;
+// Rows read from one key at most. ORB's bits are not independent, so keys are far from evenly filled (in a
+// thousand pages a lookup meets some seven times the even share); a key shared by a great many features says
+// little of any one, and the other tables still find a row it holds. Halves the lookup's work.
+constexpr std::uint32_t kMaxRowsPerKey = 32;
 
 [[gnu::always_inline]] inline int Hamming(const std::uint8_t* a, const std::uint8_t* b) {
     int d = 0;
