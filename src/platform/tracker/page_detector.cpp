@@ -6,6 +6,7 @@
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/core/log.h"
 #include "platform/tracker/tracker_file.h"
 
 namespace arbook {
@@ -109,17 +110,13 @@ std::shared_ptr<const PageAligner> PageDetector::Aligner(int page) const {
     } else {
         PageModel pictures;  // the aligner reads the pyramid only
         pictures.pyramid = PagePyramid(model);
+        if (pictures.pyramid.empty())
+            Log::Error("Tracker data: page \"" + model.name + "\": its picture in the file is damaged; the page cannot be recognised");
         made = std::make_shared<PageAligner>(pictures);
     }
-    ++alignersMade_;
     aligners_.emplace_front(page, made);
     if (aligners_.size() > kKeptAligners) aligners_.pop_back();
     return made;
-}
-
-std::size_t PageDetector::AlignersMade() const {
-    std::lock_guard<std::mutex> lock(alignersMutex_);
-    return alignersMade_;
 }
 
 bool PageDetector::Verify(const FramePyramid& frame, int page, const Homography& start, Detection& out) const {

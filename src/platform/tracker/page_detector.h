@@ -8,7 +8,6 @@
 // Only what finding candidates needs is kept for every page (features, index, a small picture); the aligners,
 // which hold a page's pixels, are made when a page is a candidate or followed and the most recently used are
 // kept, so a book of a thousand pages costs little memory and loads at once.
-#include <cstdint>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -47,7 +46,6 @@ public:
     std::size_t size() const { return pages_.size(); }
     // Aligners kept at most (the followed pages and the last candidates).
     static constexpr std::size_t kKeptAligners = 32;
-    std::size_t AlignersMade() const;
 
 private:
     bool Verify(const FramePyramid& frame, int page, const Homography& start, Detection& out) const;
@@ -61,7 +59,6 @@ private:
     // The kept aligners, most recently used first.
     mutable std::mutex alignersMutex_;
     mutable std::list<std::pair<int, std::shared_ptr<const PageAligner>>> aligners_;
-    mutable std::size_t alignersMade_ = 0;
 };
 
 // Near-duplicate pages keep their margin: the score a page must beat its look-alike by.
