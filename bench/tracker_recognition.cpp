@@ -373,7 +373,7 @@ void BM_Ours_Book(benchmark::State& state) {
                           : std::filesystem::temp_directory_path() /
                                 ("arbook-bench-book-" + std::to_string(getpid()) + "-" + std::to_string(pages));
     std::filesystem::create_directories(dir);
-    // 20 pages shown, spread over the book, half of them photographs in books large enough to have them.
+    // 20 pages shown, spread over the book: every other one a page where the book puts photographs.
     const int step = std::max(1, pages / 20);
     std::vector<std::string> shown;
     for (int k = 0; k < 20 && k * step < pages; ++k)
