@@ -48,8 +48,8 @@ std::vector<TrackedPage> ImageTracker::Process(const cv::Mat& grey, double t, co
     const FramePyramid pyr = FramePyramid::Build(grey, 3);
     bool anyMissed = false;
     for (Follow& f : follows_) {
-        AlignResult a = detector_->Aligner(f.page).Align(pyr, f.pageToFrame, 2);
-        const auto corners = ProjectCorners(a.pageToFrame, detector_->Aligner(f.page).pageSize());
+        AlignResult a = f.aligner->Align(pyr, f.pageToFrame, 2);
+        const auto corners = ProjectCorners(a.pageToFrame, f.aligner->pageSize());
         if (a.ok && PageAligner::Accept(a.match, kTrackMinMatchedCells) && InsideFrame(corners, grey.size())) {
             f.pageToFrame = a.pageToFrame;
             f.rawCorners = corners;
@@ -61,7 +61,7 @@ std::vector<TrackedPage> ImageTracker::Process(const cv::Mat& grey, double t, co
             // Held through a missed frame only while the page is still where it was last seen (a hand or glare
             // over part of it): one that has gone from there left the view, and is lost on this very frame
             // rather than drawn for a few more at a place it has left.
-            const PageMatch there = detector_->Aligner(f.page).Evaluate(pyr, f.pageToFrame);
+            const PageMatch there = f.aligner->Evaluate(pyr, f.pageToFrame);
             f.misses = there.inView >= 0.3f && there.matchedCells >= kHoldMinMatchedCells ? f.misses + 1 : kHoldFrames + 1;
             anyMissed = true;
         }
@@ -82,10 +82,11 @@ std::vector<TrackedPage> ImageTracker::Process(const cv::Mat& grey, double t, co
             skip.push_back(f.page);
         }
         for (const Detection& d : detector_->Detect(pyr, ignore, skip)) {
-            const auto corners = ProjectCorners(d.pageToFrame, detector_->Aligner(d.page).pageSize());
+            const auto corners = ProjectCorners(d.pageToFrame, detector_->PageSize(d.page));
             auto it = std::find_if(follows_.begin(), follows_.end(), [&](const Follow& f) { return f.page == d.page; });
             if (it == follows_.end()) {
-                follows_.push_back(Follow{d.page, d.pageToFrame, corners, 0, CornerSmoother(), d.match.zncc, false});
+                follows_.push_back(Follow{d.page, d.pageToFrame, corners, 0, CornerSmoother(), d.match.zncc, false,
+                                         detector_->Aligner(d.page)});
                 fresh.push_back(true);
             } else if (it->misses > 0 || d.match.zncc >= it->zncc - 0.02) {
                 it->pageToFrame = d.pageToFrame;

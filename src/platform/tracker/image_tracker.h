@@ -62,6 +62,7 @@ private:
         CornerSmoother smoother;
         double zncc = 0;
         bool doubtful = false;  // aligned, but parts of the page no longer match: detection checks it
+        std::shared_ptr<const PageAligner> aligner;  // held while followed, whatever the detector keeps
     };
 
     std::vector<std::shared_ptr<const PageModel>> pages_;

@@ -89,6 +89,42 @@ cv::Mat DrawPageArt(std::uint32_t seed, const PageArtOptions& options) {
     return img;
 }
 
+cv::Mat DrawPhotoPage(const cv::Mat& photo, const cv::Rect2f& crop, std::uint32_t seed, const PageArtOptions& options) {
+    const int w = std::max(64, options.width);
+    const int h = static_cast<int>(std::lround(w * 1.41421356));
+    cv::RNG rng(0x27d4eb2fu ^ (seed * 2654435761u));
+    cv::Mat img(h, w, CV_8UC3, RandomColour(rng, 200, 256));
+    cv::rectangle(img, cv::Rect(w / 40, w / 40, w - w / 20, h - w / 20), RandomColour(rng, 0, 120), 2, cv::LINE_AA);
+    const cv::Rect area(w / 12, h / 14, w - w / 6, h * 56 / 100);
+    if (!photo.empty()) {
+        // The crop, cut further to the picture's shape so the photo is not stretched.
+        cv::Rect2f part(crop.x * photo.cols, crop.y * photo.rows, crop.width * photo.cols, crop.height * photo.rows);
+        const float aspect = static_cast<float>(area.width) / area.height;
+        if (part.width / part.height > aspect) {
+            const float cut = part.height * aspect;
+            part.x += (part.width - cut) / 2, part.width = cut;
+        } else {
+            const float cut = part.width / aspect;
+            part.y += (part.height - cut) / 2, part.height = cut;
+        }
+        const cv::Rect src = cv::Rect(part) & cv::Rect(0, 0, photo.cols, photo.rows);
+        cv::Mat colour = photo;
+        if (photo.channels() == 1) cv::cvtColor(photo, colour, cv::COLOR_GRAY2BGR);
+        else if (photo.channels() == 4) cv::cvtColor(photo, colour, cv::COLOR_BGRA2BGR);
+        if (!src.empty()) cv::resize(colour(src), img(area), area.size(), 0, 0, cv::INTER_AREA);
+        cv::rectangle(img, area, cv::Scalar(20, 20, 20), 2, cv::LINE_AA);
+    }
+    const int below = area.y + area.height + h / 40;
+    DrawScene(img, rng, cv::Rect(w / 10, below, w * 8 / 10, h - below - h / 6), 24);
+    for (int line = 0; line < 3; ++line) {
+        std::string text;
+        for (int k = 0; k < 3; ++k) text += std::string(kWords[rng.uniform(0, static_cast<int>(std::size(kWords)))]) + " ";
+        cv::putText(img, text, cv::Point(w / 12, h - h / 8 + line * h / 28), cv::FONT_HERSHEY_SIMPLEX, w / 900.0,
+                    cv::Scalar(30, 30, 30), 1, cv::LINE_AA);
+    }
+    return img;
+}
+
 cv::Mat DrawBackdrop(std::uint32_t seed, int width, int height) {
     cv::RNG rng(0xc2b2ae35u ^ (seed * 374761393u));
     cv::Mat img(height, width, CV_8UC3, RandomColour(rng, 60, 160));

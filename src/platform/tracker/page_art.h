@@ -18,6 +18,10 @@ struct PageArtOptions {
 // An 8-bit BGR picture of the page.
 cv::Mat DrawPageArt(std::uint32_t seed, const PageArtOptions& options = {});
 
+// A photograph made into a printed page: the `crop` of the photo (shares of its width and height) fills a
+// framed picture in the upper part of the page, with drawn art and lines of text from `seed` below it.
+cv::Mat DrawPhotoPage(const cv::Mat& photo, const cv::Rect2f& crop, std::uint32_t seed, const PageArtOptions& options = {});
+
 // A desk or floor behind the book: soft blotches and wood-like stripes, textured but unlike any page.
 cv::Mat DrawBackdrop(std::uint32_t seed, int width, int height);
 

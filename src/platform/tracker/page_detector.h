@@ -1,16 +1,21 @@
 #pragma once
 // Detection: which loaded pages are in a camera frame, and where. The frame's ORB features are looked up in
-// one hashed index of every page's descriptors (locality-sensitive hashing, so a lookup costs about the same
-// with 20 pages or 200), votes per page pick the candidates, a robust homography (RANSAC) places each, direct
-// alignment refines it, and the page's own pixels must then match the frame. Near-duplicate pages (those whose
-// pictures largely agree) are told apart by those pixels: the best must beat the runner-up by a margin, or
-// neither is reported.
+// one hashed index of every page's descriptors (feature_index.h: a lookup costs about the same with 20 pages or
+// 1000), votes per page pick the candidates, a robust homography (RANSAC) places each, direct alignment refines
+// it, and the page's own pixels must then match the frame. Near-duplicate pages (those whose pictures largely
+// agree) are told apart by those pixels: the best must beat the runner-up by a margin, or neither is reported.
+//
+// Only what finding candidates needs is kept for every page (features, index, a small picture); the aligners,
+// which hold a page's pixels, are made when a page is a candidate or followed and the most recently used are
+// kept, so a book of a thousand pages costs little memory and loads at once.
+#include <list>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <opencv2/core.hpp>
-#include <opencv2/flann.hpp>
 
+#include "platform/tracker/feature_index.h"
 #include "platform/tracker/page_aligner.h"
 #include "platform/tracker/page_model.h"
 
@@ -32,21 +37,28 @@ public:
     // pages are already followed; `skip` lists page indices not to report.
     std::vector<Detection> Detect(const FramePyramid& frame, const cv::Mat& ignore, const std::vector<int>& skip) const;
 
-    const PageAligner& Aligner(int page) const { return *aligners_[page]; }
+    // The page's aligner, made now if it is not among the kept ones. Hold it while using it.
+    std::shared_ptr<const PageAligner> Aligner(int page) const;
+    // The page picture's size in pixels (as the aligner's pageSize), without making the aligner.
+    cv::Size PageSize(int page) const { return pages_[page]->imageSize(); }
     // Pages whose pictures are so alike that one may pass for the other.
     const std::vector<int>& NearDuplicates(int page) const { return siblings_[page]; }
     std::size_t size() const { return pages_.size(); }
+    // Aligners kept at most (the followed pages and the last candidates).
+    static constexpr std::size_t kKeptAligners = 32;
 
 private:
     bool Verify(const FramePyramid& frame, int page, const Homography& start, Detection& out) const;
 
     std::vector<const PageModel*> pages_;
-    std::vector<std::unique_ptr<PageAligner>> aligners_;
     std::vector<std::vector<int>> siblings_;
-    cv::Mat descriptors_;                 // every page's descriptors, one after the other
+    std::vector<cv::Mat> copies_;         // continuous copies of descriptors that were not (the index reads them)
     std::vector<int> owner_, localIndex_;  // descriptor row -> page, and keypoint within the page
-    std::unique_ptr<cv::flann::Index> index_;
+    std::unique_ptr<FeatureIndex> index_;
     cv::Ptr<cv::ORB> orb_;
+    // The kept aligners, most recently used first.
+    mutable std::mutex alignersMutex_;
+    mutable std::list<std::pair<int, std::shared_ptr<const PageAligner>>> aligners_;
 };
 
 // Near-duplicate pages keep their margin: the score a page must beat its look-alike by.

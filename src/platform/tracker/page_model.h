@@ -4,6 +4,7 @@
 // page's picture (BuildPageModel) or read from a built tracker data file (tracker_file.h).
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -23,6 +24,8 @@ constexpr int kCloseFeatures = 150;
 // Features learnt from each view of the page at a strong tilt (beside those of the page seen square on).
 constexpr int kTiltedViewFeatures = 100;
 
+class TrackerFileSource;
+
 struct PageModel {
     std::string name;
     cv::Size2f sizeMetres;              // printed width and height
@@ -32,8 +35,14 @@ struct PageModel {
     float textureScore = 0;             // 0 (blank) .. 1 (busy everywhere)
     // What the build could not learn well, one plain sentence each (not stored in the built file).
     std::vector<std::string> warnings;
+    // A page read from a built tracker data file keeps its pictures where the file has them (a PNG per level),
+    // read and decoded only when needed, and `pyramid` is then empty: a book of a thousand pages stays small and
+    // loads at once. PagePyramid (tracker_file.h) gives the pictures either way.
+    std::shared_ptr<const TrackerFileSource> encoded;
+    std::vector<std::pair<std::size_t, std::size_t>> encodedLevels;  // offset and length of each level's PNG
+    cv::Size encodedSize;                                            // level 0's size
 
-    cv::Size imageSize() const { return pyramid.empty() ? cv::Size() : pyramid.front().size(); }
+    cv::Size imageSize() const { return pyramid.empty() ? encodedSize : pyramid.front().size(); }
 };
 
 // The ORB settings of pages and frames alike, so their features compare (frames look over more scales).

@@ -1,6 +1,10 @@
 #include "platform/tracker/synthetic_book.h"
 
+#include <filesystem>
+
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "platform/tracker/page_art.h"
 
@@ -27,6 +31,45 @@ SyntheticBook MakeSyntheticBook(int count, std::uint32_t baseSeed, int nearDupli
         book.names.push_back(name);
     }
     return book;
+}
+
+std::vector<cv::Mat> SamplePhotos() {
+    // Photographs of distinct scenes only: the folder's stereo and sequence pairs would be look-alike pages.
+    static const char* const kPhotos[] = {
+        "HappyFish.jpg", "aero1.jpg", "apple.jpg", "baboon.jpg", "basketball1.png", "Blender_Suzanne1.jpg",
+        "board.jpg", "box_in_scene.png", "building.jpg", "butterfly.jpg", "fruits.jpg", "graf1.png", "home.jpg",
+        "leuvenA.jpg", "messi5.jpg", "orange.jpg", "rubberwhale1.png", "smarties.png", "squirrel_cls.jpg",
+        "starry_night.jpg", "stuff.jpg", "aloeL.jpg", "ellipses.jpg", "notes.png", "sudoku.png"};
+    const std::filesystem::path folder = "/usr/share/doc/opencv-doc/examples/data";
+    std::vector<cv::Mat> photos;
+    for (const char* name : kPhotos) {
+        cv::Mat photo = cv::imread((folder / name).string(), cv::IMREAD_COLOR);
+        if (!photo.empty()) photos.push_back(photo);
+    }
+    return photos;
+}
+
+void DrawLargeBook(int count, std::uint32_t baseSeed, const std::vector<cv::Mat>& photos,
+                   const std::function<void(const std::string& name, const cv::Mat& picture)>& page) {
+    std::uint32_t seed = baseSeed;
+    std::size_t photo = 0;
+    for (int i = 0; i < count; ++i) {
+        cv::Mat picture;
+        while (picture.empty()) {
+            ++seed;
+            if (i % 20 == 10 && photo < 2 * photos.size()) {
+                const cv::Rect2f half(photo % 2 ? 0.5f : 0.f, 0.f, 0.5f, 1.f);
+                picture = DrawPhotoPage(photos[photo / 2], half, seed);
+                ++photo;
+            } else {
+                picture = DrawPageArt(seed);
+            }
+            cv::Mat grey;
+            cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
+            if (TextureScore(grey) < kMinTextureScore + 0.1f) picture.release();
+        }
+        page("Page" + std::to_string(i + 1), picture);
+    }
 }
 
 SyntheticScript WanderingScript(const std::vector<std::string>& pages, std::uint32_t seed, double seconds,

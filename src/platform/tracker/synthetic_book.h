@@ -1,6 +1,7 @@
 #pragma once
 // Books and camera runs made up from seeds, for tests, benchmarks and demos: pages drawn by page_art.h, their
 // models, and camera scripts that hold each page in view under a wandering hand-held pose.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +21,16 @@ struct SyntheticBook {
 // `count` pages named "Page1".. drawn from seeds base+1..; the last `nearDuplicates` pages are look-alikes of
 // the first ones (same picture, one quarter redrawn).
 SyntheticBook MakeSyntheticBook(int count, std::uint32_t baseSeed = 100, int nearDuplicates = 0);
+
+// The photographs large books make pages of: OpenCV's sample pictures, where they are installed (none where not).
+std::vector<cv::Mat> SamplePhotos();
+
+// A large book of `count` distinct pages named "Page1".., drawn one at a time and handed to `page` in order (so
+// a thousand pictures are never held at once). One page in every 20 is a photograph made into a page (the left or
+// right half of each of `photos` in turn, while they last); the others are drawn art from seeds base+1... A page
+// too plain to track is drawn again from a further seed, so every page handed over can be modelled.
+void DrawLargeBook(int count, std::uint32_t baseSeed, const std::vector<cv::Mat>& photos,
+                   const std::function<void(const std::string& name, const cv::Mat& picture)>& page);
 
 struct CameraEffects {
     double noise = 2.0, blur = 0.5, lighting = 0.1;

@@ -195,7 +195,7 @@ bool SyntheticCamera::Load(const std::string& scriptPath, std::unique_ptr<Synthe
             error = "camera script \"" + scriptPath + "\": tracker data \"" + script.trackerData + "\": " + error;
             return false;
         }
-        for (auto& m : models) pages[m.name] = {m.pyramid.front(), m.sizeMetres};
+        for (auto& m : models) pages[m.name] = {PagePyramidLevel(m, 0), m.sizeMetres};
     } else {
         std::vector<TargetDefinition> targets;
         if (!ParseTrackerData(data, std::filesystem::path(script.trackerData).parent_path(), script.trackerData, targets,

@@ -1,5 +1,7 @@
 #include "platform/tracker/tracker.h"
 
+#include <cstring>
+#include <fstream>
 #include <system_error>
 
 #include "platform/core/log.h"
@@ -92,15 +94,19 @@ bool Tracker::LoadFile(const std::filesystem::path& path) {
         Log::Error("Tracker data \"" + label + "\": no such file");
         return false;
     }
+    // A built file is read where it lies (its pages' pictures are read from it when needed); JSON as text.
     std::string text, error;
-    if (!ReadTextFile(path, text, error)) {
+    std::vector<TargetDefinition> targets;
+    char magic[sizeof kTrackerFileMagic] = {};
+    std::ifstream(path, std::ios::binary).read(magic, sizeof magic);
+    const bool built = std::memcmp(magic, kTrackerFileMagic, sizeof magic) == 0;
+    if (!built && !ReadTextFile(path, text, error)) {
         Log::Error("Tracker data \"" + label + "\": cannot be read");
         return false;
     }
-    std::vector<TargetDefinition> targets;
-    if (IsBuiltTrackerFile(text)) {
+    if (built) {
         std::vector<PageModel> models;
-        if (!ReadTrackerFile(text, models, error)) {
+        if (!ReadTrackerFileAt(path, models, error)) {
             Log::Error("Tracker data \"" + label + "\": " + error);
             return false;
         }

@@ -164,6 +164,26 @@ TEST(ImageTracking, PagesSeenLargeStronglyTiltedOrAThirdInViewAreFound) {
     }
 }
 
+TEST(ImageTracking, AmongManyPagesAndTheirLookAlikesEachShownPageIsFoundAsItself) {
+    // More pages than the detector keeps aligners for, a quarter of them look-alikes (Page37.. of Page1..).
+    const SyntheticBook book = MakeSyntheticBook(48, 300, 12);
+    ASSERT_EQ(book.models.size(), 48u);
+    ImageTracker tracker;
+    tracker.SetPages(book.models);
+    for (const char* shown : {"Page5", "Page41", "Page20"}) {
+        SyntheticPageTrack page{shown, {Key(0, {0, 0, 0.45}), Key(1.0, {0.02, 0.01, 0.5}, {-82, 10, 5})}};
+        SyntheticCamera camera(Script({page}), book.pictures);
+        tracker.Forget();
+        const auto run = RunCamera(tracker, camera, 30);
+        int seen = 0;
+        for (const auto& names : run) {
+            for (const auto& n : names) EXPECT_EQ(n, shown);
+            seen += names.empty() ? 0 : 1;
+        }
+        EXPECT_GE(seen, 27) << shown;
+    }
+}
+
 TEST(ImageTracking, BlankAndNoiseFramesFindNothing) {
     ImageTracker tracker;
     tracker.SetPages(Book().models);
@@ -237,7 +257,7 @@ TEST(TrackerFile, RoundTripsAndRefusesDamagedOrNewerFiles) {
     EXPECT_EQ(back[1].sizeMetres, kA4);
     EXPECT_EQ(back[1].keypoints.size(), pages[1].keypoints.size());
     EXPECT_EQ(cv::norm(back[1].descriptors, pages[1].descriptors, cv::NORM_HAMMING), 0);
-    EXPECT_EQ(cv::norm(back[1].pyramid[0], pages[1].pyramid[0], cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(PagePyramid(back[1])[0], pages[1].pyramid[0], cv::NORM_INF), 0);
 
     std::vector<PageModel> none;
     EXPECT_FALSE(ReadTrackerFile(bytes.substr(0, bytes.size() / 2), none, error));
@@ -246,6 +266,50 @@ TEST(TrackerFile, RoundTripsAndRefusesDamagedOrNewerFiles) {
     newer[8] = 2;
     EXPECT_FALSE(ReadTrackerFile(newer, none, error));
     EXPECT_EQ(error, "format version 2 is not supported (this build reads version 1; rebuild it with `arbook tracker build`)");
+    EXPECT_TRUE(none.empty());
+}
+
+TEST(TrackerFile, LoadedPagesKeepTheirPicturesEncodedYetWholeAndAreRecognised) {
+    TempDir dir;
+    const std::string path = (dir.path() / "Pages.trk").string();
+    std::vector<PageModel> pages;
+    for (const auto& m : Book().models) pages.push_back(*m);
+    std::string error, bytes;
+    ASSERT_TRUE(WriteTrackerFile(path, pages, error)) << error;
+    ASSERT_TRUE(ReadTextFile(path, bytes, error));
+    std::vector<PageModel> back;
+    ASSERT_TRUE(ReadTrackerFile(bytes, back, error)) << error;
+    ASSERT_EQ(back.size(), pages.size());
+    EXPECT_TRUE(back[2].pyramid.empty());  // decoded when needed, not at load
+    EXPECT_EQ(back[2].imageSize(), pages[2].imageSize());
+    const std::vector<cv::Mat> levels = PagePyramid(back[2]);
+    ASSERT_EQ(levels.size(), pages[2].pyramid.size());
+    for (std::size_t l = 0; l < levels.size(); ++l)
+        EXPECT_EQ(cv::norm(levels[l], pages[2].pyramid[l], cv::NORM_INF), 0) << "level " << l;
+
+    // Written again from the loaded pages: the same bytes.
+    const std::string again = (dir.path() / "Again.trk").string();
+    std::string againBytes;
+    ASSERT_TRUE(WriteTrackerFile(again, back, error)) << error;
+    ASSERT_TRUE(ReadTextFile(again, againBytes, error));
+    EXPECT_TRUE(againBytes == bytes);
+
+    std::vector<std::shared_ptr<const PageModel>> loaded;
+    for (PageModel& m : back) loaded.push_back(std::make_shared<const PageModel>(std::move(m)));
+    ImageTracker tracker;
+    tracker.SetPages(loaded);
+    SyntheticPageTrack page{"Page3", {Key(0, {0, 0, 0.45}), Key(0.7, {0.02, 0, 0.5}, {-80, 8, 0})}};
+    const auto run = RunCamera(tracker, SyntheticCamera(Script({page}), Book().pictures), 20);
+    EXPECT_EQ(run.back(), std::vector<std::string>{"Page3"});
+
+    // A picture whose header is not an 8-bit grey PNG of its level's size is damage, found at load.
+    std::string broken = bytes;
+    const std::size_t png = broken.find("IHDR");
+    ASSERT_NE(png, std::string::npos);
+    broken[png + 7] ^= 0x10;  // level 0's width
+    std::vector<PageModel> none;
+    EXPECT_FALSE(ReadTrackerFile(broken, none, error));
+    EXPECT_EQ(error, "the file is damaged or cut short (page \"Page1\" picture)");
     EXPECT_TRUE(none.empty());
 }
 
