@@ -84,16 +84,16 @@ enum class RangeKind { None, Satisfiable, Unsatisfiable };
 RangeKind ParseRange(std::string_view header, std::size_t size, std::size_t& first, std::size_t& last) {
     constexpr std::string_view kUnit = "bytes=";
     if (header.substr(0, kUnit.size()) != kUnit) return RangeKind::None;
-    std::string_view spec = Trim(header.substr(kUnit.size()));
-    if (spec.find(',') != std::string_view::npos) return RangeKind::None;
-    std::size_t dash = spec.find('-');
+    std::string_view range = Trim(header.substr(kUnit.size()));
+    if (range.find(',') != std::string_view::npos) return RangeKind::None;
+    std::size_t dash = range.find('-');
     if (dash == std::string_view::npos) return RangeKind::None;
     auto number = [](std::string_view text, std::uint64_t& out) {
         if (text.empty()) return false;
         auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
         return ec == std::errc() && end == text.data() + text.size();
     };
-    std::string_view a = Trim(spec.substr(0, dash)), b = Trim(spec.substr(dash + 1));
+    std::string_view a = Trim(range.substr(0, dash)), b = Trim(range.substr(dash + 1));
     std::uint64_t from = 0, to = 0;
     if (a.empty()) {
         if (!number(b, to)) return RangeKind::None;
