@@ -30,7 +30,7 @@ mkdir -p "$shim"
 ln -sfn /usr/include/nlohmann "$shim/nlohmann"
 ln -sfn /usr/include/glm "$shim/glm"
 
-sources=(platform/tracker/page_model.cpp platform/tracker/page_detector.cpp platform/tracker/page_aligner.cpp
+sources=(platform/tracker/page_model.cpp platform/tracker/page_detector.cpp platform/tracker/feature_index.cpp platform/tracker/page_aligner.cpp
          platform/tracker/page_pose.cpp platform/tracker/image_tracker.cpp platform/tracker/tracker_file.cpp
          platform/tracker/tracker_session.cpp
          platform/core/camera_frame.cpp platform/core/pixel_buffer.cpp platform/core/atomic_file.cpp
@@ -39,7 +39,7 @@ flags=(-O3 -msimd128 -std=c++20 -DNDEBUG -DGLM_ENABLE_EXPERIMENTAL -DGLM_FORCE_X
        -I"$root/src" -isystem "$opencv/include/opencv4" -isystem "$shim" -Wall -Wextra)
 objs=()
 relink=""
-[ -f "$out/arbook_tracker.wasm" ] && [ "$out/arbook_tracker.wasm" -nt "$opencv/.built" ] || relink=1
+[ -f "$out/arbook_tracker.js" ] && [ -f "$out/arbook_tracker.wasm" ] && [ "$out/arbook_tracker.wasm" -nt "$opencv/.built" ] || relink=1
 mkdir -p "$out/obj"
 rm -f "$out/obj/.failed"
 for s in "${sources[@]}" web; do
