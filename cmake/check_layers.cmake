@@ -14,6 +14,7 @@ foreach(folder ${ARBOOK_FOLDERS})
 endforeach()
 foreach(f ${files})
   get_filename_component(folder ${f} DIRECTORY)
+  string(REGEX REPLACE "/web$" "" folder "${folder}")  # a folder's browser backends belong to it
   if(NOT folder IN_LIST ARBOOK_FOLDERS)
     message("src/${f}: the folder src/${folder} has no line in src/layers.cmake")
     math(EXPR faults "${faults} + 1")

@@ -59,18 +59,4 @@ bool BackendBundle::UseCamera(const std::string& description, const std::string&
     return true;
 }
 
-void InstallBackends(BackendBundle& b) {
-    Rendering::SetBackend(std::move(b.render));
-    AudioMixer::Get().SetOutput(b.audio ? std::move(b.audio) : std::make_unique<AudioOutput>());
-    SetVideoDecoderFactory(std::move(b.video));
-    b.video = nullptr;
-    CameraDevices::SetBackend(std::move(b.cameras));
-    if (b.trackerFrames)
-        TrackerCamera::Instance().SetFrameSource(std::move(b.trackerFrames));
-    else
-        TrackerCamera::Instance().UseDevice(b.trackerDevice);
-    Tracker::Instance().SetBackend(std::move(b.tracker));
-    if (b.urls) Application::SetUrlOpener(std::move(b.urls));
-}
-
 }  // namespace arbook::app

@@ -14,6 +14,7 @@
 
 #include "platform/audio/audio_mixer.h"
 #include "platform/core/camera_frame.h"
+#include "platform/device/platform_window.h"
 #include "platform/device/url_opener.h"
 #include "platform/render/render_backend.h"
 #include "platform/tracker/tracker_backend.h"
@@ -32,6 +33,8 @@ struct BackendBundle {
     std::string trackerDevice;
     std::unique_ptr<TrackerBackend> tracker;
     std::unique_ptr<UrlOpener> urls;  // null: web addresses are only recorded
+    // The platform's own window (the browser's canvas); null: the run opens a desktop window or none.
+    std::unique_ptr<PlatformWindow> window;
 
     static BackendBundle Headless();
     static BackendBundle Desktop();
@@ -42,6 +45,11 @@ struct BackendBundle {
     // False with the reason when the value names no usable camera.
     bool UseCamera(const std::string& description, const std::string& calibration, bool lockstep, std::string& error);
 };
+
+// The browser's set (src/app/web/browser_platform.cpp, in the browser build only): WebGL 2 on the page's
+// canvas (the window too), OpenAL on Web Audio, the scripted tracker; `headless`: the test set (the scenario
+// runner's fixed steps, no window), so a script's log and dump are the desktop's.
+BackendBundle BuildBrowserPlatform(bool headless);
 
 // Hand every backend of the bundle to its subsystem (the bundle is emptied).
 void InstallBackends(BackendBundle& bundle);

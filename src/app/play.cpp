@@ -121,17 +121,26 @@ static int StartFromScript(PlayOptions& o, PlayScript& script, std::unique_ptr<F
     return 0;
 }
 
-int RunPlay(const PlayOptions& given) {
+struct PlayRun {
+    PlayOptions o;
+    PlayScript script;
+    std::unique_ptr<FreshDataFolder> freshData;
+    DesktopControls controls;
+    std::unique_ptr<Host> host;
+};
+
+int StartPlay(const PlayOptions& given, PlayRunPtr& run) {
+    run.reset(new PlayRun);
     std::error_code ec;
     if (!std::filesystem::is_directory(given.content, ec)) return Fail("no content folder \"" + given.content + "\"");
     Paths::SetContent(given.content);
     Log::SetEcho(!given.quiet);
     Log::SetStamp(given.stamp);
     RegisterAllTypes();
-    PlayOptions o = given;
-    PlayScript script;
-    std::unique_ptr<FreshDataFolder> freshData;
-    if (int rc = StartFromScript(o, script, freshData); rc != 0) return rc;
+    PlayOptions& o = run->o;
+    o = given;
+    PlayScript& script = run->script;
+    if (int rc = StartFromScript(o, script, run->freshData); rc != 0) return rc;
     // Written so that NaN fails every check.
     if (!(o.dt > 0 && o.dt <= 1)) return Fail("--dt must be in (0, 1] seconds");
     if (!(o.fps >= 0 && o.fps <= 1000)) return Fail("--fps must be in [0, 1000] frames per second");
@@ -159,7 +168,11 @@ int RunPlay(const PlayOptions& given) {
     Engine& engine = Engine::Get();
     if (!engine.SceneExists(scene)) return Fail("unknown scene \"" + scene + "\"");
     // One backend set for the whole run. Web addresses go to the desktop's opener; headless runs only record them.
+#ifdef __EMSCRIPTEN__
+    BackendBundle backends = BuildBrowserPlatform(o.headless);
+#else
     BackendBundle backends = o.headless ? BackendBundle::Headless() : BackendBundle::Desktop();
+#endif
     if (!o.camera.empty()) {
         std::string calibration = o.calibration, error;
         if (calibration.empty() && std::filesystem::is_regular_file(std::filesystem::path(o.content) / "camera.json", ec))
@@ -184,8 +197,12 @@ int RunPlay(const PlayOptions& given) {
     }
     // On a display the run gets a window, and the window needs pixels: OpenGL ES draws them. The context comes
     // first: made after the window, the driver refuses to make it current.
-    std::unique_ptr<PlatformWindow> window;
-    if (!o.headless && SdlWindow::DisplayAvailable()) {
+    std::unique_ptr<PlatformWindow> window = std::move(backends.window);
+    if (window) {
+        Screen::SetSize(window->width(), window->height());
+        Log::Info("Window " + std::to_string(window->width()) + " x " + std::to_string(window->height()) + " (" +
+                  window->Name() + ")");
+    } else if (!o.headless && SdlWindow::DisplayAvailable()) {
         std::string why;
         if (!backends.render || std::string(backends.render->Name()) != "gles3") {
             auto gles = gl::GlRenderBackend::Create(why);
@@ -211,13 +228,18 @@ int RunPlay(const PlayOptions& given) {
     ho.frames = o.frames;
     ho.seconds = o.seconds >= 0 ? o.seconds : 10.0f;
     ho.targetFps = o.fps;
-    Host host(ho, std::move(window));
-    host.SetBeforeFrame([&script](float gameTime) { script.RunDue(gameTime); });
-    DesktopControls controls;
-    host.SetEventFilter([&controls](const WindowEvent& e) { return controls.Handle(e); });
+    run->host = std::make_unique<Host>(ho, std::move(window));
+    run->host->SetBeforeFrame([&script](float gameTime) { script.RunDue(gameTime); });
+    run->host->SetEventFilter([&controls = run->controls](const WindowEvent& e) { return controls.Handle(e); });
 
     if (!engine.LoadSceneNow(scene)) return Fail("scene \"" + scene + "\" did not load (see the log)");
-    host.Run();
+    return -1;
+}
+
+int FinishPlay(PlayRun& run) {
+    const PlayOptions& o = run.o;
+    Host& host = *run.host;
+    PlayScript& script = run.script;
     // The dump is the state after exactly the frames asked for: actions due later were not used.
     if (Screenshots::active()) {
         std::string error, cause;
@@ -248,6 +270,23 @@ int RunPlay(const PlayOptions& given) {
         return 1;
     }
     return 0;
+}
+
+void PlayRunDeleter::operator()(PlayRun* run) const { delete run; }
+
+bool PlayFrame(PlayRun& run) {
+    if (run.host->options().mode == HostMode::Headless) {
+        run.host->Run();  // fixed steps, all at once
+        return false;
+    }
+    return run.host->Frame();
+}
+
+int RunPlay(const PlayOptions& options) {
+    PlayRunPtr run;
+    if (int rc = StartPlay(options, run); rc >= 0) return rc;
+    run->host->Run();
+    return FinishPlay(*run);
 }
 
 }  // namespace arbook::app
