@@ -17,7 +17,8 @@ foreach(h glm nlohmann tiny_gltf.h stb CLI)
   file(CREATE_LINK /usr/include/${h} ${debian_headers}/${h} SYMBOLIC)
 endforeach()
 # The tracker reads a built tracker file's page models (OpenCV types) in code the browser build keeps; OpenCV
-# itself is not in this build yet, so its headers are Debian's and the page recogniser's files stay out.
+# itself is not in this build yet, so its headers are Debian's and the page recogniser's files stay out. The
+# content's tracker data is JSON; a built tracker file would reach OpenCV's missing code and stop the page.
 file(CREATE_LINK /usr/include/opencv4/opencv2 ${debian_headers}/opencv2 SYMBOLIC)
 # The store settings check connection strings with libpq's parser; the browser build has no PostgreSQL.
 foreach(h libpq-fe.h postgres_ext.h pg_config_ext.h)
@@ -80,7 +81,6 @@ set(ARBOOK_WEB_EXCLUDE
   platform/tracker/image_tracker.cpp platform/tracker/page_aligner.cpp platform/tracker/page_art.cpp
   platform/tracker/page_detector.cpp platform/tracker/page_model.cpp platform/tracker/page_pose.cpp
   platform/tracker/synthetic_book.cpp platform/tracker/synthetic_camera.cpp platform/tracker/tracker_check.cpp
-  platform/tracker/tracker_file.cpp
   app/backend_bundle.cpp app/tracker_tool.cpp app/serve.cpp app/admin.cpp app/command.cpp app/demo.cpp
   app/scene_gallery.cpp app/contact_sheet.cpp)
 

@@ -1,12 +1,12 @@
 // The app in a browser page. The page's address says what to run, as the play command's options do:
 //   ?script=scripts/menus.json  run that scenario (docs/play.md); the log and the dump go to the console
 //   ?scene=NAME                 start in this scene;  ?mode=headset  the viewing mode;  ?stamp=1  stamped log
+//   ?realtime=1                 a script that says headless runs in real time, drawn on the canvas
 // Without a script it runs until the page closes. Each frame is one of the browser's animation frames. The
 // content is under /content (fetched with the page); the data folder /data is kept in the browser's IndexedDB
 // (the page's shell loads and saves it).
 #include <emscripten.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -37,14 +37,15 @@ struct Page {
 Page g_page;
 
 void Ended(int rc) {
+    std::fflush(stdout);
     if (!g_page.options.dump.empty()) {
         std::ifstream f(kDump);
         std::stringstream text;
         text << f.rdbuf();
-        std::printf("arbook dump:\n%s", text.str().c_str());
+        // One console message, so a reader of the console takes the dump whole.
+        EM_ASM({ console.log('arbook dump:\n' + UTF8ToString($0)); }, text.str().c_str());
     }
-    std::printf("arbook play ended: %d\n", rc);
-    std::fflush(stdout);
+    EM_ASM({ console.log('arbook play ended: ' + $0); }, rc);
     EM_ASM({ if (Module.onRunEnded) Module.onRunEnded($0); }, rc);
 }
 
@@ -67,6 +68,7 @@ int main() {
     o.scene = QueryValue("scene");
     o.mode = QueryValue("mode");
     o.stamp = QueryValue("stamp") == "1";
+    o.realtime = QueryValue("realtime") == "1";
     // The browser paces the frames; a page without a script runs until it closes.
     o.fps = 0;
     if (o.script.empty()) o.seconds = arbook::app::kMaxPlaySeconds;
