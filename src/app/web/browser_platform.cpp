@@ -43,7 +43,8 @@ BackendBundle BuildBrowserPlatform(bool headless) {
         Log::Error("No WebGL 2: " + error);
         b.render = std::make_unique<RecordingRenderBackend>();
     }
-    if (auto sound = OpenAlOutput::OpenBest(error)) {
+    // The page always has Web Audio behind OpenAL (it starts playing after the first tap).
+    if (auto sound = OpenAlOutput::Open(OpenAlOutput::Device::System, error)) {
         Log::Info("Sound: OpenAL device \"" + sound->deviceName() + "\"");
         b.audio = std::move(sound);
     } else {

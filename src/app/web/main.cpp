@@ -3,9 +3,10 @@
 //   ?scene=NAME                 start in this scene;  ?mode=headset  the viewing mode;  ?stamp=1  stamped log
 //   ?realtime=1                 a script that says headless runs in real time, drawn on the canvas
 // Without a script it runs until the page closes. Each frame is one of the browser's animation frames. The
-// content is under /content (fetched with the page); the data folder /data is kept in the browser's IndexedDB
+// content is /content (fetched with the page); the data folder /data is kept in the browser's IndexedDB
 // (the page's shell loads and saves it).
 #include <emscripten.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -61,7 +62,9 @@ void Frame() {
 
 int main() {
     arbook::app::PlayOptions& o = g_page.options;
-    o.content = "/content";
+    // The content is /content, named from / as the desktop's runs name theirs ("content"): the same log lines.
+    if (chdir("/") != 0) return 1;
+    o.content = "content";
     o.data = "/data";
     o.script = QueryValue("script");
     if (!o.script.empty() && o.script.front() != '/') o.script = o.content + "/" + o.script;
