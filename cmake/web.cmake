@@ -88,9 +88,9 @@ set(ARBOOK_WEB_EXCLUDE
 add_compile_options(-mtail-call)
 # The coroutines compile against the experimental names (cmake/web_compat/coroutine), which clang 14 warns of.
 add_compile_options(-Wno-deprecated-experimental-coroutine)
-# The desktop's EGL display and surface have no counterpart on a canvas.
+# The desktop's EGL display and surface, and SDL2's window, have no counterpart on a canvas.
 set_source_files_properties(src/platform/render/gl/web/gl_context.cpp src/platform/render/gl/gl_backend.cpp
-                            PROPERTIES COMPILE_OPTIONS -Wno-unused-private-field)
+                            src/platform/device/web/sdl_window.cpp PROPERTIES COMPILE_OPTIONS -Wno-unused-private-field)
 # Exceptions are caught (the store's errors, the JSON reader's): emscripten's own scheme, as this emscripten's
 # libraries are built for it.
 add_compile_options(-fexceptions)

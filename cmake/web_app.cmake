@@ -6,7 +6,9 @@ set_target_properties(arbook PROPERTIES SUFFIX ".html")
 set(font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 target_link_options(arbook PRIVATE
   -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
-  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
+  # Memory grows as scenes need it; with threads the page's own JavaScript then reads it a little slower
+  # (emscripten's warning says so), which the app's few JavaScript calls do not feel.
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -Wno-pthreads-mem-growth
   -fexceptions
   # The workers (the store's calls, the tracker's searches) are threads; the page needs COOP/COEP headers.
   -pthread -sPTHREAD_POOL_SIZE=4

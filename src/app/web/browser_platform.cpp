@@ -1,12 +1,13 @@
 // The browser's backend set: the page's canvas is the window and WebGL 2 draws into it, sound goes through
 // emscripten's OpenAL (Web Audio), pages come into view by script (the scripted tracker: the image tracker is
-// not in the browser build yet), clips play the synthetic decoder's frames.
+// not in the browser build yet), clips play the synthetic decoder's frames, web addresses open in a new tab.
 #include "app/backend_bundle.h"
 
 #include "platform/audio/openal_output.h"
 #include "platform/core/log.h"
 #include "platform/device/camera_devices.h"
 #include "platform/device/web/canvas_window.h"
+#include "platform/device/web/page_url_opener.h"
 #include "platform/render/gl/gl_backend.h"
 #include "platform/render/recording_render_backend.h"
 #include "platform/render/rendering.h"
@@ -27,6 +28,7 @@ BackendBundle BuildBrowserPlatform(bool headless) {
         b.render = std::make_unique<RecordingRenderBackend>();
         return b;
     }
+    b.urls = std::make_unique<PageUrlOpener>();
     std::string error;
     auto gles = gl::GlRenderBackend::Create(error);
     if (gles) {
