@@ -75,8 +75,9 @@ EM_BOOL OnResize(int, const EmscriptenUiEvent*, void* user) {
     return EM_FALSE;
 }
 
-// The device's attitude from the browser's alpha, beta, gamma (degrees, Z-X'-Y'' intrinsic), as the phone's
-// gyroscope reports it.
+// The device's attitude from the browser's alpha, beta, gamma (degrees, Z-X'-Y'' intrinsic): the same frame as
+// the gyroscope's (Z out of the screen, lying flat is identity, Gyroscope::Upright is beta 90); "ahead" is the
+// browser's heading 180 (alpha 180: the phone's top edge to the south when it lies flat).
 EM_BOOL OnOrientation(int, const EmscriptenDeviceOrientationEvent* e, void*) {
     const float a = glm::radians(static_cast<float>(e->alpha));
     const float b = glm::radians(static_cast<float>(e->beta));
