@@ -78,6 +78,7 @@ int main() {
     else o.dump = kDump;
     const int rc = arbook::app::StartPlay(o, g_page.run);
     if (rc >= 0) {
+        g_page.run.reset();  // a fresh data folder for the script's accounts goes with it
         Ended(rc);
         return rc;
     }
