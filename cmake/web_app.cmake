@@ -15,6 +15,8 @@ target_link_options(arbook PRIVATE
   -sEXIT_RUNTIME=0 -sERROR_ON_UNDEFINED_SYMBOLS=0 -sFORCE_FILESYSTEM=1 -lidbfs.js -lopenal
   # This emscripten's HTML minifier call is broken (it passes a list as one argument): the page stays as written.
   "SHELL:--shell-file ${CMAKE_SOURCE_DIR}/tools/web/shell.html" -sMINIFY_HTML=0
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/tools/web/pre.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
   "SHELL:--preload-file ${font}@${font}")
-set_property(TARGET arbook APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/tools/web/shell.html)
+set_property(TARGET arbook APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/tools/web/shell.html
+             ${CMAKE_SOURCE_DIR}/tools/web/pre.js)
