@@ -67,26 +67,29 @@ int Host::Run() {
         return frames;
     }
 
-    const double budget = options_.targetFps > 0 ? 1.0 / options_.targetFps : 0;
-    double last = clock_();
-    while (!Done(frames)) {
-        const double start = clock_();
-        PumpEvents();
-        if (quit_) break;
-        // The first frame takes one budget's worth (nothing has passed yet).
-        float dt = frames == 0 ? static_cast<float>(budget > 0 ? budget : options_.dt)
-                               : static_cast<float>(start - last);
-        dt = std::clamp(dt, 1e-6f, options_.maxDt);
-        last = start;
-        if (beforeFrame_) beforeFrame_(Time::time);
-        engine.Step(dt);
-        window_->Present();
-        steps_.push_back(dt);
-        if (steps_.size() > kKeptSteps) steps_.erase(steps_.begin());
-        ++frames;
-        if (budget > 0) sleep_(budget - (clock_() - start));
+    while (Frame()) {
     }
-    return frames;
+    return frames_;
+}
+
+bool Host::Frame() {
+    if (Done(frames_)) return false;
+    const double budget = options_.targetFps > 0 ? 1.0 / options_.targetFps : 0;
+    const double start = clock_();
+    PumpEvents();
+    if (quit_) return false;
+    // The first frame takes one budget's worth (nothing has passed yet).
+    float dt = frames_ == 0 ? static_cast<float>(budget > 0 ? budget : options_.dt) : static_cast<float>(start - last_);
+    dt = std::clamp(dt, 1e-6f, options_.maxDt);
+    last_ = start;
+    if (beforeFrame_) beforeFrame_(Time::time);
+    Engine::Get().Step(dt);
+    window_->Present();
+    steps_.push_back(dt);
+    if (steps_.size() > kKeptSteps) steps_.erase(steps_.begin());
+    ++frames_;
+    if (budget > 0) sleep_(budget - (clock_() - start));
+    return true;
 }
 
 }  // namespace arbook::app

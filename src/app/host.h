@@ -43,6 +43,10 @@ public:
 
     // Run the loop; returns the number of frames run.
     int Run();
+    // One real-time frame, for a platform whose own loop calls it (a browser's animation frames); false once
+    // the run is over (nothing was run then).
+    bool Frame();
+    int framesRun() const { return frames_; }
     bool quitRequested() const { return quit_; }
     PlatformWindow& window() { return *window_; }
     const HostOptions& options() const { return options_; }
@@ -62,6 +66,8 @@ private:
     std::function<void(float)> beforeFrame_;
     std::function<bool(const WindowEvent&)> eventFilter_;
     bool quit_ = false;
+    int frames_ = 0;     // real-time frames run
+    double last_ = 0;    // the clock at the last real-time frame's start
     std::vector<float> steps_;
 };
 

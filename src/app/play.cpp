@@ -112,17 +112,28 @@ static int StartFromScript(PlayOptions& o, PlayScript& script, std::unique_ptr<F
     return 0;
 }
 
-int RunPlay(const PlayOptions& given) {
+struct PlayRun {
+    PlayOptions o;
+    PlayScript script;
+    std::unique_ptr<FreshDataFolder> freshData;
+    DesktopControls controls;
+    // The platform outlives the host that runs on its window.
+    std::unique_ptr<PlatformSet> platform;
+    std::unique_ptr<Host> host;
+};
+
+int StartPlay(const PlayOptions& given, PlayRunPtr& run) {
+    run.reset(new PlayRun);
     std::error_code ec;
     if (!std::filesystem::is_directory(given.content, ec)) return Fail("no content folder \"" + given.content + "\"");
     Paths::SetContent(given.content);
     Log::SetEcho(!given.quiet);
     Log::SetStamp(given.stamp);
     RegisterAllTypes();
-    PlayOptions o = given;
-    PlayScript script;
-    std::unique_ptr<FreshDataFolder> freshData;
-    if (int rc = StartFromScript(o, script, freshData); rc != 0) return rc;
+    PlayOptions& o = run->o;
+    o = given;
+    PlayScript& script = run->script;
+    if (int rc = StartFromScript(o, script, run->freshData); rc != 0) return rc;
     // Written so that NaN fails every check.
     if (!(o.dt > 0 && o.dt <= 1)) return Fail("--dt must be in (0, 1] seconds");
     if (!(o.fps >= 0 && o.fps <= 1000)) return Fail("--fps must be in [0, 1000] frames per second");
@@ -157,7 +168,8 @@ int RunPlay(const PlayOptions& given) {
     po.calibration = o.calibration;
     po.content = o.content;
     po.data = o.data;
-    std::unique_ptr<PlatformSet> platform = BuildPlatform(po);
+    run->platform = BuildPlatform(po);
+    PlatformSet* platform = run->platform.get();
     // Pictures are asked for by --shots or --record: the error names the one given.
     const std::string picturesFlag = o.shots.empty() ? "--record: " : "--shots: ";
     if (!platform->Ok())
@@ -175,13 +187,19 @@ int RunPlay(const PlayOptions& given) {
     ho.frames = o.frames;
     ho.seconds = o.seconds >= 0 ? o.seconds : 10.0f;
     ho.targetFps = o.fps;
-    Host host(ho, platform->Window());
-    host.SetBeforeFrame([&script](float gameTime) { script.RunDue(gameTime); });
-    DesktopControls controls;
-    host.SetEventFilter([&controls](const WindowEvent& e) { return controls.Handle(e); });
+    run->host = std::make_unique<Host>(ho, platform->Window());
+    run->host->SetBeforeFrame([&script](float gameTime) { script.RunDue(gameTime); });
+    run->host->SetEventFilter([&controls = run->controls](const WindowEvent& e) { return controls.Handle(e); });
 
     if (!engine.LoadSceneNow(scene)) return Fail("scene \"" + scene + "\" did not load (see the log)");
-    host.Run();
+    return -1;
+}
+
+int FinishPlay(PlayRun& run) {
+    const PlayOptions& o = run.o;
+    Host& host = *run.host;
+    PlayScript& script = run.script;
+    PlatformSet* platform = run.platform.get();
     // The dump is the state after exactly the frames asked for: actions due later were not used.
     if (Screenshots::active()) {
         std::string error, cause;
@@ -208,6 +226,23 @@ int RunPlay(const PlayOptions& given) {
         return 1;
     }
     return 0;
+}
+
+void PlayRunDeleter::operator()(PlayRun* run) const { delete run; }
+
+bool PlayFrame(PlayRun& run) {
+    if (run.host->options().mode == HostMode::Headless) {
+        run.host->Run();  // fixed steps, all at once
+        return false;
+    }
+    return run.host->Frame();
+}
+
+int RunPlay(const PlayOptions& options) {
+    PlayRunPtr run;
+    if (int rc = StartPlay(options, run); rc >= 0) return rc;
+    run->host->Run();
+    return FinishPlay(*run);
 }
 
 }  // namespace arbook::app

@@ -1,6 +1,7 @@
 #pragma once
 // `arbook play`: run the app from a content folder: headless (fixed dt, deterministic) for tests and demos,
 // otherwise in real time on the wall clock with the desktop backends.
+#include <memory>
 #include <string>
 
 namespace arbook::app {
@@ -36,5 +37,18 @@ inline constexpr float kMaxPlaySeconds = 100'000.0f;
 
 // Exit codes: 0 ran, 2 bad arguments, script or scene.
 int RunPlay(const PlayOptions& options);
+
+// The same run in three parts, for a platform whose own loop runs the frames (a browser's animation frames):
+//   StartPlay  everything before the first frame: -1 with `run` set, else the exit code (nothing to run);
+//   PlayFrame  one frame (a headless run's fixed steps all at once); false once the run is over;
+//   FinishPlay everything after the last frame (shots, the dump, the store's last calls): the exit code.
+struct PlayRun;
+struct PlayRunDeleter {
+    void operator()(PlayRun* run) const;
+};
+using PlayRunPtr = std::unique_ptr<PlayRun, PlayRunDeleter>;
+int StartPlay(const PlayOptions& options, PlayRunPtr& run);
+bool PlayFrame(PlayRun& run);
+int FinishPlay(PlayRun& run);
 
 }  // namespace arbook::app

@@ -132,6 +132,30 @@ TEST_F(HostTest, RealTimeStepsByTheClockCapsAStallPacesAndStopsOnQuit) {
     EXPECT_GT(slept, 0.0);
 }
 
+TEST_F(HostTest, APlatformsOwnLoopRunsTheFramesOneAtATime) {
+    // A browser calls one frame per animation frame: the same frames as Run, then nothing more.
+    HostOptions o;
+    o.mode = HostMode::RealTime;
+    o.frames = 3;
+    o.targetFps = 0;  // the platform paces
+    auto window = std::make_unique<NullWindow>();
+    NullWindow* w = window.get();
+    Host host(o, std::move(window));
+    double now = 50;
+    host.SetClock([&] { return now; }, [](double) { FAIL() << "an unpaced loop never sleeps"; });
+    int calls = 0;
+    while (host.Frame()) {
+        now += 0.016;
+        ASSERT_LT(++calls, 10);
+    }
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(host.framesRun(), 3);
+    EXPECT_EQ(w->presents(), 3);
+    EXPECT_FALSE(host.Frame());
+    EXPECT_EQ(w->presents(), 3);
+    EXPECT_NEAR(host.steps()[2], 0.016f, 1e-4f);
+}
+
 TEST_F(HostTest, TheSetInstallsEveryBackendAtOnce) {
     // Real time without a window: the recording renderer, the stand-in cameras.
     app::PlatformOptions options;

@@ -253,11 +253,10 @@ ApiResponse Api::Route(const ApiRequest& r) {
         if (m != "GET") wrongMethod();
         std::vector<FieldFilter> filters;
         const auto pairs = QueryPairs(query);
-        for (std::size_t i = 0; i < pairs.size(); ++i) {
+        for (std::size_t i = 0; i < pairs.size(); i += 2) {
             if (pairs[i].first != "where" || i + 1 >= pairs.size() || pairs[i + 1].first != "equals")
                 Refuse(400, "invalid-argument", "a query is pairs of where=FIELD&equals=VALUE");
             filters.push_back({pairs[i].second, Value(pairs[i + 1].second)});
-            ++i;
         }
         return Json(200, Documents(pool_->Take(r.bearer)->Query(r.bearer, collection, filters)));
     }

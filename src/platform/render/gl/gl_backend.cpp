@@ -56,8 +56,8 @@ GLint WrapOf(TextureWrapMode w) {
 
 // The attributes of GlRenderBackend::Vertex in the bound vertex array and buffer.
 void VertexLayout() {
-    const GLsizei stride = sizeof(GlRenderBackend::Vertex);
-    auto at = [stride](GLuint slot, GLint n, std::size_t firstFloat) {
+    constexpr GLsizei stride = sizeof(GlRenderBackend::Vertex);
+    auto at = [](GLuint slot, GLint n, std::size_t firstFloat) {
         glEnableVertexAttribArray(slot);
         glVertexAttribPointer(slot, n, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(firstFloat * sizeof(float)));
     };
@@ -737,6 +737,10 @@ void GlRenderBackend::FenceFrame() {
     // The driver may run behind the calls it was given (llvmpipe queues whole frames, with their copies of
     // every upload, as long as nobody waits). One frame may be drawn while the next is built; the frame
     // before that must be done.
+#ifdef __EMSCRIPTEN__
+    // WebGL may not block on a fence (its longest wait is none): the browser paces the page's frames itself.
+    return;
+#endif
     const GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     if (fence) ++live_;
     if (previousFence_) {
@@ -829,6 +833,16 @@ bool GlRenderBackend::ReadPixels(RenderTexture* source, const RectInt& rect, std
     glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(rect.x, rect.y, rect.width, rect.height, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool GlRenderBackend::ShowScreen(int drawableWidth, int drawableHeight) {
+    if (!context_->MakeCurrent() || !screen_.fbo || drawableWidth <= 0 || drawableHeight <= 0) return false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, screen_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, screen_.width, screen_.height, 0, 0, drawableWidth, drawableHeight, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return glGetError() == GL_NO_ERROR;
 }
 

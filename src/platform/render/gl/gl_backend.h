@@ -46,6 +46,8 @@ public:
     void EndFrame() override;
     void DrawCamera(const CameraDraw& draw) override;
     bool ReadPixels(RenderTexture* source, const RectInt& rect, std::vector<Color32>& out) override;
+    // Copy the screen's pixels onto the context's own drawable (a browser's canvas), scaled to its size.
+    bool ShowScreen(int drawableWidth, int drawableHeight);
     void MeshDestroyed(ResourceId id) override;
     void TextureDestroyed(ResourceId id) override;
     void RenderTextureCreated(RenderTexture& texture) override;
