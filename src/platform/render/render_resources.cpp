@@ -17,7 +17,8 @@ struct Entry {
     ResourceKind kind;
     unsigned version;
     std::weak_ptr<const Object> owner;
-    bool dead = false;  // reported dead
+    const Object* object = nullptr;  // read only while `owner` has not expired
+    bool dead = false;               // reported dead
 };
 
 // Trivially destructible flag: resources freed while the process's statics go must not reach a gone table.
@@ -43,7 +44,7 @@ void Track(const Object& o, ResourceKind kind, unsigned version, Created created
     const ResourceId id = o.InstanceId();
     auto it = known.find(id);
     if (it == known.end()) {
-        known.emplace(id, Entry{kind, version, o.weak_from_this()});
+        known.emplace(id, Entry{kind, version, o.weak_from_this(), &o});
         created();
         return;
     }
@@ -81,15 +82,15 @@ void RenderResources::Use(RenderBackend& backend, const Material& material) {
 }
 
 void RenderResources::Announced(ResourceKind kind, const Object& resource) {
-    if (!gTableGone) T().known.emplace(resource.InstanceId(), Entry{kind, 0, resource.weak_from_this()});
+    if (!gTableGone) T().known.emplace(resource.InstanceId(), Entry{kind, 0, resource.weak_from_this(), &resource});
 }
 
 void RenderResources::ReportDead(RenderBackend& backend) {
     if (gTableGone) return;
     for (auto& [id, e] : T().known) {
         if (e.dead) continue;
-        const auto owner = e.owner.lock();
-        if (owner && owner->IsAlive()) continue;
+        // Resources are released on the main thread only (their destructors edit this table): no lock needed.
+        if (!e.owner.expired() && e.object->IsAlive()) continue;
         e.dead = true;
         backend.ResourceDead(e.kind, id);
     }
