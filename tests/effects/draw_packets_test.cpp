@@ -33,6 +33,7 @@ public:
 
     const char* Name() const override { return "tee"; }
     bool DrawsPixels() const override { return second_ && second_->DrawsPixels(); }
+    bool KeepsCopies() const override { return second_ && second_->KeepsCopies(); }
     void BeginFrame(const FrameInfo& f) override { Both([&](RenderBackend& b) { b.BeginFrame(f); }); }
     void EndFrame() override { Both([](RenderBackend& b) { b.EndFrame(); }); }
     void DrawCamera(const CameraPackets& d) override { Both([&](RenderBackend& b) { b.DrawCamera(d); }); }

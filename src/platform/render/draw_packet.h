@@ -20,6 +20,7 @@
 
 #include "platform/core/math.h"
 #include "platform/core/pixel_buffer.h"
+#include "platform/render/bounds.h"
 #include "platform/render/color32.h"
 #include "platform/render/rect.h"
 #include "platform/render/texture.h"
@@ -107,6 +108,7 @@ struct MaterialPacket {
 struct MeshView {
     ResourceId id = 0;  // 0: none
     unsigned version = 0;
+    Bounds bounds;  // in the mesh's own space
     std::span<const Vec3> vertices, normals;
     std::span<const Vec2> uv;
     std::span<const int> triangles;
@@ -117,7 +119,6 @@ struct ItemPacket {
     std::string_view object;  // the drawn component's object's name
     MeshView mesh;            // meshes
     Mat4 localToWorld{1.0f};
-    Vec3 center{0, 0, 0};     // meshes and particles: the world centre of the box or of the particles
     int sortingOrder = 0;
     std::span<const ParticleQuad> particles;
     const UiElement* ui = nullptr;  // UI: the element's look (its texture is `texture`)

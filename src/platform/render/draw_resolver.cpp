@@ -7,7 +7,6 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/render_texture.h"
-#include "platform/render/renderer.h"
 #include "platform/render/shader.h"
 #include "platform/render/shader_programs.h"
 #include "platform/render/webcam_texture.h"
@@ -54,9 +53,9 @@ TextureBinding DrawResolver::Bind(Texture* texture) {
 }
 
 void DrawResolver::ResolveMaterial(const Material* m, DrawKind kind, MaterialPacket& p) {
-    p.uniforms = {};
-    p.textures = {};
     if (!m) {
+        p.uniforms = {};
+        p.textures = {};
         p.material = 0;
         p.materialName = {};
         p.shaderName = {};
@@ -65,23 +64,36 @@ void DrawResolver::ResolveMaterial(const Material* m, DrawKind kind, MaterialPac
     } else {
         p.material = m->InstanceId();
         p.materialName = m->name;
-        p.shaderName = m->shader ? std::string_view(m->shader->name) : std::string_view();
-        p.shader = ShaderPrograms::Find(p.shaderName);
-        ShaderPrograms::StateOf(p.shader, *m, p.state);
-        Vec4& color = p.uniforms[UniformSlot::Color];
-        if (p.state.tinted && m->HasProperty(Material::kColor)) {
-            const Color c = m->color();
-            color = {c.r, c.g, c.b, c.a};
+        const Shader* shader = m->shader ? m->shader.get() : nullptr;
+        p.shaderName = shader ? std::string_view(shader->name) : std::string_view();
+        // The material's own values are read again only when it (or its shader) changed; the textures'
+        // contents are bound afresh every time.
+        Material::DrawCache& c = m->drawCache_;
+        if (c.version != m->version() || c.shader != shader) {
+            c.version = m->version();
+            c.shader = shader;
+            c.id = ShaderPrograms::Find(p.shaderName);
+            ShaderPrograms::StateOf(c.id, *m, c.state);
+            c.uniforms = {};
+            Vec4& color = c.uniforms[UniformSlot::Color];
+            if (c.state.tinted && m->HasProperty(Material::kColor)) {
+                const Color tint = m->color();
+                color = {tint.r, tint.g, tint.b, tint.a};
+            }
+            if (m->HasProperty("_Alpha")) color.w *= m->GetFloat("_Alpha");  // the opacity of masks and fades
+            const Vec2 scale = m->mainTextureScale(), offset = m->mainTextureOffset();
+            c.uniforms[UniformSlot::TexSt] = {scale.x, scale.y, offset.x, offset.y};
+            Ref<Texture> main = m->mainTexture();
+            if (!main && m->HasProperty("_Main")) main = m->GetTexture("_Main");
+            c.main = main.get();
+            c.lookup = c.state.shading == Shading::LookupLit ? m->GetTexture("_LookupTex").get() : nullptr;
+            if (const auto fill = ShaderPrograms::FillerOf(c.id)) fill(*m, c.uniforms);
         }
-        if (m->HasProperty("_Alpha")) color.w *= m->GetFloat("_Alpha");  // the opacity of masks and fades
-        const Vec2 scale = m->mainTextureScale(), offset = m->mainTextureOffset();
-        p.uniforms[UniformSlot::TexSt] = {scale.x, scale.y, offset.x, offset.y};
-        Ref<Texture> main = m->mainTexture();
-        if (!main && m->HasProperty("_Main")) main = m->GetTexture("_Main");
-        p.textures[static_cast<std::size_t>(TextureUnit::Main)] = Bind(main.get());
-        if (p.state.shading == Shading::LookupLit)
-            p.textures[static_cast<std::size_t>(TextureUnit::Lookup)] = Bind(m->GetTexture("_LookupTex").get());
-        if (const auto fill = ShaderPrograms::FillerOf(p.shader)) fill(*m, p.uniforms);
+        p.shader = c.id;
+        p.state = c.state;
+        p.uniforms = c.uniforms;
+        p.textures[static_cast<std::size_t>(TextureUnit::Main)] = Bind(c.main);
+        p.textures[static_cast<std::size_t>(TextureUnit::Lookup)] = c.lookup ? Bind(c.lookup) : TextureBinding{};
     }
     if (kind == DrawKind::Particles) {
         // Particles are always see-through sprites; a mesh shader's opaque state would hide what is behind.
@@ -93,8 +105,6 @@ void DrawResolver::ResolveMaterial(const Material* m, DrawKind kind, MaterialPac
 }
 
 void DrawResolver::Resolve(const CameraDraw& draw, CameraPackets& out) {
-    out.items.clear();
-    out.materials.clear();
     out.camera = NameOf(draw.camera.get());
     out.target = draw.target ? draw.target->InstanceId() : 0;
     out.targetDepthBits = draw.target ? draw.target->depth() : 24;
@@ -107,30 +117,33 @@ void DrawResolver::Resolve(const CameraDraw& draw, CameraPackets& out) {
     out.view = draw.view;
     out.projection = draw.projection;
     out.time = static_cast<float>(Time::time);
-    out.items.reserve(draw.items.size());
-    for (const DrawItem& item : draw.items) {
-        ItemPacket& p = out.items.emplace_back();
+    // Every field of a kept packet is written anew: the storage is reused as it stands, without clearing.
+    out.items.resize(draw.items.size());
+    std::size_t materials = 0;
+    for (std::size_t i = 0; i < draw.items.size(); ++i) {
+        const DrawItem& item = draw.items[i];
+        ItemPacket& p = out.items[i];
         p.kind = item.kind;
         p.object = NameOf(item.source.get());
         p.localToWorld = item.localToWorld;
-        p.sortingOrder = item.renderer ? item.renderer->sortingOrder : item.sortingOrder;
+        p.sortingOrder = item.sortingOrder;
         p.particles = item.particles;
-        p.firstMaterial = static_cast<std::uint32_t>(out.materials.size());
+        p.ui = nullptr;
+        p.firstMaterial = static_cast<std::uint32_t>(materials);
         if (item.mesh) {
             const Mesh& m = *item.mesh;
-            p.mesh = {m.InstanceId(), m.version(), m.vertices(), m.normals(), m.uv(), m.triangles()};
-            p.center = m.bounds().Transformed(item.localToWorld).center;
-        } else if (!item.particles.empty()) {
-            for (const auto& q : item.particles) p.center += q.center;
-            p.center /= static_cast<float>(item.particles.size());
+            p.mesh = {m.InstanceId(), m.version(), m.bounds(), m.vertices(), m.normals(), m.uv(), m.triangles()};
+        } else {
+            p.mesh = {};
         }
         switch (item.kind) {
             case DrawKind::Mesh:
             case DrawKind::Particles: {
-                const auto index = static_cast<std::uint32_t>(out.items.size() - 1);
+                p.texture = {};
                 auto add = [&](const Material* m) {
-                    MaterialPacket& mp = out.materials.emplace_back();
-                    mp.item = index;
+                    if (materials == out.materials.size()) out.materials.emplace_back();
+                    MaterialPacket& mp = out.materials[materials++];
+                    mp.item = static_cast<std::uint32_t>(i);
                     ResolveMaterial(m, item.kind, mp);
                 };
                 if (item.materials.empty()) add(item.kind == DrawKind::Mesh ? Material::Default().get() : nullptr);
@@ -145,8 +158,15 @@ void DrawResolver::Resolve(const CameraDraw& draw, CameraPackets& out) {
                 p.texture = Bind(item.ui.texture.get());
                 break;
         }
-        p.materialCount = static_cast<std::uint32_t>(out.materials.size()) - p.firstMaterial;
+        p.materialCount = static_cast<std::uint32_t>(materials) - p.firstMaterial;
     }
+    out.materials.resize(materials);
+}
+
+void DrawResolver::Release(CameraPackets& packets) {
+    for (auto& i : packets.items) i.texture.picture.reset();
+    for (auto& m : packets.materials)
+        for (auto& t : m.textures) t.picture.reset();
 }
 
 }  // namespace arbook

@@ -8,6 +8,7 @@
 
 #include "platform/core/asset.h"
 #include "platform/core/math.h"
+#include "platform/render/draw_packet.h"
 #include "platform/render/shader.h"
 #include "platform/render/texture.h"
 
@@ -76,6 +77,20 @@ public:
     unsigned version() const { return version_; }
 
 private:
+    friend class DrawResolver;
+    // What the material resolves to for a draw (draw_resolver.h), kept until it or its shader changes.
+    struct DrawCache {
+        unsigned version = ~0u;
+        const Shader* shader = nullptr;
+        ShaderId id = kNoShader;
+        RenderState state;
+        DrawUniforms uniforms;
+        // Held by the material's own slots while the version stays.
+        Texture* main = nullptr;
+        Texture* lookup = nullptr;
+    };
+    mutable DrawCache drawCache_;
+
     struct TextureSlot {
         Ref<Texture> texture;
         Vec2 offset{0, 0};

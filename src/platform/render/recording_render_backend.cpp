@@ -25,14 +25,12 @@ void Strip(TextureBinding& t) {
 }  // namespace
 
 void RecordingRenderBackend::DrawCamera(const CameraPackets& draw) {
-    // The oldest record's storage is reused once the list is full: long runs record without allocating.
+    // The oldest record's storage is reused once the list is full (every field written anew): long runs
+    // record without allocating.
     DrawRecord rec;
     if (records_.size() >= kMaxRecords) {
         rec = std::move(records_.front());
         records_.pop_front();
-        rec.objects.clear();
-        rec.items.clear();
-        rec.materials.clear();
     }
     rec.frame = Time::frameCount;
     rec.camera.assign(draw.camera);
@@ -48,10 +46,11 @@ void RecordingRenderBackend::DrawCamera(const CameraPackets& draw) {
     rec.draw.view = draw.view;
     rec.draw.projection = draw.projection;
     rec.draw.time = draw.time;
-    rec.items.reserve(draw.items.size());
-    for (const ItemPacket& item : draw.items) {
-        DrawItemRecord& r = rec.items.emplace_back();
-        r.ui = {};
+    rec.items.resize(draw.items.size());
+    rec.objects.resize(draw.items.size());
+    for (std::size_t i = 0; i < draw.items.size(); ++i) {
+        const ItemPacket& item = draw.items[i];
+        DrawItemRecord& r = rec.items[i];
         r.kind = item.kind;
         r.object.assign(item.object);
         r.mesh = item.mesh.id;
@@ -64,18 +63,21 @@ void RecordingRenderBackend::DrawCamera(const CameraPackets& draw) {
         if (item.ui) {
             r.ui = *item.ui;
             r.ui.texture.Reset();
+        } else {
+            r.ui = {};
         }
         r.packet = item;
         r.packet.object = {};
-        r.packet.mesh = {item.mesh.id, item.mesh.version, {}, {}, {}, {}};
+        r.packet.mesh = {item.mesh.id, item.mesh.version, item.mesh.bounds, {}, {}, {}, {}};
         r.packet.particles = {};
         r.packet.ui = nullptr;
         Strip(r.packet.texture);
-        rec.objects.emplace_back(r.object);
+        rec.objects[i].assign(r.object);
     }
-    rec.materials.reserve(draw.materials.size());
-    for (const MaterialPacket& m : draw.materials) {
-        MaterialPacket& r = rec.materials.emplace_back(m);
+    rec.materials.resize(draw.materials.size());
+    for (std::size_t i = 0; i < draw.materials.size(); ++i) {
+        MaterialPacket& r = rec.materials[i];
+        r = draw.materials[i];
         r.materialName = {};
         r.shaderName = {};
         for (auto& t : r.textures) Strip(t);

@@ -159,8 +159,10 @@ public:
     virtual void ShaderCreated(const Shader&) {}
     virtual void ShaderChanged(const Shader&) {}
     virtual void ShaderDestroyed(ResourceId) {}
-    // The engine object of a resource the backend was told of was destroyed: its copies can go now
-    // (Destroyed follows when the object itself goes).
+    // Whether the backend keeps copies of resources (GPU memory) that should go as soon as their objects die.
+    virtual bool KeepsCopies() const { return false; }
+    // For a backend that keeps copies: the engine object of a resource it was told of was destroyed, its
+    // copies can go now (Destroyed follows when the object itself goes).
     virtual void ResourceDead(ResourceKind, ResourceId) {}
 
     // A texture's pixels were handed over (Texture2D::Apply), before the deduplicated TextureChanged.

@@ -20,7 +20,8 @@ public:
     // The backend was told of it by the resource itself (render textures on Create).
     static void Announced(ResourceKind kind, const Object& resource);
     // The backend hears ResourceDead for every resource it was told of that died since the last call (the
-    // render step calls it before each camera's draw and at the end of the frame).
+    // render step calls it for a backend that keeps copies, before each camera's draw and at the end of the
+    // frame).
     static void ReportDead(RenderBackend& backend);
     // A resource object is gone.
     static void Destroyed(ResourceKind kind, ResourceId id);

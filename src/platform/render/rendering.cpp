@@ -76,15 +76,13 @@ void UseResources(const CameraDraw& draw) {
 void Submit(const CameraDraw& draw, bool outermost) {
     RenderBackend& backend = *Current();
     UseResources(draw);
-    RenderResources::ReportDead(backend);
+    if (backend.KeepsCopies()) RenderResources::ReportDead(backend);
     static CameraPackets kept;
     CameraPackets own;
     CameraPackets& packets = outermost ? kept : own;
     DrawResolver::Resolve(draw, packets);
     backend.DrawCamera(packets);
-    // No picture or view stays held by the kept storage.
-    packets.items.clear();
-    packets.materials.clear();
+    DrawResolver::Release(packets);  // no picture stays held by the kept storage
 }
 
 class RenderStepService : public EngineService {
@@ -237,7 +235,7 @@ void Rendering::RenderFrame() {
     for (auto& c : cameras)
         if (c && c->isActiveAndEnabled()) DrawCamera(*c, c.get() == overlay);
     if (!overlay) DrawScreenWithoutCamera();
-    RenderResources::ReportDead(Backend());
+    if (Backend().KeepsCopies()) RenderResources::ReportDead(Backend());
     Backend().EndFrame();
 }
 

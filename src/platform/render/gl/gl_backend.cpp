@@ -420,7 +420,14 @@ void GlRenderBackend::DrawWorld(const CameraPackets& draw) {
         if (item.kind != DrawKind::Mesh && item.kind != DrawKind::Particles) continue;
         if (item.kind == DrawKind::Mesh && !item.mesh.id) continue;
         if (item.kind == DrawKind::Particles && item.particles.empty()) continue;
-        const float depth = (draw.view * Vec4(item.center, 1.0f)).z;
+        Vec3 centre{0, 0, 0};
+        if (item.kind == DrawKind::Mesh) {
+            centre = item.mesh.bounds.Transformed(item.localToWorld).center;
+        } else {
+            for (const auto& p : item.particles) centre += p.center;
+            centre /= static_cast<float>(item.particles.size());
+        }
+        const float depth = (draw.view * Vec4(centre, 1.0f)).z;
         for (const MaterialPacket& m : draw.MaterialsOf(item)) {
             if (m.material && m.shader == kNoShader) WarnUnknownShader(m);
             queue.push_back({&item, &m, m.state, depth, item.sortingOrder});

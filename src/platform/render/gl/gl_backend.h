@@ -48,6 +48,7 @@ public:
     void RenderTextureCreated(RenderTexture& texture) override;
     void RenderTextureReleased(RenderTexture& texture) override;
     void RenderTextureDestroyed(ResourceId id) override;
+    bool KeepsCopies() const override { return true; }
     void ResourceDead(ResourceKind kind, ResourceId id) override;
     void Reset() override;
 
