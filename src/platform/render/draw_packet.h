@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -42,9 +43,9 @@ struct TextureBinding {
     FilterMode filter = FilterMode::Bilinear;
     TextureWrapMode wrap = TextureWrapMode::Repeat;
     bool mipmaps = false;
-    unsigned version = 0;              // Texture2D: its contents' version
+    unsigned version = 0;              // its contents' version (Texture::contentVersion)
     const Color32* pixels = nullptr;   // Texture2D: null while it holds no full set of pixels
-    SharedPixels picture;              // External, Camera: null while there is no picture yet
+    const PixelBuffer* picture = nullptr;  // External, Camera: the current picture, null while there is none
 };
 
 // The fragment work of a built-in shader.
@@ -125,6 +126,9 @@ struct ItemPacket {
     TextureBinding texture;         // camera background and UI images
     std::uint32_t firstMaterial = 0, materialCount = 0;
 };
+
+// Packets are copied as plain bytes (the recording backend keeps them).
+static_assert(std::is_trivially_copyable_v<ItemPacket> && std::is_trivially_copyable_v<MaterialPacket>);
 
 struct CameraPackets {
     std::string_view camera;  // the camera object's name ("" for the screen without a camera)

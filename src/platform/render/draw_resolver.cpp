@@ -30,20 +30,20 @@ TextureBinding DrawResolver::Bind(Texture* texture) {
     b.height = texture->height();
     b.filter = texture->filterMode;
     b.wrap = texture->wrapMode;
+    b.version = texture->contentVersion();
     switch (b.kind) {
         case TextureKind::Texture2D: {
             const auto& t2 = static_cast<const Texture2D&>(*texture);
-            b.version = t2.contentVersion();
             b.mipmaps = t2.mipChain();
             if (t2.width() > 0 && t2.pixels().size() == static_cast<std::size_t>(t2.width()) * t2.height())
                 b.pixels = t2.pixels().data();
             break;
         }
         case TextureKind::External:
-            b.picture = static_cast<const ExternalTexture&>(*texture).pixels();
+            b.picture = static_cast<const ExternalTexture&>(*texture).pixels().get();
             break;
         case TextureKind::Camera:
-            b.picture = static_cast<WebCamTexture&>(*texture).CurrentFrame().pixels;
+            b.picture = static_cast<WebCamTexture&>(*texture).CurrentFrame().pixels.get();
             break;
         case TextureKind::RenderTexture:
         case TextureKind::None:
@@ -161,12 +161,6 @@ void DrawResolver::Resolve(const CameraDraw& draw, CameraPackets& out) {
         p.materialCount = static_cast<std::uint32_t>(materials) - p.firstMaterial;
     }
     out.materials.resize(materials);
-}
-
-void DrawResolver::Release(CameraPackets& packets) {
-    for (auto& i : packets.items) i.texture.picture.reset();
-    for (auto& m : packets.materials)
-        for (auto& t : m.textures) t.picture.reset();
 }
 
 }  // namespace arbook

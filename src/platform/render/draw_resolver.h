@@ -16,8 +16,6 @@ public:
     // taking memory once the lists are as long as they need to be. Views in `out` point into `draw` and the
     // engine objects it holds: use it while `draw` lives.
     static void Resolve(const CameraDraw& draw, CameraPackets& out);
-    // Lets go of the pictures kept packets hold (after the draw), keeping their storage.
-    static void Release(CameraPackets& packets);
     // A texture as a draw binds it (none, or one that died: a binding of kind None).
     static TextureBinding Bind(Texture* texture);
     // A material as a draw of `kind` (Mesh or Particles) uses it; null: particles without a material.

@@ -32,6 +32,25 @@ public:
 
     Ref<Shader> shader;
 
+private:
+    // Beside the shader and the version: the resolver reads the three together for every draw.
+    friend class DrawResolver;
+    // What the material resolves to for a draw (draw_resolver.h), kept until it or its shader changes.
+    struct DrawCache {
+        unsigned version = ~0u;
+        const Shader* shader = nullptr;
+        ShaderId id = kNoShader;
+        RenderState state;
+        DrawUniforms uniforms;
+        // Held by the material's own slots while the version stays.
+        Texture* main = nullptr;
+        Texture* lookup = nullptr;
+    };
+    mutable DrawCache drawCache_;
+    unsigned version_ = 0;
+
+public:
+
     void SetFloat(const std::string& property, float value);
     float GetFloat(const std::string& property) const;
     // Integers are kept as numbers, as floats are: GetInt truncates, GetFloat reads an int property too.
@@ -77,19 +96,6 @@ public:
     unsigned version() const { return version_; }
 
 private:
-    friend class DrawResolver;
-    // What the material resolves to for a draw (draw_resolver.h), kept until it or its shader changes.
-    struct DrawCache {
-        unsigned version = ~0u;
-        const Shader* shader = nullptr;
-        ShaderId id = kNoShader;
-        RenderState state;
-        DrawUniforms uniforms;
-        // Held by the material's own slots while the version stays.
-        Texture* main = nullptr;
-        Texture* lookup = nullptr;
-    };
-    mutable DrawCache drawCache_;
 
     struct TextureSlot {
         Ref<Texture> texture;
@@ -104,7 +110,6 @@ private:
     std::map<std::string, Vec4> vectors_;  // colours and vectors
     std::map<std::string, TextureSlot> textures_;
     std::vector<std::string> textureOrder_;  // textures set, in the order first set
-    unsigned version_ = 0;
 };
 
 }  // namespace arbook

@@ -19,7 +19,7 @@ namespace {
 // A packet's texture without its pixels: a record keeps no picture alive and points into nothing.
 void Strip(TextureBinding& t) {
     t.pixels = nullptr;
-    t.picture.reset();
+    t.picture = nullptr;
 }
 
 }  // namespace

@@ -82,7 +82,6 @@ void Submit(const CameraDraw& draw, bool outermost) {
     CameraPackets& packets = outermost ? kept : own;
     DrawResolver::Resolve(draw, packets);
     backend.DrawCamera(packets);
-    DrawResolver::Release(packets);  // no picture stays held by the kept storage
 }
 
 class RenderStepService : public EngineService {

@@ -312,17 +312,21 @@ GlRenderBackend::Bound GlRenderBackend::TextureFor(const TextureBinding& texture
         return {up.id, false, aspect};
     }
     // Camera and video pictures: a shared buffer, uploaded when it is another picture.
-    const SharedPixels& pixels = texture.picture;
+    const PixelBuffer* pixels = texture.picture;
     if (!pixels) return {white_, false, aspect};
     const float picAspect = static_cast<float>(pixels->width()) / pixels->height();
     const bool flip = pixels->rowOrder() == RowOrder::TopDown;
-    if (g && g->id && g->picture.lock() == pixels) return {g->id, g->flipY, picAspect};
+    // The same buffer at the same contents version is the same picture (a buffer freed and another made at
+    // its address comes with a new version).
+    const long version = static_cast<long>(texture.version);
+    if (g && g->id && g->picture == pixels && g->version == version) return {g->id, g->flipY, picAspect};
     GpuTexture& up = fresh();
     const GLenum format = pixels->format() == PixelFormat::RGBA8  ? GL_RGBA
                           : pixels->format() == PixelFormat::RGB8 ? GL_RGB
                                                                   : GL_LUMINANCE;
     Upload(up, pixels->width(), pixels->height(), format, pixels->data(), texture, false);
     up.picture = pixels;
+    up.version = version;
     up.flipY = flip;
     return {up.id, flip, picAspect};
 }

@@ -67,7 +67,7 @@ private:
     };
     struct GpuTexture {
         long version = -1;
-        std::weak_ptr<const PixelBuffer> picture;  // the shared buffer uploaded last (camera and video pictures)
+        const PixelBuffer* picture = nullptr;  // the buffer uploaded last (camera and video pictures), with `version`
         GLuint id = 0;
         bool flipY = false;  // stored top row first
     };
