@@ -16,8 +16,9 @@
 // DrawCamera receives those. Effect-specific uniforms are filled by the effect (ShaderPrograms::SetFiller).
 // Resources (meshes, textures, render textures, shaders) are keyed by instance id. A backend hears
 // Created before an id's first use, Changed once per frame at most when its contents changed since the
-// last upload, Dead when the engine object was destroyed (while references to it may remain: nothing of
-// it is drawn again) and Destroyed once when the object itself goes; ids are never reused.
+// last upload, Dead (a backend that keeps copies) when the engine object was destroyed while references to
+// it remain (nothing of it is drawn again), and Destroyed once when the object itself goes; ids are never
+// reused.
 // The recording backend (recording_render_backend.h) records all of it, the packets as the GPU backend
 // receives them; a GPU backend fits behind the same calls.
 #include <cstdint>
