@@ -6,6 +6,7 @@
 #include "effects/orientation_behaviours.h"
 #include "effects/page_group_glue.h"
 #include "effects/scale_behaviours.h"
+#include "effects/star_surface_inputs.h"
 #include "platform/core/prefab.h"
 #include "platform/core/registry.h"
 #include "platform/particles/particle_system.h"
@@ -196,6 +197,7 @@ void RegisterEffectsTypes(Registry& r) {
     RegisterScaleBehaviours(r);
     RegisterOrientationBehaviours(r);
     RegisterStar(r);
+    RegisterStarSurfaceInputs();
 }
 
 void ResetEffectsStatics() { effects_random::Seed(0); }

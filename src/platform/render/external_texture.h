@@ -13,6 +13,7 @@ public:
 
     int width() const override { return pixels_ ? pixels_->width() : 0; }
     int height() const override { return pixels_ ? pixels_->height() : 0; }
+    TextureKind kind() const override { return TextureKind::External; }
     const SharedPixels& pixels() const { return pixels_; }
     // Show this picture; true when it differs from the one shown (the backend is then told once).
     bool SetPixels(SharedPixels pixels);

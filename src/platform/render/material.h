@@ -8,6 +8,7 @@
 
 #include "platform/core/asset.h"
 #include "platform/core/math.h"
+#include "platform/render/draw_packet.h"
 #include "platform/render/shader.h"
 #include "platform/render/texture.h"
 
@@ -30,6 +31,25 @@ public:
     static constexpr const char* kDefaultPath = "builtin/Default-Material";
 
     Ref<Shader> shader;
+
+private:
+    // Beside the shader and the version: the resolver reads the three together for every draw.
+    friend class DrawResolver;
+    // What the material resolves to for a draw (draw_resolver.h), kept until it or its shader changes.
+    struct DrawCache {
+        unsigned version = ~0u;
+        const Shader* shader = nullptr;
+        ShaderId id = kNoShader;
+        RenderState state;
+        DrawUniforms uniforms;
+        // Held by the material's own slots while the version stays.
+        Texture* main = nullptr;
+        Texture* lookup = nullptr;
+    };
+    mutable DrawCache drawCache_;
+    unsigned version_ = 0;
+
+public:
 
     void SetFloat(const std::string& property, float value);
     float GetFloat(const std::string& property) const;
@@ -76,6 +96,7 @@ public:
     unsigned version() const { return version_; }
 
 private:
+
     struct TextureSlot {
         Ref<Texture> texture;
         Vec2 offset{0, 0};
@@ -89,7 +110,6 @@ private:
     std::map<std::string, Vec4> vectors_;  // colours and vectors
     std::map<std::string, TextureSlot> textures_;
     std::vector<std::string> textureOrder_;  // textures set, in the order first set
-    unsigned version_ = 0;
 };
 
 }  // namespace arbook

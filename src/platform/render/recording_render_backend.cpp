@@ -14,19 +14,30 @@
 
 namespace arbook {
 
-void RecordingRenderBackend::DrawCamera(const CameraDraw& draw) {
-    // The oldest record's storage is reused once the list is full: long runs record without allocating.
+namespace {
+
+// A packet's texture without its pixels: a record keeps no picture alive and points into nothing.
+void Strip(TextureBinding& t) {
+    t.pixels = nullptr;
+    t.picture = nullptr;
+}
+
+}  // namespace
+
+void RecordingRenderBackend::DrawCamera(const CameraPackets& draw) {
+    // The oldest record's storage is reused once the list is full (every field written anew): long runs
+    // record without allocating.
     DrawRecord rec;
     if (records_.size() >= kMaxRecords) {
         rec = std::move(records_.front());
         records_.pop_front();
-        rec.objects.clear();
-        rec.items.clear();
     }
     rec.frame = Time::frameCount;
-    rec.camera = draw.camera && draw.camera->gameObject() ? draw.camera->gameObject()->name : std::string();
-    rec.draw.camera = draw.camera;
+    rec.camera.assign(draw.camera);
+    rec.draw.camera = {};
     rec.draw.target = draw.target;
+    rec.draw.targetDepthBits = draw.targetDepthBits;
+    rec.draw.targetPixels = nullptr;
     rec.draw.targetWidth = draw.targetWidth;
     rec.draw.targetHeight = draw.targetHeight;
     rec.draw.pixelRect = draw.pixelRect;
@@ -34,25 +45,42 @@ void RecordingRenderBackend::DrawCamera(const CameraDraw& draw) {
     rec.draw.backgroundColor = draw.backgroundColor;
     rec.draw.view = draw.view;
     rec.draw.projection = draw.projection;
-    rec.items.reserve(draw.items.size());
-    for (const auto& item : draw.items) {
-        DrawItemRecord& r = rec.items.emplace_back();
-        r.ui = {};
+    rec.draw.time = draw.time;
+    rec.items.resize(draw.items.size());
+    rec.objects.resize(draw.items.size());
+    for (std::size_t i = 0; i < draw.items.size(); ++i) {
+        const ItemPacket& item = draw.items[i];
+        DrawItemRecord& r = rec.items[i];
         r.kind = item.kind;
-        r.object = item.source && item.source->gameObject() ? item.source->gameObject()->name : "";
-        r.mesh = item.mesh.IsNull() ? 0 : item.mesh->InstanceId();
-        const Ref<Texture>& tex = item.texture.IsNull() ? item.ui.texture : item.texture;
-        r.texture = tex.IsNull() ? 0 : tex->InstanceId();
-        for (const auto& m : item.materials)
-            if (m && m->shader && m->shader->name == "AR/CaptureLookup")
-                if (const Ref<Texture> lookup = m->GetTexture("_LookupTex")) r.lookup = lookup->InstanceId();
+        r.object.assign(item.object);
+        r.mesh = item.mesh.id;
+        r.texture = item.texture.id;
+        r.lookup = 0;
+        for (const MaterialPacket& m : draw.MaterialsOf(item))
+            if (const ResourceId lookup = m.texture(TextureUnit::Lookup).id) r.lookup = lookup;
         r.sortingOrder = item.sortingOrder;
         r.particleCount = static_cast<int>(item.particles.size());
-        if (item.kind != DrawKind::Mesh && item.kind != DrawKind::Particles && item.kind != DrawKind::CameraBackground) {
-            r.ui = item.ui;
+        if (item.ui) {
+            r.ui = *item.ui;
             r.ui.texture.Reset();
+        } else {
+            r.ui = {};
         }
-        rec.objects.emplace_back(r.object);
+        r.packet = item;
+        r.packet.object = {};
+        r.packet.mesh = {item.mesh.id, item.mesh.version, item.mesh.bounds, {}, {}, {}, {}};
+        r.packet.particles = {};
+        r.packet.ui = nullptr;
+        Strip(r.packet.texture);
+        rec.objects[i].assign(r.object);
+    }
+    rec.materials.resize(draw.materials.size());
+    for (std::size_t i = 0; i < draw.materials.size(); ++i) {
+        MaterialPacket& r = rec.materials[i];
+        r = draw.materials[i];
+        r.materialName = {};
+        r.shaderName = {};
+        for (auto& t : r.textures) Strip(t);
     }
     ++drawsByCamera_[rec.camera];
     records_.push_back(std::move(rec));
@@ -66,9 +94,9 @@ void RecordingRenderBackend::DrawCamera(const CameraDraw& draw) {
         lastBackground32_ = Color32::From(draw.backgroundColor);
     }
     const Color32 bg = lastBackground32_;
-    if (draw.target) {
-        auto& px = draw.target->colorBuffer();
-        const int w = draw.target->width();
+    if (draw.targetPixels) {
+        auto& px = *draw.targetPixels;
+        const int w = draw.targetWidth;
         const RectInt& r = draw.pixelRect;
         for (int y = r.y; y < r.yMax(); ++y)
             std::fill_n(px.begin() + static_cast<std::ptrdiff_t>(y) * w + r.x, r.width, bg);

@@ -24,6 +24,8 @@ struct ResourceRecord {
 };
 
 // One draw item as recorded: plain values and ids, so a record keeps no engine object alive.
+// `packet` and the record's `materials` are the packets the backend was given, without their views
+// (names, vertex, particle and pixel data, the UI element: see `object` and `ui`).
 struct DrawItemRecord {
     DrawKind kind = DrawKind::Mesh;
     std::string object;       // the drawn component's object
@@ -33,15 +35,21 @@ struct DrawItemRecord {
     int sortingOrder = 0;
     int particleCount = 0;    // particles
     UiElement ui;             // UI elements (its texture ref left empty; see `texture`)
+    ItemPacket packet;
 };
 
 struct DrawRecord {
     int frame = 0;
     std::string camera;  // the camera object's name
-    CameraDraw draw;     // the camera's settings (its items are in `items`)
+    CameraPackets draw;  // the camera's settings (its items are in `items`, its materials in `materials`)
     // Names of the drawn components' objects, in draw order.
     std::vector<std::string> objects;
     std::vector<DrawItemRecord> items;
+    std::vector<MaterialPacket> materials;
+    // An item's material packets.
+    std::span<const MaterialPacket> MaterialsOf(const DrawItemRecord& item) const {
+        return {materials.data() + item.packet.firstMaterial, item.packet.materialCount};
+    }
     // The kinds in draw order.
     std::vector<DrawKind> Kinds() const;
 };
@@ -52,7 +60,7 @@ public:
     static constexpr std::size_t kMaxRecords = 64;
 
     const char* Name() const override { return "recording"; }
-    void DrawCamera(const CameraDraw& draw) override;
+    void DrawCamera(const CameraPackets& draw) override;
     bool ReadPixels(RenderTexture* source, const RectInt& rect, std::vector<Color32>& out) override;
     void TextureApplied(Texture2D&) override {}
     void Reset() override;

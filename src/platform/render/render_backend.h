@@ -2,18 +2,25 @@
 // What the engine hands a rendering backend.
 //
 // A frame is BeginFrame, then per camera (by depth) the resource calls that camera's draw needs and one
-// DrawCamera, then EndFrame. A CameraDraw carries everything a backend needs for one camera: target, area,
-// clear, matrices and the draw items in the order they are to be drawn (the order Rendering::DrawCamera
-// sorts them into, rendering.cpp):
+// DrawCamera, then EndFrame. The engine side gathers a camera's draw as a CameraDraw: target, area, clear,
+// matrices and the draw items in the order they are to be drawn (the order Rendering::DrawCamera sorts
+// them into, draw_source.h):
 //   CameraBackground  the live camera image, behind everything
 //   Mesh              a renderer with a mesh, its materials and placement
 //   Particles         a particle system's live particles as camera-facing quads (world centre, size, colour)
 //   UiImage / UiRawImage / UiText   UI canvas elements as screen rectangles with their look
 //   UiMaskBegin / UiMaskEnd         a mask: items between them are clipped to the mask's rectangle
+// The backend never sees those engine objects: the draw resolver (draw_resolver.h) turns the CameraDraw
+// into CameraPackets (draw_packet.h), plain data with the same items in the same order, each material a
+// built-in shader id, a render state, uniforms by slot and texture bindings (id, kind, pixels), and
+// DrawCamera receives those. Effect-specific uniforms are filled by the effect (ShaderPrograms::SetFiller).
 // Resources (meshes, textures, render textures, shaders) are keyed by instance id. A backend hears
 // Created before an id's first use, Changed once per frame at most when its contents changed since the
-// last upload, and Destroyed once when the engine object goes; ids are never reused.
-// The test backend (recording_render_backend.h) records all of it; a GPU backend fits behind the same calls.
+// last upload, Dead (a backend that keeps copies) when the engine object was destroyed while references to
+// it remain (nothing of it is drawn again), and Destroyed once when the object itself goes; ids are never
+// reused.
+// The recording backend (recording_render_backend.h) records all of it, the packets as the GPU backend
+// receives them; a GPU backend fits behind the same calls.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,6 +29,7 @@
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/render/color32.h"
+#include "platform/render/draw_packet.h"
 #include "platform/render/rect.h"
 
 namespace arbook {
@@ -37,7 +45,6 @@ class Texture;
 class Texture2D;
 enum class CameraClearFlags;
 
-using ResourceId = std::uint64_t;  // the engine object's instance id
 enum class ResourceKind { Mesh, Texture, RenderTexture, Shader };
 const char* ResourceKindName(ResourceKind kind);
 
@@ -85,6 +92,7 @@ struct UiElement {
     Vec3 worldPosition{0, 0, 0};
 };
 
+// One thing a camera draws, as the engine gathers it (engine objects; the resolver turns it into packets).
 struct DrawItem {
     DrawKind kind = DrawKind::Mesh;
     // The component drawn (a renderer, particle system, graphic, camera background).
@@ -131,7 +139,8 @@ public:
 
     virtual void BeginFrame(const FrameInfo&) {}
     virtual void EndFrame() {}
-    virtual void DrawCamera(const CameraDraw& draw) = 0;
+    // One camera's draw as plain data (draw_packet.h); views in it last for the call only.
+    virtual void DrawCamera(const CameraPackets& draw) = 0;
     // Pixels of `rect` of a render texture (none: the screen), rows from the bottom. The rect is within it.
     virtual bool ReadPixels(RenderTexture* source, const RectInt& rect, std::vector<Color32>& out) = 0;
 
@@ -151,6 +160,11 @@ public:
     virtual void ShaderCreated(const Shader&) {}
     virtual void ShaderChanged(const Shader&) {}
     virtual void ShaderDestroyed(ResourceId) {}
+    // Whether the backend keeps copies of resources (GPU memory) that should go as soon as their objects die.
+    virtual bool KeepsCopies() const { return false; }
+    // For a backend that keeps copies: the engine object of a resource it was told of was destroyed, its
+    // copies can go now (Destroyed follows when the object itself goes).
+    virtual void ResourceDead(ResourceKind, ResourceId) {}
 
     // A texture's pixels were handed over (Texture2D::Apply), before the deduplicated TextureChanged.
     virtual void TextureApplied(Texture2D&) {}

@@ -16,6 +16,9 @@ namespace {
 struct Entry {
     ResourceKind kind;
     unsigned version;
+    std::weak_ptr<const Object> owner;
+    const Object* object = nullptr;  // read only while `owner` has not expired
+    bool dead = false;               // reported dead
 };
 
 // Trivially destructible flag: resources freed while the process's statics go must not reach a gone table.
@@ -36,11 +39,12 @@ Table& T() {
 
 // Created the first time, Changed when the version moved on since the last call.
 template <class Created, class Changed>
-void Track(ResourceId id, ResourceKind kind, unsigned version, Created created, Changed changed) {
+void Track(const Object& o, ResourceKind kind, unsigned version, Created created, Changed changed) {
     auto& known = T().known;
+    const ResourceId id = o.InstanceId();
     auto it = known.find(id);
     if (it == known.end()) {
-        known.emplace(id, Entry{kind, version});
+        known.emplace(id, Entry{kind, version, o.weak_from_this(), &o});
         created();
         return;
     }
@@ -53,19 +57,19 @@ void Track(ResourceId id, ResourceKind kind, unsigned version, Created created, 
 }  // namespace
 
 void RenderResources::Use(RenderBackend& backend, const Mesh& mesh) {
-    Track(mesh.InstanceId(), ResourceKind::Mesh, mesh.version(), [&] { backend.MeshCreated(mesh); },
+    Track(mesh, ResourceKind::Mesh, mesh.version(), [&] { backend.MeshCreated(mesh); },
           [&] { backend.MeshChanged(mesh); });
 }
 
 void RenderResources::Use(RenderBackend& backend, const Texture& texture) {
     // Render textures are announced by Create/Release; the others by content.
-    if (dynamic_cast<const RenderTexture*>(&texture)) return;
-    Track(texture.InstanceId(), ResourceKind::Texture, texture.contentVersion(),
+    if (texture.kind() == TextureKind::RenderTexture) return;
+    Track(texture, ResourceKind::Texture, texture.contentVersion(),
           [&] { backend.TextureCreated(texture); }, [&] { backend.TextureChanged(texture); });
 }
 
 void RenderResources::Use(RenderBackend& backend, const Shader& shader) {
-    Track(shader.InstanceId(), ResourceKind::Shader, 0, [&] { backend.ShaderCreated(shader); },
+    Track(shader, ResourceKind::Shader, 0, [&] { backend.ShaderCreated(shader); },
           [&] { backend.ShaderChanged(shader); });
 }
 
@@ -77,8 +81,19 @@ void RenderResources::Use(RenderBackend& backend, const Material& material) {
     });
 }
 
-void RenderResources::Announced(ResourceKind kind, ResourceId id) {
-    if (!gTableGone) T().known.emplace(id, Entry{kind, 0});
+void RenderResources::Announced(ResourceKind kind, const Object& resource) {
+    if (!gTableGone) T().known.emplace(resource.InstanceId(), Entry{kind, 0, resource.weak_from_this(), &resource});
+}
+
+void RenderResources::ReportDead(RenderBackend& backend) {
+    if (gTableGone) return;
+    for (auto& [id, e] : T().known) {
+        if (e.dead) continue;
+        // Resources are released on the main thread only (their destructors edit this table): no lock needed.
+        if (!e.owner.expired() && e.object->IsAlive()) continue;
+        e.dead = true;
+        backend.ResourceDead(e.kind, id);
+    }
 }
 
 void RenderResources::Destroyed(ResourceKind kind, ResourceId id) {

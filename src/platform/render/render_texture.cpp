@@ -42,7 +42,7 @@ bool RenderTexture::Create() {
     if (created_) return true;
     pixels_.assign(static_cast<std::size_t>(width_) * height_, Color32{});
     created_ = true;
-    RenderResources::Announced(ResourceKind::RenderTexture, InstanceId());
+    RenderResources::Announced(ResourceKind::RenderTexture, *this);
     Rendering::Backend().RenderTextureCreated(*this);
     return true;
 }

@@ -22,6 +22,7 @@ public:
 
     int width() const override { return width_; }
     int height() const override { return height_; }
+    TextureKind kind() const override { return TextureKind::RenderTexture; }
     int depth() const { return depth_; }
     RenderTextureFormat format() const { return format_; }
     // Size changes only while not created (as on a device); false otherwise.

@@ -8,6 +8,7 @@
 #include "platform/core/transform.h"
 #include "platform/core/screen.h"
 #include "platform/render/camera.h"
+#include "platform/render/draw_resolver.h"
 #include "platform/render/render_resources.h"
 #include "platform/render/renderer.h"
 
@@ -68,6 +69,19 @@ void UseResources(const CameraDraw& draw) {
                 RenderResources::Use(backend, **t);
             }
     }
+}
+
+// The camera's items resolved into packets and drawn. The packets' storage is kept between cameras and
+// frames (a draw inside another camera's draw gets its own).
+void Submit(const CameraDraw& draw, bool outermost) {
+    RenderBackend& backend = *Current();
+    UseResources(draw);
+    if (backend.KeepsCopies()) RenderResources::ReportDead(backend);
+    static CameraPackets kept;
+    CameraPackets own;
+    CameraPackets& packets = outermost ? kept : own;
+    DrawResolver::Resolve(draw, packets);
+    backend.DrawCamera(packets);
 }
 
 class RenderStepService : public EngineService {
@@ -175,8 +189,7 @@ void Rendering::DrawCamera(Camera& camera, bool overlay) {
             std::stable_sort(draw.items.begin(), draw.items.end(), before);
         }
     }
-    UseResources(draw);
-    Backend().DrawCamera(draw);
+    Submit(draw, depth == 1);
     if (depth == 1) {
         draw.items.clear();  // no engine object stays held by the kept storage
         spare = std::move(draw.items);
@@ -199,8 +212,7 @@ void Rendering::DrawScreenWithoutCamera() {
     // Backgrounds (a video on the screen's far plane) first, the UI over them; each source's order kept.
     std::stable_sort(draw.items.begin(), draw.items.end(),
                      [](const DrawItem& a, const DrawItem& b) { return DrawStage(a.kind) < DrawStage(b.kind); });
-    UseResources(draw);
-    Backend().DrawCamera(draw);
+    Submit(draw, true);
 }
 
 void Rendering::RenderFrame() {
@@ -222,6 +234,7 @@ void Rendering::RenderFrame() {
     for (auto& c : cameras)
         if (c && c->isActiveAndEnabled()) DrawCamera(*c, c.get() == overlay);
     if (!overlay) DrawScreenWithoutCamera();
+    if (Backend().KeepsCopies()) RenderResources::ReportDead(Backend());
     Backend().EndFrame();
 }
 

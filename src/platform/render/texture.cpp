@@ -136,3 +136,18 @@ bool Texture2D::LoadImage(const std::vector<std::uint8_t>& bytes, std::string* e
 }
 
 }  // namespace arbook
+
+namespace arbook {
+
+const char* TextureKindName(TextureKind kind) {
+    switch (kind) {
+        case TextureKind::None: return "none";
+        case TextureKind::Texture2D: return "2D";
+        case TextureKind::RenderTexture: return "render texture";
+        case TextureKind::External: return "external";
+        case TextureKind::Camera: return "camera";
+    }
+    return "?";
+}
+
+}  // namespace arbook

@@ -17,12 +17,22 @@ enum class FilterMode { Point, Bilinear, Trilinear };
 enum class TextureWrapMode { Repeat, Clamp, Mirror };
 // Every 2D texture is stored as 8-bit RGBA; the format a caller asks for is kept for information.
 enum class TextureFormat { RGBA32, ARGB32, RGB24, Alpha8 };
+// What a texture is, for a rendering backend: where its pixels come from and how they are stored.
+enum class TextureKind : std::uint8_t {
+    None,           // no texture (or one that died): the backend's white
+    Texture2D,      // Color32 pixels in memory, rows from the bottom, handed over by Apply
+    RenderTexture,  // a camera's target: the backend's own colour storage of that id
+    External,       // a decoded video or camera picture: a shared pixel buffer, another buffer per picture
+    Camera,         // a live camera's current frame: a shared pixel buffer, as External
+};
+const char* TextureKindName(TextureKind kind);
 
 class Texture : public Asset {
 public:
     ~Texture() override;
     virtual int width() const = 0;
     virtual int height() const = 0;
+    virtual TextureKind kind() const { return TextureKind::None; }
     FilterMode filterMode = FilterMode::Bilinear;
     TextureWrapMode wrapMode = TextureWrapMode::Repeat;
     // Changes of what a backend uploads (Apply, a new camera or video picture); the render step compares
@@ -51,6 +61,7 @@ public:
 
     int width() const override { return width_; }
     int height() const override { return height_; }
+    TextureKind kind() const override { return TextureKind::Texture2D; }
     TextureFormat format() const { return format_; }
     bool mipChain() const { return mipChain_; }
 

@@ -31,6 +31,7 @@ public:
 
     int width() const override { return width_; }
     int height() const override { return height_; }
+    TextureKind kind() const override { return TextureKind::Camera; }
     int videoRotationAngle() const { return rotation_; }
     bool videoVerticallyMirrored() const { return mirrored_; }
     bool didUpdateThisFrame() const;

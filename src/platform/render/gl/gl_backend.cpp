@@ -2,18 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/core/game_object.h"
 #include "platform/core/log.h"
-#include "platform/core/time.h"
 #include "platform/render/gl/text_layout.h"
-#include "platform/render/external_texture.h"
-#include "platform/render/webcam_texture.h"
 #include "platform/render/camera.h"
-#include "platform/render/material.h"
-#include "platform/render/mesh.h"
 #include "platform/render/render_texture.h"
-#include "platform/render/renderer.h"
-#include "platform/render/texture.h"
 
 namespace arbook::gl {
 
@@ -76,9 +68,9 @@ void Sampling(GLint minFilter, GLint magFilter, GLint wrap) {
 }
 
 struct Queued {
-    const DrawItem* item;
-    const Material* material;
-    Pass pass;
+    const ItemPacket* item;
+    const MaterialPacket* material;
+    RenderState pass;
     float depth;  // view-space distance of the box centre
     int sortingOrder;
 };
@@ -184,22 +176,13 @@ void GlRenderBackend::Reset() {
     warned_.clear();
 }
 
-void GlRenderBackend::Collect() {
-    // Entries whose engine object died (or went) are freed with `free`.
-    auto sweep = [](auto& map, auto free) {
-        for (auto it = map.begin(); it != map.end();) {
-            auto owner = it->second.owner.lock();
-            if (owner && owner->IsAlive()) {
-                ++it;
-                continue;
-            }
-            free(it->second);
-            it = map.erase(it);
-        }
-    };
-    sweep(meshes_, [this](GpuMesh& m) { FreeMesh(m); });
-    sweep(textures_, [this](GpuTexture& t) { Delete(glDeleteTextures, t.id); });
-    sweep(targets_, [this](Target& t) { FreeTarget(t); });
+void GlRenderBackend::ResourceDead(ResourceKind kind, ResourceId id) {
+    switch (kind) {
+        case ResourceKind::Mesh: MeshDestroyed(id); break;
+        case ResourceKind::Texture: TextureDestroyed(id); break;
+        case ResourceKind::RenderTexture: RenderTextureDestroyed(id); break;
+        case ResourceKind::Shader: break;
+    }
 }
 
 void GlRenderBackend::FreeTarget(Target& t) {
@@ -244,34 +227,32 @@ bool GlRenderBackend::Resize(Target& t, int width, int height, bool depth) {
     return true;
 }
 
-GlRenderBackend::Target* GlRenderBackend::TargetFor(RenderTexture* rt, int width, int height) {
+GlRenderBackend::Target* GlRenderBackend::TargetFor(ResourceId id, int width, int height, int depthBits) {
     if (width <= 0 || height <= 0) return nullptr;
-    if (!rt) return Resize(screen_, width, height, true) ? &screen_ : nullptr;
-    Target& t = targets_[rt->InstanceId()];
-    t.owner = rt->weak_from_this();
-    return Resize(t, width, height, rt->depth() > 0) ? &t : nullptr;
+    if (!id) return Resize(screen_, width, height, true) ? &screen_ : nullptr;
+    Target& t = targets_[id];
+    return Resize(t, width, height, depthBits > 0) ? &t : nullptr;
 }
 
 void GlRenderBackend::RenderTextureCreated(RenderTexture& texture) {
     if (!context_->MakeCurrent()) return;
-    TargetFor(&texture, texture.width(), texture.height());
+    TargetFor(texture.InstanceId(), texture.width(), texture.height(), texture.depth());
 }
 
 void GlRenderBackend::RenderTextureReleased(RenderTexture& texture) { RenderTextureDestroyed(texture.InstanceId()); }
 
-GlRenderBackend::GpuMesh* GlRenderBackend::MeshFor(const Mesh& mesh) {
-    GpuMesh& g = meshes_[mesh.InstanceId()];
-    if (g.vao && g.version == mesh.version()) return g.indexCount > 0 ? &g : nullptr;
-    g.owner = const_cast<Mesh&>(mesh).weak_from_this();
-    g.version = mesh.version();
+GlRenderBackend::GpuMesh* GlRenderBackend::MeshFor(const MeshView& mesh) {
+    GpuMesh& g = meshes_[mesh.id];
+    if (g.vao && g.version == mesh.version) return g.indexCount > 0 ? &g : nullptr;
+    g.version = mesh.version;
     if (!g.vao) {
         Gen(glGenVertexArrays, g.vao);
         Gen(glGenBuffers, g.vbo);
         Gen(glGenBuffers, g.ibo);
     }
-    const auto& v = mesh.vertices();
-    const auto& n = mesh.normals();
-    const auto& uv = mesh.uv();
+    const auto& v = mesh.vertices;
+    const auto& n = mesh.normals;
+    const auto& uv = mesh.uv;
     std::vector<Vertex> data(v.size());
     for (std::size_t i = 0; i < v.size(); ++i) {
         Vertex& d = data[i];
@@ -283,7 +264,7 @@ GlRenderBackend::GpuMesh* GlRenderBackend::MeshFor(const Mesh& mesh) {
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(Vertex)), data.data(), GL_STATIC_DRAW);
     VertexLayout();
-    const auto& tris = mesh.triangles();
+    const auto& tris = mesh.triangles;
     std::vector<std::uint32_t> idx(tris.begin(), tris.end());
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)), idx.data(),
@@ -293,79 +274,79 @@ GlRenderBackend::GpuMesh* GlRenderBackend::MeshFor(const Mesh& mesh) {
     return g.indexCount > 0 ? &g : nullptr;
 }
 
-GLuint GlRenderBackend::Upload(GpuTexture& g, int w, int h, GLenum format, const void* data, const Texture& texture,
-                               bool mipmaps) {
+GLuint GlRenderBackend::Upload(GpuTexture& g, int w, int h, GLenum format, const void* data,
+                               const TextureBinding& texture, bool mipmaps) {
     if (!g.id) Gen(glGenTextures, g.id);
     glBindTexture(GL_TEXTURE_2D, g.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const GLint internal = format == GL_RGBA ? GL_RGBA8 : format == GL_RGB ? GL_RGB8 : GL_LUMINANCE;
     glTexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, format, GL_UNSIGNED_BYTE, data);
-    const bool point = texture.filterMode == FilterMode::Point;
+    const bool point = texture.filter == FilterMode::Point;
     if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
     Sampling(mipmaps ? (point ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR) : (point ? GL_NEAREST : GL_LINEAR),
-             point ? GL_NEAREST : GL_LINEAR, WrapOf(texture.wrapMode));
+             point ? GL_NEAREST : GL_LINEAR, WrapOf(texture.wrap));
     return g.id;
 }
 
-GlRenderBackend::Bound GlRenderBackend::TextureFor(const Texture* texture) {
-    if (!texture || !texture->IsAlive()) return {white_, false, 1};
-    const float aspect = texture->height() > 0 ? static_cast<float>(texture->width()) / texture->height() : 1.0f;
-    if (auto* rt = dynamic_cast<const RenderTexture*>(texture)) {
-        auto it = targets_.find(rt->InstanceId());
+GlRenderBackend::Bound GlRenderBackend::TextureFor(const TextureBinding& texture) {
+    if (!texture.id || texture.kind == TextureKind::None) return {white_, false, 1};
+    const float aspect = texture.height > 0 ? static_cast<float>(texture.width) / texture.height : 1.0f;
+    if (texture.kind == TextureKind::RenderTexture) {
+        auto it = targets_.find(texture.id);
         if (it != targets_.end() && it->second.color) return {it->second.color, false, aspect};
         return {white_, false, aspect};
     }
-    auto found = textures_.find(texture->InstanceId());
+    auto found = textures_.find(texture.id);
     GpuTexture* g = found != textures_.end() ? &found->second : nullptr;
     auto fresh = [&]() -> GpuTexture& {
-        if (!g) g = &textures_[texture->InstanceId()];
-        g->owner = const_cast<Texture*>(texture)->weak_from_this();
+        if (!g) g = &textures_[texture.id];
         return *g;
     };
-    if (auto* t2 = dynamic_cast<const Texture2D*>(texture)) {
-        const long version = static_cast<long>(t2->contentVersion());
+    if (texture.kind == TextureKind::Texture2D) {
+        const long version = static_cast<long>(texture.version);
         if (g && g->id && g->version == version) return {g->id, false, aspect};
-        if (t2->pixels().size() != static_cast<std::size_t>(t2->width()) * t2->height() || t2->width() <= 0)
-            return {white_, false, aspect};
+        if (!texture.pixels) return {white_, false, aspect};
         GpuTexture& up = fresh();
-        Upload(up, t2->width(), t2->height(), GL_RGBA, t2->pixels().data(), *texture, t2->mipChain());
+        Upload(up, texture.width, texture.height, GL_RGBA, texture.pixels, texture, texture.mipmaps);
         up.version = version;
         return {up.id, false, aspect};
     }
     // Camera and video pictures: a shared buffer, uploaded when it is another picture.
-    SharedPixels pixels;
-    if (auto* ext = dynamic_cast<const ExternalTexture*>(texture)) pixels = ext->pixels();
-    else if (auto* cam = dynamic_cast<const WebCamTexture*>(texture))
-        pixels = const_cast<WebCamTexture*>(cam)->CurrentFrame().pixels;
+    const PixelBuffer* pixels = texture.picture;
     if (!pixels) return {white_, false, aspect};
     const float picAspect = static_cast<float>(pixels->width()) / pixels->height();
     const bool flip = pixels->rowOrder() == RowOrder::TopDown;
-    if (g && g->id && g->picture.lock() == pixels) return {g->id, g->flipY, picAspect};
+    // The same buffer at the same contents version is the same picture (a buffer freed and another made at
+    // its address comes with a new version).
+    const long version = static_cast<long>(texture.version);
+    if (g && g->id && g->picture == pixels && g->version == version) return {g->id, g->flipY, picAspect};
     GpuTexture& up = fresh();
     const GLenum format = pixels->format() == PixelFormat::RGBA8  ? GL_RGBA
                           : pixels->format() == PixelFormat::RGB8 ? GL_RGB
                                                                   : GL_LUMINANCE;
-    Upload(up, pixels->width(), pixels->height(), format, pixels->data(), *texture, false);
+    Upload(up, pixels->width(), pixels->height(), format, pixels->data(), texture, false);
     up.picture = pixels;
+    up.version = version;
     up.flipY = flip;
     return {up.id, flip, picAspect};
 }
 
-void GlRenderBackend::WarnUnknownShader(const Material& m, const std::string& shaderName) {
-    if (!warned_.insert({m.InstanceId(), shaderName}).second) return;
-    Log::Warning("Rendering: material \"" + m.name + "\" names shader \"" + shaderName +
-                 "\", which has no program here; it is drawn in the error colour");
+void GlRenderBackend::WarnUnknownShader(const MaterialPacket& m) {
+    const std::string_view shaderName = m.shaderName.empty() ? std::string_view("(none)") : m.shaderName;
+    if (!warned_.emplace(m.material, std::string(shaderName)).second) return;
+    Log::Warning("Rendering: material \"" + std::string(m.materialName) + "\" names shader \"" +
+                 std::string(shaderName) + "\", which has no program here; it is drawn in the error colour");
 }
 
-void GlRenderBackend::SetPass(const Pass& p) {
+void GlRenderBackend::SetPass(const RenderState& p) {
     ApplyBlend(p.blend);
     glDepthMask(p.depthWrite ? GL_TRUE : GL_FALSE);
     const GLboolean cw = p.colorWrite ? GL_TRUE : GL_FALSE;
     glColorMask(cw, cw, cw, cw);
-    glUniform1i(program_.uMode, static_cast<int>(p.mode));
+    glUniform1i(program_.uMode, static_cast<int>(p.shading));
 }
 
-void GlRenderBackend::DrawTriangles(const std::vector<Vertex>& vertices, const Mat4& mvp, const Pass& pass,
+void GlRenderBackend::DrawTriangles(const std::vector<Vertex>& vertices, const Mat4& mvp, const RenderState& pass,
                                     const Color& color, const Bound& texture, const Vec4& texSt) {
     if (vertices.empty()) return;
     SetPass(pass);
@@ -407,12 +388,12 @@ Mat4 PixelProjection(int width, int height) {
     return m;
 }
 
-const Pass kUiPass{Mode::VertexColor, Blend::Alpha, true, false, true, true};
+const RenderState kUiPass{Shading::VertexColor, Blend::Alpha, true, false, true, true};
 
 }  // namespace
 
-void GlRenderBackend::DrawBackground(const DrawItem& item, const RectInt& area) {
-    const Bound tex = TextureFor(item.texture.get());
+void GlRenderBackend::DrawBackground(const ItemPacket& item, const RectInt& area) {
+    const Bound tex = TextureFor(item.texture);
     if (tex.id == white_) return;  // no picture yet
     // Fill the camera's area with the picture, aspect kept: the overflowing side is cropped evenly.
     const float areaAspect = static_cast<float>(area.width) / static_cast<float>(area.height);
@@ -429,51 +410,31 @@ void GlRenderBackend::DrawBackground(const DrawItem& item, const RectInt& area) 
     scratch_.clear();
     PushQuad(scratch_, -1, -1, 1, 1, u0, v0, u1, v1);
     glDisable(GL_DEPTH_TEST);
-    const Pass pass{Mode::Texture, Blend::None, false, false, true, false};
+    const RenderState pass{Shading::Texture, Blend::None, false, false, true, false};
     DrawTriangles(scratch_, Mat4(1.0f), pass, Color::White(), tex);
     glEnable(GL_DEPTH_TEST);
 }
 
-void GlRenderBackend::DrawWorld(const CameraDraw& draw) {
+void GlRenderBackend::DrawWorld(const CameraPackets& draw) {
     std::vector<Queued> queue;
-    queue.reserve(draw.items.size());
+    queue.reserve(draw.materials.size());
     const Vec3 right(draw.view[0][0], draw.view[1][0], draw.view[2][0]);
     const Vec3 up(draw.view[0][1], draw.view[1][1], draw.view[2][1]);
-    for (const DrawItem& item : draw.items) {
+    for (const ItemPacket& item : draw.items) {
         if (item.kind != DrawKind::Mesh && item.kind != DrawKind::Particles) continue;
-        if (item.kind == DrawKind::Mesh && !item.mesh) continue;
+        if (item.kind == DrawKind::Mesh && !item.mesh.id) continue;
         if (item.kind == DrawKind::Particles && item.particles.empty()) continue;
         Vec3 centre{0, 0, 0};
         if (item.kind == DrawKind::Mesh) {
-            centre = item.mesh->bounds().Transformed(item.localToWorld).center;
+            centre = item.mesh.bounds.Transformed(item.localToWorld).center;
         } else {
             for (const auto& p : item.particles) centre += p.center;
             centre /= static_cast<float>(item.particles.size());
         }
         const float depth = (draw.view * Vec4(centre, 1.0f)).z;
-        const int order = item.renderer ? item.renderer->sortingOrder : item.sortingOrder;
-        std::vector<Ref<Material>> mats = item.materials;
-        if (mats.empty() && item.kind == DrawKind::Mesh) mats.push_back(Material::Default());
-        if (mats.empty()) mats.push_back({});  // particles without a material: soft alpha-blended spots
-        for (const auto& m : mats) {
-            Queued q{&item, m ? m.get() : nullptr, {}, depth, order};
-            if (!q.material) {
-                q.pass = {Mode::VertexColor, Blend::Alpha, true, false, true, true};
-            } else {
-                const std::string shaderName = q.material->shader ? q.material->shader->name : "";
-                if (!PassForShader(shaderName, *q.material, q.pass)) {
-                    WarnUnknownShader(*q.material, shaderName.empty() ? "(none)" : shaderName);
-                    q.pass = Pass{};
-                }
-            }
-            if (item.kind == DrawKind::Particles) {
-                // Particles are always see-through sprites; a mesh shader's opaque state would hide what is behind.
-                q.pass.transparent = true;
-                q.pass.depthWrite = false;
-                if (q.pass.blend == Blend::None) q.pass.blend = Blend::Alpha;
-                if (q.pass.mode != Mode::Error) q.pass.mode = Mode::VertexColor;
-            }
-            queue.push_back(q);
+        for (const MaterialPacket& m : draw.MaterialsOf(item)) {
+            if (m.material && m.shader == kNoShader) WarnUnknownShader(m);
+            queue.push_back({&item, &m, m.state, depth, item.sortingOrder});
         }
     }
     std::stable_sort(queue.begin(), queue.end(), [](const Queued& a, const Queued& b) {
@@ -485,29 +446,25 @@ void GlRenderBackend::DrawWorld(const CameraDraw& draw) {
 
     const Mat4 viewProjection = draw.projection * draw.view;
     for (const Queued& q : queue) {
-        Pass p = q.pass;
+        RenderState p = q.pass;
         Color c{1, 1, 1, 1};
         Bound tex{white_, false, 1};
         Vec4 st{1, 1, 0, 0};
-        if (q.material) {
-            const Material& m = *q.material;
-            if (p.tinted && m.HasProperty(Material::kColor)) c = m.color();
-            if (m.HasProperty("_Alpha")) c.a *= m.GetFloat("_Alpha");  // the opacity of masks and fades
-            const Color c2 = m.GetColor("_Color2");
-            glUniform4f(program_.uColor2, c2.r, c2.g, c2.b, c2.a);
-            glUniform4f(program_.uParams, m.GetFloat("_Rim"), m.GetFloat("_FlowSpeed"), m.GetFloat("_Spots"),
-                        m.GetFloat("_SingleColor"));
-            Ref<Texture> main = m.mainTexture();
-            if (!main && m.HasProperty("_Main")) main = m.GetTexture("_Main");
-            tex = TextureFor(main.get());
-            const Vec2 scale = m.mainTextureScale(), offset = m.mainTextureOffset();
-            st = {scale.x, scale.y, offset.x, offset.y};
-            if (p.mode == Mode::LookupLit) {
+        if (q.material->material) {
+            const MaterialPacket& m = *q.material;
+            const Vec4& tint = m.uniforms[UniformSlot::Color];
+            c = {tint.x, tint.y, tint.z, tint.w};
+            const Vec4& c2 = m.uniforms[UniformSlot::Color2];
+            glUniform4f(program_.uColor2, c2.x, c2.y, c2.z, c2.w);
+            const Vec4& params = m.uniforms[UniformSlot::Params];
+            glUniform4f(program_.uParams, params.x, params.y, params.z, params.w);
+            tex = TextureFor(m.texture(TextureUnit::Main));
+            st = m.uniforms[UniformSlot::TexSt];
+            if (p.shading == Shading::LookupLit) {
                 // Without a lookup (or before it has pixels) the texture is read where the model points, as lit.
-                const Ref<Texture> lookup = m.GetTexture("_LookupTex");
-                const Bound l = TextureFor(lookup.get());
+                const Bound l = TextureFor(m.texture(TextureUnit::Lookup));
                 if (l.id == white_) {
-                    p.mode = Mode::Lit;
+                    p.shading = Shading::Lit;
                 } else {
                     glActiveTexture(GL_TEXTURE0 + kLookupUnit);
                     glBindTexture(GL_TEXTURE_2D, l.id);
@@ -531,7 +488,7 @@ void GlRenderBackend::DrawWorld(const CameraDraw& draw) {
             DrawTriangles(scratch_, viewProjection, p, c, tex, st);
             continue;
         }
-        GpuMesh* mesh = MeshFor(*q.item->mesh);
+        GpuMesh* mesh = MeshFor(q.item->mesh);
         if (!mesh) continue;
         SetPass(p);
         const Mat4 mvp = viewProjection * q.item->localToWorld;
@@ -547,10 +504,10 @@ void GlRenderBackend::DrawWorld(const CameraDraw& draw) {
     glBindVertexArray(0);
 }
 
-void GlRenderBackend::UiImage(const UiElement& e) {
-    const Bound tex = TextureFor(e.texture.get());
+void GlRenderBackend::UiImage(const UiElement& e, const TextureBinding& texture) {
+    const Bound tex = TextureFor(texture);
     Rect r = e.rect;
-    if (e.preserveAspect && e.texture) {
+    if (e.preserveAspect && texture.id) {
         // The picture's shape, as large as fits, centred.
         const float aspect = tex.aspect * (e.uvRect.width / std::max(e.uvRect.height, 1e-6f));
         if (r.width / r.height > aspect) {
@@ -632,7 +589,7 @@ void GlRenderBackend::UiImage(const UiElement& e) {
     DrawTriangles(scratch_, PixelProjection(screenW_, screenH_) * e.transform, kUiPass, e.color, tex);
 }
 
-void GlRenderBackend::UiText(const UiElement& e, const CameraDraw& draw) {
+void GlRenderBackend::UiText(const UiElement& e, const CameraPackets& draw) {
     if (!text_) {
         if (!textError_.empty()) Log::Warning("Rendering: UI text is not drawn: " + textError_);
         textError_.clear();
@@ -665,7 +622,7 @@ void GlRenderBackend::UiText(const UiElement& e, const CameraDraw& draw) {
     if (tested) glDisable(GL_DEPTH_TEST);
 }
 
-void GlRenderBackend::DrawUi(const CameraDraw& draw) {
+void GlRenderBackend::DrawUi(const CameraPackets& draw) {
     // UI rectangles are in the target's pixels: draw over the whole target, clipped only by masks.
     screenW_ = draw.targetWidth;
     screenH_ = draw.targetHeight;
@@ -682,17 +639,18 @@ void GlRenderBackend::DrawUi(const CameraDraw& draw) {
         glScissor(m.x, m.y, m.width, m.height);
     };
     glDisable(GL_SCISSOR_TEST);
-    for (const DrawItem& item : draw.items) {
+    for (const ItemPacket& item : draw.items) {
+        if (!item.ui) continue;
         switch (item.kind) {
             case DrawKind::UiImage:
             case DrawKind::UiRawImage:
-                UiImage(item.ui);
+                UiImage(*item.ui, item.texture);
                 break;
             case DrawKind::UiText:
-                UiText(item.ui, draw);
+                UiText(*item.ui, draw);
                 break;
             case DrawKind::UiMaskBegin: {
-                const Rect& r = item.ui.rect;
+                const Rect& r = item.ui->rect;
                 RectInt m{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)),
                           static_cast<int>(std::ceil(r.x + r.width) - std::floor(r.x)),
                           static_cast<int>(std::ceil(r.y + r.height) - std::floor(r.y))};
@@ -727,9 +685,6 @@ void GlRenderBackend::BeginFrame(const FrameInfo& frame) {
 void GlRenderBackend::EndFrame() {
     inFrame_ = false;
     if (!context_->MakeCurrent()) return;
-    // Copies of assets that died go at the end of every frame too, also when no camera drew (a scene
-    // without one keeps nothing of the scene before it).
-    Collect();
     FenceFrame();
 }
 
@@ -763,13 +718,12 @@ void GlRenderBackend::DropFences() {
     --live_;
 }
 
-void GlRenderBackend::DrawCamera(const CameraDraw& draw) {
+void GlRenderBackend::DrawCamera(const CameraPackets& draw) {
     if (!context_->MakeCurrent()) {
         Log::Error("Rendering: the OpenGL ES context cannot be made current; nothing is drawn");
         return;
     }
-    Collect();
-    Target* target = TargetFor(draw.target.get(), draw.targetWidth, draw.targetHeight);
+    Target* target = TargetFor(draw.target, draw.targetWidth, draw.targetHeight, draw.targetDepthBits);
     if (!target) return;
     glBindFramebuffer(GL_FRAMEBUFFER, target->fbo);
     const RectInt& r = draw.pixelRect;
@@ -795,12 +749,12 @@ void GlRenderBackend::DrawCamera(const CameraDraw& draw) {
     glUseProgram(program_.id());
     glUniform1i(program_.uTex, 0);
     glUniform1i(program_.uLookup, kLookupUnit);
-    glUniform1f(program_.uTime, Time::time);
+    glUniform1f(program_.uTime, draw.time);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
-    for (const DrawItem& item : draw.items)
+    for (const ItemPacket& item : draw.items)
         if (item.kind == DrawKind::CameraBackground) DrawBackground(item, r);
     DrawWorld(draw);
     DrawUi(draw);
@@ -809,7 +763,7 @@ void GlRenderBackend::DrawCamera(const CameraDraw& draw) {
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
     if (GLenum e = glGetError(); e != GL_NO_ERROR)
-        Log::Error("Rendering: camera \"" + (draw.camera ? draw.camera->gameObject()->name : std::string("?")) +
+        Log::Error("Rendering: camera \"" + (draw.camera.empty() ? std::string("?") : std::string(draw.camera)) +
                    "\" drew with " + GlErrorText(e));
     // A camera drawn on its own, outside a frame (a capture's single render), is bounded like a frame.
     if (!inFrame_) FenceFrame();
@@ -820,11 +774,11 @@ bool GlRenderBackend::ReadPixels(RenderTexture* source, const RectInt& rect, std
     Target* t = nullptr;
     if (source) {
         auto it = targets_.find(source->InstanceId());
-        if (it == targets_.end()) t = TargetFor(source, source->width(), source->height());
+        if (it == targets_.end()) t = TargetFor(source->InstanceId(), source->width(), source->height(), source->depth());
         else t = &it->second;
     } else {
         // A screen no camera has drawn on yet is black, as on a device.
-        t = screen_.fbo ? &screen_ : TargetFor(nullptr, frameScreenW_, frameScreenH_);
+        t = screen_.fbo ? &screen_ : TargetFor(0, frameScreenW_, frameScreenH_, 24);
     }
     if (!t || rect.width <= 0 || rect.height <= 0 || rect.x < 0 || rect.y < 0 || rect.x + rect.width > t->width ||
         rect.y + rect.height > t->height)

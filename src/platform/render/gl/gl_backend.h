@@ -5,8 +5,9 @@
 // (aspect kept, the overflow cropped); the world with depth test: opaque meshes front to back, then
 // transparent meshes and particles by sorting order and back to front; then UI elements in the order
 // given, over the whole target, clipped by their masks.
+// It draws from the packets of the draw contract (draw_packet.h) alone: ids, numbers and pixel views.
 // GPU copies of meshes and textures are kept by the asset's instance id, refreshed when their contents
-// change, and dropped when the engine says the asset is gone (or finds it dead).
+// change (a new version, another picture buffer), and dropped when the engine says the asset died or went.
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -21,10 +22,6 @@
 #include "platform/render/gl/gl_program.h"
 #include "platform/render/gl/text_layout.h"
 #include "platform/render/render_backend.h"
-
-namespace arbook {
-class Texture;
-}
 
 namespace arbook::gl {
 
@@ -44,7 +41,7 @@ public:
     void BeginFrame(const FrameInfo& frame) override;
     // Ends the frame with a fence and waits for the frame before it: at most two frames in flight.
     void EndFrame() override;
-    void DrawCamera(const CameraDraw& draw) override;
+    void DrawCamera(const CameraPackets& draw) override;
     bool ReadPixels(RenderTexture* source, const RectInt& rect, std::vector<Color32>& out) override;
     // Copy the screen's pixels onto the context's own drawable (a browser's canvas), scaled to its size.
     bool ShowScreen(int drawableWidth, int drawableHeight);
@@ -53,6 +50,8 @@ public:
     void RenderTextureCreated(RenderTexture& texture) override;
     void RenderTextureReleased(RenderTexture& texture) override;
     void RenderTextureDestroyed(ResourceId id) override;
+    bool KeepsCopies() const override { return true; }
+    void ResourceDead(ResourceKind kind, ResourceId id) override;
     void Reset() override;
 
     const std::string& description() const { return context_->description(); }
@@ -61,20 +60,16 @@ public:
     // GL objects alive that this backend made (textures, buffers, vertex arrays, framebuffers,
     // renderbuffers, samplers, fences and its program), for tests that everything unloaded is released.
     std::size_t liveObjects() const { return live_ + (program_.id() ? 1 : 0); }
-    // Drop GPU copies of assets that died (done at the start of every camera draw too).
-    void Collect();
 
 private:
     struct GpuMesh {
-        std::weak_ptr<Object> owner;
         unsigned version = ~0u;
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei indexCount = 0;
     };
     struct GpuTexture {
-        std::weak_ptr<Object> owner;
         long version = -1;
-        std::weak_ptr<const PixelBuffer> picture;  // the shared buffer uploaded last (camera and video pictures)
+        const PixelBuffer* picture = nullptr;  // the buffer uploaded last (camera and video pictures), with `version`
         GLuint id = 0;
         bool flipY = false;  // stored top row first
     };
@@ -84,31 +79,31 @@ private:
         float aspect;  // width / height (1 without a texture)
     };
     struct Target {
-        std::weak_ptr<Object> owner;
         int width = 0, height = 0;
         GLuint fbo = 0, color = 0, depth = 0;
     };
 
     GlRenderBackend() = default;
-    GpuMesh* MeshFor(const Mesh& mesh);
-    Bound TextureFor(const Texture* texture);
-    GLuint Upload(GpuTexture& g, int w, int h, GLenum format, const void* data, const Texture& texture,
+    GpuMesh* MeshFor(const MeshView& mesh);
+    Bound TextureFor(const TextureBinding& texture);
+    GLuint Upload(GpuTexture& g, int w, int h, GLenum format, const void* data, const TextureBinding& texture,
                   bool mipmaps);
     void FreeMesh(GpuMesh& m);
-    void DrawBackground(const DrawItem& item, const RectInt& area);
-    void DrawWorld(const CameraDraw& draw);
-    void DrawUi(const CameraDraw& draw);
-    void UiImage(const UiElement& e);
-    void UiText(const UiElement& e, const CameraDraw& draw);
+    void DrawBackground(const ItemPacket& item, const RectInt& area);
+    void DrawWorld(const CameraPackets& draw);
+    void DrawUi(const CameraPackets& draw);
+    void UiImage(const UiElement& e, const TextureBinding& texture);
+    void UiText(const UiElement& e, const CameraPackets& draw);
     // Triangles from client memory with the program's state set for `pass`.
-    void DrawTriangles(const std::vector<Vertex>& vertices, const Mat4& mvp, const Pass& pass, const Color& color,
+    void DrawTriangles(const std::vector<Vertex>& vertices, const Mat4& mvp, const RenderState& pass, const Color& color,
                        const Bound& texture, const Vec4& texSt = {1, 1, 0, 0});
-    void SetPass(const Pass& pass);
+    void SetPass(const RenderState& pass);
 
-    Target* TargetFor(RenderTexture* rt, int width, int height);
+    // The screen's target (id 0) or a render texture's.
+    Target* TargetFor(ResourceId id, int width, int height, int depthBits);
     bool Resize(Target& t, int width, int height, bool depth);
     void FreeTarget(Target& t);
-    void WarnUnknownShader(const Material& m, const std::string& shaderName);
+    void WarnUnknownShader(const MaterialPacket& m);
     // A fence after the frame's calls; waits on the previous one.
     void FenceFrame();
     void DropFences();
@@ -143,7 +138,7 @@ private:
     std::unordered_map<std::uint64_t, GpuMesh> meshes_;
     std::unordered_map<std::uint64_t, GpuTexture> textures_;
     std::unordered_map<std::uint64_t, Target> targets_;
-    std::set<std::pair<std::uint64_t, std::string>> warned_;
+    std::set<std::pair<std::uint64_t, std::string>, std::less<>> warned_;
     std::size_t live_ = 0;
     GLsync previousFence_ = nullptr;
     bool inFrame_ = false;

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "platform/render/material.h"
 
 namespace arbook::gl {
 
@@ -43,7 +42,7 @@ uniform sampler2D uLookup;  // per texel of the model's texture space: where to 
 uniform vec4 uColor;
 uniform vec4 uTexSt;
 uniform vec4 uColor2;
-uniform vec4 uParams;  // star: rim, flow speed, spots, single colour
+uniform vec4 uParams;  // the shading's own numbers (the star: rim, flow speed, spots, single colour)
 uniform float uTime;
 uniform int uMode;
 out vec4 fragColor;
@@ -75,37 +74,6 @@ void main() {
 }
 )";
 
-struct Named {
-    const char* name;
-    Pass pass;
-};
-
-// Built-in shaders: the engine's standard ones and the shaders the content's materials name.
-const Named kShaders[] = {
-    {"Standard", {Mode::Lit, Blend::None, false, true, true, true}},
-    {"Unlit/Color", {Mode::Color, Blend::None, false, true, true, true}},
-    {"Unlit/Texture", {Mode::Texture, Blend::None, false, true, true, false}},
-    {"Unlit/Transparent", {Mode::Texture, Blend::Alpha, true, false, true, false}},
-    {"UI/Default", {Mode::VertexColor, Blend::Alpha, true, false, true, true}},
-    {"Sprites/Default", {Mode::VertexColor, Blend::Alpha, true, false, true, true}},
-    // A page marker's stand-in surface: hides what is behind it in depth, shows the camera image through.
-    {"AR/SeeThrough", {Mode::Color, Blend::None, false, true, false, false}},
-    {"AR/CameraBackground", {Mode::Texture, Blend::None, false, false, true, false}},
-    {"AR/RegionCapture", {Mode::Texture, Blend::None, false, true, true, false}},
-    // A model wearing a coloring capture: "_MainTex" sampled where "_LookupTex" sends each texel, lit.
-    {"AR/CaptureLookup", {Mode::LookupLit, Blend::None, false, true, true, true}},
-    {"UI/Fade", {Mode::Color, Blend::Alpha, true, false, true, true}},
-    {"Particles/Additive", {Mode::VertexColor, Blend::Additive, true, false, true, true}},
-    {"Particles/Alpha Blended", {Mode::VertexColor, Blend::Alpha, true, false, true, true}},
-    {"Star/Surface", {Mode::StarSurface, Blend::None, false, true, true, true}},
-    {"Star/Corona", {Mode::VertexColor, Blend::Additive, true, false, true, true}},
-    {"Star/Simple Corona", {Mode::VertexColor, Blend::Additive, true, false, true, true}},
-    {"Star/Jet", {Mode::Texture, Blend::Additive, true, false, true, true}},
-    {"Star/Flare", {Mode::Texture, Blend::Additive, true, false, true, true}},
-    {"Star/Prominence", {Mode::Texture, Blend::Additive, true, false, true, true}},
-    {"Star/Accresion Disk", {Mode::Texture, Blend::Additive, true, false, true, true}},
-};
-
 GLuint Compile(GLenum type, const char* source, std::string& error) {
     GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &source, nullptr);
@@ -123,31 +91,6 @@ GLuint Compile(GLenum type, const char* source, std::string& error) {
 }
 
 }  // namespace
-
-bool PassForShader(const std::string& shaderName, const Material& material, Pass& pass) {
-    for (const auto& s : kShaders) {
-        if (shaderName != s.name) continue;
-        pass = s.pass;
-        // Standard in a fade or transparent mode (_Mode 2 or 3) blends.
-        if (pass.mode == Mode::Lit && material.GetFloat("_Mode") >= 2) {
-            pass.blend = Blend::Alpha;
-            pass.transparent = true;
-            pass.depthWrite = false;
-        }
-        return true;
-    }
-    return false;
-}
-
-const char* const* BuiltInShaderNames(int& count) {
-    static std::vector<const char*> names = [] {
-        std::vector<const char*> n;
-        for (const auto& s : kShaders) n.push_back(s.name);
-        return n;
-    }();
-    count = static_cast<int>(names.size());
-    return names.data();
-}
 
 bool Program::Build(std::string& error) {
     GLuint vs = Compile(GL_VERTEX_SHADER, kVertex, error);

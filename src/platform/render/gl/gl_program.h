@@ -1,44 +1,13 @@
 #pragma once
-// The one GLSL ES 3.00 program of the backend and how a material is drawn with it. Every built-in
-// shader name maps to a mode of the program (what the fragment does) and a state (queue, blending,
-// depth writes, colour writes). A shader name with no built-in program draws in the error colour.
+// The one GLSL ES 3.00 program of the backend: every shading of the draw contract (draw_packet.h) is a
+// mode of it, chosen per draw by the uMode uniform.
 #include <string>
 
 #include <GLES3/gl3.h>
 
-namespace arbook {
-class Material;
-}
+#include "platform/render/draw_packet.h"
 
 namespace arbook::gl {
-
-// Fragment modes of the program (the uMode uniform).
-enum class Mode : int {
-    Error = 0,         // flat magenta: nothing this backend knows how to draw
-    Color = 1,         // uColor
-    Texture = 2,       // texture x uColor
-    Lit = 3,           // texture x uColor, lit by one light from above-left plus ambient
-    StarSurface = 4,   // two colours mixed by moving spots, with a rim
-    VertexColor = 5,   // texture x uColor x vertex colour (particles, UI)
-    LookupLit = 6,     // as Lit, the texture sampled where the lookup texture (unit 1) sends each texel
-};
-
-enum class Blend { None, Alpha, Additive };
-
-struct Pass {
-    Mode mode = Mode::Error;
-    Blend blend = Blend::None;
-    bool transparent = false;  // drawn after the opaque ones, back to front
-    bool depthWrite = true;
-    bool colorWrite = true;
-    bool tinted = false;  // the material's "_Color" multiplies (only for shaders that declare it)
-};
-
-// How a shader of that name is drawn; false when no built-in program draws it.
-bool PassForShader(const std::string& shaderName, const Material& material, Pass& pass);
-
-// Every name PassForShader knows (for docs and tests).
-const char* const* BuiltInShaderNames(int& count);
 
 class Program {
 public:

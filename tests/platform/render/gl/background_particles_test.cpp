@@ -4,6 +4,7 @@
 
 #include "gl_fixture.h"
 #include "platform/core/pixel_buffer.h"
+#include "platform/render/draw_resolver.h"
 #include "platform/render/external_texture.h"
 #include "platform/render/render_texture.h"
 
@@ -27,6 +28,13 @@ CameraDraw DrawInto(const Ref<RenderTexture>& rt, const Ref<Camera>& cam) {
     d.view = cam->worldToCameraMatrix();
     d.projection = cam->projectionMatrix();
     return d;
+}
+
+// The draw as the render step hands it over: resolved into packets.
+void Draw(RenderBackend& b, const CameraDraw& d) {
+    CameraPackets packets;
+    DrawResolver::Resolve(d, packets);
+    b.DrawCamera(packets);
 }
 
 Picture Read(RenderBackend& b, const Ref<RenderTexture>& rt) {
@@ -54,7 +62,7 @@ TEST_F(BackgroundParticlesTest, TheCameraImageFillsTheAreaUprightWithItsSidesCro
     DrawItem& bg = d.items.emplace_back();
     bg.kind = DrawKind::CameraBackground;
     bg.texture = tex;
-    gl_->DrawCamera(d);
+    Draw(*gl_, d);
     Picture p = Read(*gl_, rt);
     // A square area shows the middle half of a 2:1 picture: no green, red on top, blue below.
     for (int x = 0; x < 16; ++x) {
@@ -73,7 +81,7 @@ TEST_F(BackgroundParticlesTest, ParticlesAreCameraFacingSpotsOfTheirColour) {
     DrawItem& item = d.items.emplace_back();
     item.kind = DrawKind::Particles;
     item.particles.push_back({{0.5f, 0.5f, 2}, 0.6f, {1, 1, 0, 1}});
-    gl_->DrawCamera(d);
+    Draw(*gl_, d);
     Picture p = Read(*gl_, rt);
     const Color32 centre = p.at(12, 12), edge = p.at(10, 12), away = p.at(3, 3);
     EXPECT_GT(centre.r, 120);  // the spot's middle: yellow
