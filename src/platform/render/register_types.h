@@ -8,7 +8,7 @@ class Registry;
 
 void RegisterRenderTypes(Registry& registry);
 // Rendering statics back to their start: camera and renderer lists, render events, the active render
-// texture, the shader registry (built-in shaders only) and a fresh test backend.
+// texture, the shader registry (built-in shaders only) and a fresh recording backend.
 void ResetRenderStatics();
 
 }  // namespace arbook

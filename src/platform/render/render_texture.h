@@ -32,7 +32,7 @@ public:
     bool IsCreated() const { return created_; }
     void Release();
 
-    // Colour storage kept in memory (the test backend draws into it; read-back reads from it).
+    // Colour storage kept in memory (the recording backend draws into it; read-back reads from it).
     // Creates the texture when needed.
     std::vector<Color32>& colorBuffer();
 

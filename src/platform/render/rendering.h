@@ -1,5 +1,5 @@
 #pragma once
-// The rendering backend in use (the test backend unless another is set) and the frame's render step.
+// The rendering backend in use (the recording backend unless another is set) and the frame's render step.
 #include <memory>
 
 #include "platform/render/draw_source.h"
@@ -13,9 +13,9 @@ class Camera;
 class Rendering {
 public:
     static RenderBackend& Backend();
-    // Null restores the test backend.
+    // Null restores the recording backend.
     static void SetBackend(std::unique_ptr<RenderBackend> backend);
-    // The test backend when it is the one in use, else null.
+    // The recording backend when it is the one in use, else null.
     static RecordingRenderBackend* Test();
     // The screen's size in pixels (from the device's Screen).
     static void ScreenSize(int& width, int& height);

@@ -6,7 +6,7 @@
 // more than once, a short one may be skipped, so the video plays at the game's own speed whatever the step.
 // Screens wider than kMaxWidth are halved. A recording goes on across scene loads and across engine resets
 // (the demo's legs); game time that starts again simply goes on in the video. A backend without screen
-// pixels (the recording test backend) records nothing and says so once.
+// pixels (the recording backend) records nothing and says so once.
 #include <filesystem>
 #include <string>
 
