@@ -197,7 +197,6 @@ int StartPlay(const PlayOptions& given, PlayRunPtr& run) {
 
 int FinishPlay(PlayRun& run) {
     const PlayOptions& o = run.o;
-    Host& host = *run.host;
     PlayScript& script = run.script;
     PlatformSet* platform = run.platform.get();
     // The dump is the state after exactly the frames asked for: actions due later were not used.
