@@ -273,7 +273,9 @@ void CameraBackgroundPlane::LateUpdate() { Fit(); }
 
 void CameraBackgroundPlane::Fit() {
     if (!arCamera) return;
-    auto background = Engine::Get().FindObjectOfType<CameraBackgroundBehaviour>();
+    if (!background_ || !background_->isActiveAndEnabled())
+        background_ = Engine::Get().FindObjectOfType<CameraBackgroundBehaviour>();
+    const Ref<CameraBackgroundBehaviour>& background = background_;
     auto renderer = gameObject()->GetComponent<MeshRenderer>();
     if (background && background->TextureCreated() && renderer) {
         auto material = renderer->sharedMaterial();

@@ -14,6 +14,7 @@
 #include "platform/render/mesh.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/renderer.h"
+#include "platform/tracker/camera_background.h"
 #include "platform/render/texture.h"
 #include "platform/routines/routine.h"
 #include "vr/scene_handoff.h"
@@ -101,6 +102,10 @@ public:
     void LateUpdate() override;
     // Places the plane now (tests, and the first frame).
     void Fit();
+
+private:
+    // The scene's camera background, looked up again only once it is gone or switched off (not every frame).
+    Ref<CameraBackgroundBehaviour> background_;
 };
 
 // Hands a model's renderers to a region capture: a model shown through a ModelInstance makes its renderers
