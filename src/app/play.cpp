@@ -197,7 +197,6 @@ int StartPlay(const PlayOptions& given, PlayRunPtr& run) {
 
 int FinishPlay(PlayRun& run) {
     const PlayOptions& o = run.o;
-    Host& host = *run.host;
     PlayScript& script = run.script;
     PlatformSet* platform = run.platform.get();
     // The dump is the state after exactly the frames asked for: actions due later were not used.
@@ -205,7 +204,10 @@ int FinishPlay(PlayRun& run) {
         std::string error, cause;
         if (!Screenshots::WriteScreen(std::filesystem::path(o.shots) / "last.png", error, &cause))
             Screenshots::ReportFailure("last", error, cause);
-        if (platform->HasWindow()) WriteWindowShot(platform->Window(), std::filesystem::path(o.shots) / "window.png");
+        // The window's own picture is of a real-time run's window: a headless run that draws into a page's
+        // canvas (the browser's) shows its frames there but keeps none of them.
+        if (!o.headless && platform->HasWindow())
+            WriteWindowShot(platform->Window(), std::filesystem::path(o.shots) / "window.png");
         Screenshots::Stop();
     }
     if (!o.record.empty()) {
