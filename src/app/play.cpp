@@ -204,7 +204,10 @@ int FinishPlay(PlayRun& run) {
         std::string error, cause;
         if (!Screenshots::WriteScreen(std::filesystem::path(o.shots) / "last.png", error, &cause))
             Screenshots::ReportFailure("last", error, cause);
-        if (platform->HasWindow()) WriteWindowShot(platform->Window(), std::filesystem::path(o.shots) / "window.png");
+        // The window's own picture is of a real-time run's window: a headless run that draws into a page's
+        // canvas (the browser's) shows its frames there but keeps none of them.
+        if (!o.headless && platform->HasWindow())
+            WriteWindowShot(platform->Window(), std::filesystem::path(o.shots) / "window.png");
         Screenshots::Stop();
     }
     if (!o.record.empty()) {

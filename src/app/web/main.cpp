@@ -2,6 +2,8 @@
 //   ?script=scripts/menus.json  run that scenario (docs/play.md); the log and the dump go to the console
 //   ?scene=NAME                 start in this scene;  ?mode=headset  the viewing mode;  ?stamp=1  stamped log
 //   ?realtime=1                 a script that says headless runs in real time, drawn on the canvas
+//   ?shots=1                    draw with WebGL 2 and keep the script's pictures (as --shots) in /shots; the
+//                               page's Module.shot(NAME) gives one as PNG bytes once the run has ended
 // Without a script it runs until the page closes. Each frame is one of the browser's animation frames. The
 // content is /content (fetched with the page); the data folder /data is kept in the browser's IndexedDB
 // (the page's shell loads and saves it).
@@ -18,6 +20,7 @@
 namespace {
 
 constexpr const char* kDump = "/tmp/dump.json";
+constexpr const char* kShots = "/shots";
 
 std::string QueryValue(const char* name) {
     // A pointer fits the int of the wasm32 call.
@@ -46,6 +49,11 @@ void Ended(int rc) {
         // One console message, so a reader of the console takes the dump whole.
         EM_ASM({ console.log('arbook dump:\n' + UTF8ToString($0)); }, text.str().c_str());
     }
+    if (!g_page.options.shots.empty())
+        EM_ASM({
+            const folder = UTF8ToString($0);
+            Module.shot = name => FS.readFile(folder + '/' + name + '.png');
+        }, kShots);
     EM_ASM({ console.log('arbook play ended: ' + $0); }, rc);
     EM_ASM({ if (Module.onRunEnded) Module.onRunEnded($0); }, rc);
 }
@@ -72,6 +80,7 @@ int main() {
     o.mode = QueryValue("mode");
     o.stamp = QueryValue("stamp") == "1";
     o.realtime = QueryValue("realtime") == "1";
+    if (QueryValue("shots") == "1") o.shots = kShots;
     // The browser paces the frames; a page without a script runs until it closes.
     o.fps = 0;
     if (o.script.empty()) o.seconds = arbook::app::kMaxPlaySeconds;

@@ -43,6 +43,7 @@ bool Context::MakeCurrent() {
            EMSCRIPTEN_RESULT_SUCCESS;
 }
 
-bool Context::RestartDriver() { return false; }
+// The page owns its WebGL context: there is no display to end.
+bool Context::EndDisplay() { return false; }
 
 }  // namespace arbook::gl
