@@ -43,6 +43,4 @@ bool Context::MakeCurrent() {
            EMSCRIPTEN_RESULT_SUCCESS;
 }
 
-bool Context::RestartDriver() { return false; }
-
 }  // namespace arbook::gl
