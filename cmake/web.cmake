@@ -73,7 +73,7 @@ set(OpenCV_LIBS "")
 # the HTTPS server, the page recogniser, PostgreSQL).
 set(ARBOOK_WEB_EXCLUDE
   platform/cloud/postgres_store.cpp platform/cloud/postgres_backend.cpp
-  platform/cloud_http/server.cpp platform/cloud_http/remote_backend.cpp platform/cloud_http/web_files.cpp
+  platform/cloud_http/server.cpp platform/cloud_http/web_files.cpp platform/cloud_http/beast_transport.cpp
   platform/device/sdl_window.cpp
   platform/render/gl/gl_context.cpp
   platform/video/ffmpeg_clip.cpp

@@ -12,6 +12,8 @@ target_link_options(arbook PRIVATE
   -fexceptions
   # The workers (the store's calls, the tracker's searches) are threads; the page needs COOP/COEP headers.
   -pthread -sPTHREAD_POOL_SIZE=4
+  # The store through `arbook serve`: the remote backend's requests are the browser's (emscripten's fetch).
+  -sFETCH=1
   -sEXIT_RUNTIME=0 -sERROR_ON_UNDEFINED_SYMBOLS=0 -sFORCE_FILESYSTEM=1 -lidbfs.js -lopenal
   # This emscripten's HTML minifier call is broken (it passes a list as one argument): the page stays as written.
   "SHELL:--shell-file ${CMAKE_SOURCE_DIR}/tools/web/shell.html" -sMINIFY_HTML=0

@@ -3,7 +3,6 @@
 
 #include "app/platform_set.h"
 #include "platform/audio/openal_output.h"
-#include "platform/cloud_http/remote_backend.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "platform/core/screen.h"
@@ -122,15 +121,10 @@ std::unique_ptr<PlatformSet> BuildDesktopPlatform(const PlatformOptions& o) {
         s.tracker = std::make_unique<ScriptedTrackerBackend>();
     }
 
-    s.cloudStore = &DesktopCloudStore;
+    s.cloudStore = &ServerOrLocalStore;
     // Web addresses go to the desktop's opener in real time; headless runs only record them.
     if (o.realTime) s.urls = std::make_unique<SystemUrlOpener>();
     return set;
-}
-
-std::shared_ptr<cloud::Backend> DesktopCloudStore(const cloud::CloudSettings& settings) {
-    if (settings.Ok() && settings.Store().backend == "server") return cloud::http::RemoteBackendFromSettings(settings.Store());
-    return cloud::MakeLocalStore(settings);
 }
 
 }  // namespace arbook::app

@@ -122,8 +122,11 @@ std::unique_ptr<PlatformSet> BuildDesktopPlatform(const PlatformOptions& options
 // The browser, in its own file of the browser build.
 std::unique_ptr<PlatformSet> BuildBrowserPlatform(const PlatformOptions& options);
 
-// The desktop's store for the cloud settings: "embedded" (SQLite in the data folder), "postgres", or a
-// project's `arbook serve` ("server", over HTTP).
-std::shared_ptr<cloud::Backend> DesktopCloudStore(const cloud::CloudSettings& settings);
+// The store for the cloud settings, on both platforms (cloud_store.cpp): "embedded" (SQLite in the data folder),
+// "postgres" (the desktop's only), or a project's `arbook serve` ("server", over the platform's HTTP transport).
+std::shared_ptr<cloud::Backend> ServerOrLocalStore(const cloud::CloudSettings& settings);
+inline std::shared_ptr<cloud::Backend> DesktopCloudStore(const cloud::CloudSettings& settings) {
+    return ServerOrLocalStore(settings);
+}
 
 }  // namespace arbook::app

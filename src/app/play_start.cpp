@@ -172,7 +172,13 @@ FreshDataFolder::~FreshDataFolder() {
 
 bool MakeAccounts(const std::vector<PlayAccount>& accounts, std::string& error) {
     try {
-        auto portal = cloud::Portal::Open(cloud::CloudSettings::Load(), "Secondary");
+        const auto settings = cloud::CloudSettings::Load();
+        // A project's server keeps its accounts on its own store, where they are made (docs/serve.md).
+        if (settings.Ok() && settings.Store().backend == "server") {
+            Log::Info("Script: the store is the project's server, so the script's accounts are not made here");
+            return true;
+        }
+        auto portal = cloud::Portal::Open(settings, "Secondary");
         if (const auto parents = portal->Parents(); !parents.empty()) {
             for (const PlayAccount& a : accounts) {
                 const bool there = std::any_of(parents.begin(), parents.end(),

@@ -1,7 +1,8 @@
 // The browser's platform set (declared in platform_set.h): the page's canvas is the window and WebGL 2 draws
 // into it, sound goes through emscripten's OpenAL (Web Audio), pages come into view by script (the scripted
 // tracker: the image tracker is not in the browser build yet), clips play the synthetic decoder's frames, the
-// stores are the local ones in the data folder (kept in IndexedDB), web addresses open in a new tab.
+// store is the project's `arbook serve` through the browser's fetch where the cloud settings name the server,
+// else the local one in the data folder (kept in IndexedDB), web addresses open in a new tab.
 #include "app/platform_set.h"
 #include "platform/audio/openal_output.h"
 #include "platform/core/log.h"
@@ -65,6 +66,7 @@ std::unique_ptr<PlatformSet> BuildBrowserPlatform(const PlatformOptions& o) {
     s.cameras = std::make_unique<SyntheticCameraBackend>();
     s.trackerFrames = std::make_unique<SyntheticTrackerFrames>();
     s.tracker = std::make_unique<ScriptedTrackerBackend>();
+    s.cloudStore = &ServerOrLocalStore;
     if (o.realTime) s.urls = std::make_unique<PageUrlOpener>();
     return set;
 }

@@ -4,6 +4,8 @@
 //   ?realtime=1                 a script that says headless runs in real time, drawn on the canvas
 //   ?shots=1                    draw with WebGL 2 and keep the script's pictures (as --shots) in /shots; the
 //                               page's Module.shot(NAME) gives one as PNG bytes once the run has ended
+//   ?server=1                   the store is the page's own `arbook serve` (kept in the data folder's cloud
+//                               settings for later visits; ?server=0 goes back to the content's store)
 // Without a script it runs until the page closes. Each frame is one of the browser's animation frames. The
 // content is /content (fetched with the page); the data folder /data is kept in the browser's IndexedDB
 // (the page's shell loads and saves it).
@@ -11,7 +13,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
@@ -32,6 +36,26 @@ std::string QueryValue(const char* name) {
     std::string out(v);
     std::free(v);
     return out;
+}
+
+// The page's origin ("https://host[:port]"), which serves the API beside the page (`arbook serve --web`).
+std::string PageOrigin() {
+    char* v = reinterpret_cast<char*>(EM_ASM_INT({ return allocateUTF8(window.location.origin); }));
+    std::string out(v);
+    std::free(v);
+    return out;
+}
+
+// The data folder's cloud settings, laid over the content's: the store named by ?server.
+void ChooseStore(const std::string& server) {
+    const std::filesystem::path file = "/data/cloud/settings.json";
+    std::error_code ec;
+    if (server == "0") {
+        std::filesystem::remove(file, ec);
+    } else if (server == "1") {
+        std::filesystem::create_directories(file.parent_path(), ec);
+        std::ofstream(file) << nlohmann::json{{"Store", {{"Backend", "server"}, {"Url", PageOrigin()}}}}.dump(2) << "\n";
+    }
 }
 
 struct Page {
@@ -74,6 +98,7 @@ int main() {
     if (chdir("/") != 0) return 1;
     o.content = "content";
     o.data = "/data";
+    ChooseStore(QueryValue("server"));
     o.script = QueryValue("script");
     if (!o.script.empty() && o.script.front() != '/') o.script = o.content + "/" + o.script;
     o.scene = QueryValue("scene");

@@ -1,7 +1,7 @@
 #pragma once
 // The app's side of `arbook serve`: a backend whose every call is one HTTP request to the project's
-// server (Boost.Beast's client on the app instance's worker thread), over one kept-alive connection per
-// instance. The server store's rules hold: the app's local queue keeps the writes the server could not
+// server, made on the app instance's worker thread through the platform's transport (transport.h: a kept-alive
+// Boost.Beast connection per instance on the desktop, the browser's fetch in the page). The server store's rules hold: the app's local queue keeps the writes the server could not
 // take (it was out of reach, answered 5xx or too late), and a refusal (4xx) faults the call.
 #include <chrono>
 #include <memory>
