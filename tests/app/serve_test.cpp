@@ -38,10 +38,7 @@ TEST(ServeCommand, HelpNamesEveryFlag) {
 class ServeProcess : public CloudTest {
 protected:
     void TearDown() override {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
+        arbook::testing::StopSpawned(pid_);
         CloudTest::TearDown();
     }
     void Start() {

@@ -83,10 +83,7 @@ protected:
         fs::create_directory_symlink(root_, web_ / "outside");
     }
     void TearDown() override {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
+        arbook::testing::StopSpawned(pid_);
         CloudTest::TearDown();
     }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Runs the built arbook command and collects what it prints and its exit code.
 #include <sys/wait.h>
+
+#include <csignal>
 #include <unistd.h>
 
 #include <array>
@@ -119,6 +121,14 @@ inline pid_t SpawnLogged(std::vector<std::string> args, const std::string& log) 
         _exit(127);
     }
     return pid;
+}
+
+// Stops a program started by SpawnLogged (if it still runs) and waits for it, so no test leaves one behind.
+inline void StopSpawned(pid_t& pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
 }
 
 inline nlohmann::json ReadJsonFile(const std::string& path) {

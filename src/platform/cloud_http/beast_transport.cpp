@@ -9,16 +9,12 @@
 #include <optional>
 
 #include "platform/cloud/error.h"
+#include "platform/cloud_http/beast_names.h"
 #include "platform/cloud_http/transport.h"
 
 namespace arbook::cloud::http {
 namespace {
 
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace bhttp = beast::http;
-using tcp = asio::ip::tcp;
-using error_code = boost::system::error_code;
 
 // The largest answer read (a query's documents).
 constexpr std::size_t kMaxAnswerBytes = 64 * 1024 * 1024;

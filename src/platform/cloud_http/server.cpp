@@ -20,18 +20,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/cloud_http/beast_names.h"
 #include "platform/cloud_http/web_files.h"
 #include "platform/cloud_http/wire.h"
 
 namespace arbook::cloud::http {
 namespace {
 
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace bhttp = beast::http;
-using tcp = asio::ip::tcp;
 using local = asio::local::stream_protocol;
-using error_code = boost::system::error_code;
 using Clock = std::chrono::steady_clock;
 
 using PlainStream = beast::tcp_stream;
